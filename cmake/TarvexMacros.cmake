@@ -1,0 +1,22 @@
+# tarvex_add_test(<name> SOURCES ... LIBS ... [GUI] [SERIAL])
+# One Qt Test executable per test file, registered with CTest. GUI tests run
+# offscreen; SERIAL marks tests that start the programs as processes, which must
+# not overlap because they look for each other by process name.
+function(tarvex_add_test name)
+  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "QT_QPA_PLATFORM=offscreen" "TARVEX_TEST_BIN_DIR=${PROJECT_BINARY_DIR}/bin"
+          "TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(T_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+  endif()
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()

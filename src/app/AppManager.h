@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TSettings;
+
+enum TAppData
+{
+    adName,
+    adDataFolder,
+    adVersion
+};
+
+// Process-wide data created before any window: the application name, its data
+// folder and version, and the settings store.
+class TAppManager
+{
+public:
+    TAppManager();
+    ~TAppManager();
+
+    // adName also derives the data folder (common application data + name), the
+    // settings file and creates the languages folder.
+    void SetData(TAppData key, const QString &value);
+    QString GetData(TAppData key) const;
+    bool LoadSettings(QString *error = nullptr);
+    void Setup(const QString &name, const QString &version);
+
+    TSettings &Settings() const { return *FSettings; }
+
+private:
+    QString FAppName;
+    QString FVersion;
+    QString FDataFolder;
+    std::unique_ptr<TSettings> FSettings;
+};

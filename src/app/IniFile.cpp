@@ -1,0 +1,301 @@
+#include "IniFile.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// The file as lines; decoded as UTF-8 when it is valid UTF-8, otherwise as an
+// 8-bit Windows text (older installations wrote the ANSI code page).
+QStringList ReadLines(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+std::optional<QString> SectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
+}
+
+bool IsComment(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1Char(';'));
+}
+
+// Key of a "key=value" line, or nothing for other lines.
+std::optional<QString> KeyOf(const QString &line)
+{
+    if (IsComment(line))
+        return std::nullopt;
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    return line.left(eq).trimmed();
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index range [begin, end) of the section's body lines, begin pointing at the
+// header line; nothing when the section is absent.
+std::optional<std::pair<int, int>> FindSection(const QStringList &lines, const QString &section)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto name = SectionName(lines.at(i));
+        if (!name || !SameName(*name, section))
+            continue;
+        int end = i + 1;
+        while (end < lines.size() && !SectionName(lines.at(end)))
+            ++end;
+        return std::make_pair(i, end);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FindValue(const QStringList &lines, const QString &section, const QString &key)
+{
+    const auto range = FindSection(lines, section);
+    if (!range)
+        return std::nullopt;
+    for (int i = range->first + 1; i < range->second; ++i) {
+        const auto k = KeyOf(lines.at(i));
+        if (k && SameName(*k, key)) {
+            const QString &line = lines.at(i);
+            return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+        }
+    }
+    return std::nullopt;
+}
+
+// Serialises writers of one file across threads and processes. The lock file
+// lies beside the INI file; a lock left by a dead process is taken over.
+class TIniWriteLock
+{
+public:
+    explicit TIniWriteLock(const QString &file)
+        : FLock(file + QStringLiteral(".lck"))
+    {
+        FLock.setStaleLockTime(0);
+        // A write takes milliseconds; ten seconds means the other writer hangs.
+        FLocked = FLock.tryLock(10000);
+    }
+    bool Locked() const { return FLocked; }
+
+private:
+    QLockFile FLock;
+    bool FLocked = false;
+};
+
+bool WriteLines(const QString &file, const QStringList &lines)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    out.write(bytes);
+    return out.commit();
+}
+
+template <typename Change> bool ModifyFile(const QString &file, Change change)
+{
+    const QFileInfo info(file);
+    if (!info.absoluteDir().exists())
+        return false;
+    TIniWriteLock lock(file);
+    if (!lock.Locked())
+        return false;
+    QStringList lines = ReadLines(file);
+    if (!change(lines))
+        return true;
+    return WriteLines(file, lines);
+}
+
+} // namespace
+
+bool IsSafeIniName(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\n'))
+            return false;
+    }
+    return !name.trimmed().isEmpty();
+}
+
+bool IsSafeIniValue(const QString &value)
+{
+    return !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'));
+}
+
+QString ReadIniString(const QString &file, const QString &section, const QString &key, const QString &defaultValue)
+{
+    return FindValue(ReadLines(file), section, key).value_or(defaultValue);
+}
+
+bool WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value)
+{
+    if (!IsSafeIniName(section) || !IsSafeIniName(key) || !IsSafeIniValue(value))
+        return false;
+    return ModifyFile(file, [&](QStringList &lines) {
+        const QString newLine = key.trimmed() + QLatin1Char('=') + value;
+        const auto range = FindSection(lines, section);
+        if (!range) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines.append(QString());
+            lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
+            lines.append(newLine);
+            return true;
+        }
+        int insertAt = range->first + 1;
+        for (int i = range->first + 1; i < range->second; ++i) {
+            const auto k = KeyOf(lines.at(i));
+            if (k && SameName(*k, key)) {
+                lines[i] = newLine;
+                return true;
+            }
+            if (!lines.at(i).trimmed().isEmpty())
+                insertAt = i + 1;
+        }
+        lines.insert(insertAt, newLine);
+        return true;
+    });
+}
+
+bool ReadIniBool(const QString &file, const QString &section, const QString &key, bool defaultValue)
+{
+    const auto value = FindValue(ReadLines(file), section, key);
+    if (!value)
+        return defaultValue;
+    bool numeric = false;
+    const qlonglong n = value->toLongLong(&numeric);
+    return numeric ? n != 0 : defaultValue;
+}
+
+bool WriteIniBool(const QString &file, const QString &section, const QString &key, bool value)
+{
+    return WriteIniString(file, section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool EraseIniSection(const QString &file, const QString &section)
+{
+    if (!QFileInfo::exists(file))
+        return true;
+    return ModifyFile(file, [&](QStringList &lines) {
+        bool changed = false;
+        while (const auto range = FindSection(lines, section)) {
+            lines.erase(lines.begin() + range->first, lines.begin() + range->second);
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+bool IniSectionExists(const QString &file, const QString &section)
+{
+    return FindSection(ReadLines(file), section).has_value();
+}
+
+int ReadIniInteger(const QString &file, const QString &section, const QString &key, int defaultValue)
+{
+    bool numeric = false;
+    const int n = ReadIniString(file, section, key, QString()).toInt(&numeric);
+    return numeric ? n : defaultValue;
+}
+
+QStringList ReadIniSectionKeys(const QString &file, const QString &section)
+{
+    const QStringList lines = ReadLines(file);
+    const auto range = FindSection(lines, section);
+    QStringList keys;
+    if (!range)
+        return keys;
+    for (int i = range->first + 1; i < range->second; ++i) {
+        if (const auto k = KeyOf(lines.at(i)))
+            keys.append(*k);
+    }
+    return keys;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return ReadIniString(FFileName, section, key, defaultValue);
+}
+
+bool TIniFile::WriteString(const QString &section, const QString &key, const QString &value) const
+{
+    return WriteIniString(FFileName, section, key, value);
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return ReadIniBool(FFileName, section, key, defaultValue);
+}
+
+bool TIniFile::WriteBool(const QString &section, const QString &key, bool value) const
+{
+    return WriteIniBool(FFileName, section, key, value);
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    return ReadIniInteger(FFileName, section, key, defaultValue);
+}
+
+bool TIniFile::ReadFlag(const QString &section, const QString &key) const
+{
+    return ReadString(section, key, QStringLiteral("0")) != QLatin1String("0");
+}
+
+bool TIniFile::WriteFlag(const QString &section, const QString &key, bool on) const
+{
+    return WriteString(section, key, on ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+bool TIniFile::EraseSection(const QString &section) const
+{
+    return EraseIniSection(FFileName, section);
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    return IniSectionExists(FFileName, section);
+}
+
+QStringList TIniFile::SectionKeys(const QString &section) const
+{
+    return ReadIniSectionKeys(FFileName, section);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QListView;
+class QPushButton;
+class TLineListModel;
+
+// A monitor list with its "copy" and "clear" buttons and, where the page has
+// one, the "auto scrolling" box.
+class TMonitorView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *parent = nullptr);
+
+    QListView *List() const { return FList; }
+    QPushButton *CopyButton() const { return FCopy; }
+    QPushButton *ClearButton() const { return FClear; }
+    bool AutoScroll() const;
+
+signals:
+    void ClearRequested();
+    void AutoScrollChanged(bool on);
+
+private:
+    TLineListModel *FModel;
+    QListView *FList;
+    QPushButton *FCopy;
+    QPushButton *FClear;
+    QCheckBox *FAutoScroll = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Lays out a data folder as the installation does: settings/, speech/,
+// database/, log/ and backup/, filled from the payload built into the tool.
+// Files that exist already are kept, so running it again never destroys a
+// workshop's configuration or records.
+class TDataFolderSetup
+{
+public:
+    explicit TDataFolderSetup(const QString &dataFolder);
+
+    bool Run();
+    const QStringList &Written() const { return FWritten; }
+    const QString &Error() const { return FError; }
+
+private:
+    bool CopyPayload(const QString &resourceDir, const QString &targetDir);
+
+    QString FDataFolder;
+    QStringList FWritten;
+    QString FError;
+};
