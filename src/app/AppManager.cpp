@@ -43,10 +43,7 @@ QString TAppManager::GetData(TAppData key) const
     return QString();
 }
 
-bool TAppManager::LoadSettings(QString *error)
-{
-    return FSettings->Load(FSettings->FileName(), error);
-}
+bool TAppManager::LoadSettings(QString *error) { return FSettings->Load(FSettings->FileName(), error); }
 
 void TAppManager::Setup(const QString &name, const QString &version)
 {

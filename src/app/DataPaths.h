@@ -6,11 +6,11 @@
 // can be appended directly, as the design's folder fields do.
 struct TDataPaths
 {
-    QString DirProgramFiles;     // folder of the running executable
-    QString DirProgramData;      // common application data + "PC Tarvex File 3" (no trailing "/")
+    QString DirProgramFiles; // folder of the running executable
+    QString DirProgramData; // common application data + "PC Tarvex File 3" (no trailing "/")
     QString DirUserDataDatabase; // "database/": file.db
-    QString DirUserData;         // "settings/": TarvexFile.ini, error.ini and the other INI files
-    QString DirUserSpeechFiles;  // "speech/": language files
+    QString DirUserData; // "settings/": TarvexFile.ini, error.ini and the other INI files
+    QString DirUserSpeechFiles; // "speech/": language files
 
     static TDataPaths Compute(const QString &programFilesDir, const QString &programDataDir);
 

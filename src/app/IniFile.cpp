@@ -61,10 +61,7 @@ std::optional<QString> KeyOf(const QString &line)
     return line.left(eq).trimmed();
 }
 
-bool SameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Index range [begin, end) of the section's body lines, begin pointing at the
 // header line; nothing when the section is absent.
@@ -184,7 +181,8 @@ bool WriteIniString(const QString &file, const QString &section, const QString &
         for (int i = range->first + 1; i < range->second; ++i) {
             const auto k = KeyOf(lines.at(i));
             if (k && SameName(*k, key)) {
-                lines[i] = newLine;
+                // Keep the key as it is spelt in the file; hand edits stay recognisable.
+                lines[i] = *k + QLatin1Char('=') + value;
                 return true;
             }
             if (!lines.at(i).trimmed().isEmpty())
@@ -285,17 +283,8 @@ bool TIniFile::WriteFlag(const QString &section, const QString &key, bool on) co
     return WriteString(section, key, on ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
-bool TIniFile::EraseSection(const QString &section) const
-{
-    return EraseIniSection(FFileName, section);
-}
+bool TIniFile::EraseSection(const QString &section) const { return EraseIniSection(FFileName, section); }
 
-bool TIniFile::SectionExists(const QString &section) const
-{
-    return IniSectionExists(FFileName, section);
-}
+bool TIniFile::SectionExists(const QString &section) const { return IniSectionExists(FFileName, section); }
 
-QStringList TIniFile::SectionKeys(const QString &section) const
-{
-    return ReadIniSectionKeys(FFileName, section);
-}
+QStringList TIniFile::SectionKeys(const QString &section) const { return ReadIniSectionKeys(FFileName, section); }

@@ -19,10 +19,7 @@ QVariant TLineListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void TLineListModel::Append(const QString &line)
-{
-    AppendLines({ line });
-}
+void TLineListModel::Append(const QString &line) { AppendLines({ line }); }
 
 void TLineListModel::AppendLines(const QStringList &lines)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 enum TLogKind
 {

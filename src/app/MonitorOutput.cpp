@@ -12,10 +12,7 @@ TMonitorOutput::TMonitorOutput(QObject *parent)
 {
 }
 
-QString TMonitorOutput::Stamp(const QString &format) const
-{
-    return FClock().toString(format);
-}
+QString TMonitorOutput::Stamp(const QString &format) const { return FClock().toString(format); }
 
 void TMonitorOutput::SetDebugMode(bool on)
 {
@@ -51,10 +48,7 @@ void TMonitorOutput::MonitorStatusAusgabe(const QString &text)
     FStatus->Append(Stamp(QStringLiteral("hh:mm:ss")) + QStringLiteral(" # ") + text);
 }
 
-void TMonitorOutput::StatusAnzeige(int panel, const QString &text)
-{
-    emit StatusTextChanged(panel, text);
-}
+void TMonitorOutput::StatusAnzeige(int panel, const QString &text) { emit StatusTextChanged(panel, text); }
 
 QStringList TMonitorOutput::MatrixLines(const TMatrixRows &matrix)
 {
@@ -75,12 +69,6 @@ void TMonitorOutput::PrintTMatrix(const TMatrixRows &matrix)
     emit MatrixPrinted(MatrixLines(matrix));
 }
 
-void TMonitorOutput::XmlDebugMessage(const QString &text)
-{
-    FXml->Append(text);
-}
+void TMonitorOutput::XmlDebugMessage(const QString &text) { FXml->Append(text); }
 
-void TMonitorOutput::ShowActivity()
-{
-    emit ActivityShown();
-}
+void TMonitorOutput::ShowActivity() { emit ActivityShown(); }

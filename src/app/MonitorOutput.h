@@ -1,11 +1,11 @@
 #pragma once
 
+#include <array>
+#include <functional>
+
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
-
-#include <array>
-#include <functional>
 
 class TLineListModel;
 

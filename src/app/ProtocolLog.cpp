@@ -20,20 +20,14 @@ QString TProtocolLog::FileFor(const QString &prefix) const
     return QDir(FFolder).filePath(prefix + FClock().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt"));
 }
 
-QString TProtocolLog::TelegramLogFile() const
-{
-    return FileFor(QStringLiteral("log-"));
-}
+QString TProtocolLog::TelegramLogFile() const { return FileFor(QStringLiteral("log-")); }
 
-QString TProtocolLog::FullLogFile() const
-{
-    return FileFor(QStringLiteral("logall-"));
-}
+QString TProtocolLog::FullLogFile() const { return FileFor(QStringLiteral("logall-")); }
 
 void TProtocolLog::AppendLine(const QString &file, const QString &text)
 {
-    const QString line
-        = (FClock().toString(QStringLiteral("dd.MM.yyyy - hh:mm:ss")) + QStringLiteral("  #  ") + text).trimmed();
+    const QString line =
+        (FClock().toString(QStringLiteral("dd.MM.yyyy - hh:mm:ss")) + QStringLiteral("  #  ") + text).trimmed();
     QFile f(file);
     if (!f.open(QIODevice::Append | QIODevice::Text)) {
         FLogger.Error(f.errorString());

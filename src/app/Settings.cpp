@@ -62,20 +62,11 @@ bool TSettingItem::AsBool() const
     return FValue.toBool();
 }
 
-void TSettingItem::SetAsString(const QString &value)
-{
-    Change(value, skString);
-}
+void TSettingItem::SetAsString(const QString &value) { Change(value, skString); }
 
-void TSettingItem::SetAsInteger(int value)
-{
-    Change(value, skInteger);
-}
+void TSettingItem::SetAsInteger(int value) { Change(value, skInteger); }
 
-void TSettingItem::SetAsBool(bool value)
-{
-    Change(value, skBool);
-}
+void TSettingItem::SetAsBool(bool value) { Change(value, skBool); }
 
 void TSettingItem::Change(const QVariant &value, TSettingKind kind)
 {

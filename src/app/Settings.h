@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QVariant>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
 
 enum TSettingKind
 {

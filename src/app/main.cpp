@@ -33,8 +33,8 @@ int main(int argc, char **argv)
     TFormMain formMain(context);
 
     TTerminationSignals termination;
-    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, &formMain,
-        &TFormMain::CloseWithoutQuestion);
+    QObject::connect(
+        &termination, &TTerminationSignals::TerminationRequested, &formMain, &TFormMain::CloseWithoutQuestion);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &formMain, &TFormMain::CloseWithoutQuestion);
 
     formMain.show();

@@ -19,7 +19,4 @@ QString CommonAppDataFolder()
 #endif
 }
 
-QString ProgramDataFolder()
-{
-    return CommonAppDataFolder() + QLatin1Char('/') + QLatin1String(PROGRAM_DATA_NAME);
-}
+QString ProgramDataFolder() { return CommonAppDataFolder() + QLatin1Char('/') + QLatin1String(PROGRAM_DATA_NAME); }

@@ -62,10 +62,7 @@ QList<qint64> FindProcesses(const QString &name)
     return found;
 }
 
-bool IsProcessRunning(const QString &name)
-{
-    return !FindProcesses(name).isEmpty();
-}
+bool IsProcessRunning(const QString &name) { return !FindProcesses(name).isEmpty(); }
 
 bool KillProcess(const QString &name)
 {

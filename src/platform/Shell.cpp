@@ -15,10 +15,7 @@ bool OpenDocument(const QString &pathOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
-bool OpenFolder(const QString &folder)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
+bool OpenFolder(const QString &folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 QString PlatformExecutableName(const QString &windowsName)
 {

@@ -9,10 +9,7 @@ TSingleInstanceGuard::TSingleInstanceGuard(const QString &folder, const QString 
 {
 }
 
-TSingleInstanceGuard::~TSingleInstanceGuard()
-{
-    Release();
-}
+TSingleInstanceGuard::~TSingleInstanceGuard() { Release(); }
 
 bool TSingleInstanceGuard::TryAcquire()
 {

@@ -5,10 +5,7 @@
 #include <QNetworkInterface>
 #include <QSysInfo>
 
-QString GetWindowsVersionText()
-{
-    return QSysInfo::prettyProductName().trimmed();
-}
+QString GetWindowsVersionText() { return QSysInfo::prettyProductName().trimmed(); }
 
 bool IsNetworkAlive()
 {

@@ -6,10 +6,7 @@
 #include <QFileInfo>
 
 // The payload lives in a static library; without this call the linker drops it.
-static void InitPayload()
-{
-    Q_INIT_RESOURCE(payload);
-}
+static void InitPayload() { Q_INIT_RESOURCE(payload); }
 
 TDataFolderSetup::TDataFolderSetup(const QString &dataFolder)
     : FDataFolder(QDir::cleanPath(dataFolder))
@@ -19,8 +16,8 @@ TDataFolderSetup::TDataFolderSetup(const QString &dataFolder)
 
 bool TDataFolderSetup::Run()
 {
-    static const QStringList folders { QStringLiteral("settings"), QStringLiteral("speech"),
-        QStringLiteral("database"), QStringLiteral("log"), QStringLiteral("backup") };
+    static const QStringList folders { QStringLiteral("settings"), QStringLiteral("speech"), QStringLiteral("database"),
+        QStringLiteral("log"), QStringLiteral("backup") };
     for (const QString &folder : folders) {
         if (!QDir().mkpath(FDataFolder + QLatin1Char('/') + folder)) {
             FError = QStringLiteral("cannot create %1/%2").arg(FDataFolder, folder);

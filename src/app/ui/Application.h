@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QApplication>
-
 #include <functional>
+
+#include <QApplication>
 
 // The application object. An error that escapes a handler and reaches the
 // event loop is recorded through the error sink and the program goes on.

@@ -145,9 +145,7 @@ void TFormMain::CreateTimers()
 void TFormMain::CreateShortcuts()
 {
     auto *toggleLanguage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F12), this);
-    connect(toggleLanguage, &QShortcut::activated, this, [this] {
-        FSprache = FSprache + 1 > 1 ? 0 : FSprache + 1;
-    });
+    connect(toggleLanguage, &QShortcut::activated, this, [this] { FSprache = FSprache + 1 > 1 ? 0 : FSprache + 1; });
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &TFormMain::OpenHelpPdf);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -165,9 +163,8 @@ void TFormMain::FormCreate()
     manager.SetData(adName, QString::fromLatin1(PROGRAM_DATA_NAME));
     TSettings &settings = manager.Settings();
     settings.SetOnChangeSettings([this](const QString &key, const QString &oldValue, const QString &newValue) {
-        FContext.Logger().Info(
-            QStringLiteral("change settings key:") + key + QStringLiteral(" old:") + oldValue + QStringLiteral(" new:")
-            + newValue);
+        FContext.Logger().Info(QStringLiteral("change settings key:") + key + QStringLiteral(" old:") + oldValue
+            + QStringLiteral(" new:") + newValue);
     });
     RegisterApplicationSettings(settings, FContext.Paths());
     QString loadError;
@@ -189,8 +186,8 @@ void TFormMain::FormCreate()
         FTimerRestartApp->start();
 
     const TIniFile ini = FContext.Ini();
-    FTarvexSoftware = SoftwareFromText(ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"),
-        QStringLiteral("0")));
+    FTarvexSoftware = SoftwareFromText(
+        ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"), QStringLiteral("0")));
     ApplySoftwareCaption();
 
     FSprache = ini.ReadInteger(QStringLiteral("SPEECH"), QStringLiteral("Speech"), 0);
@@ -292,7 +289,8 @@ void TFormMain::StartWatchdog()
 void TFormMain::ApplySoftwareCaption()
 {
     const QString caption = SoftwareCaption(FTarvexSoftware);
-    setWindowTitle(QStringLiteral("PC Tarvex ") + caption + QLatin1Char(' ') + QString::fromLatin1(TARVEX_RELEASE_TEXT));
+    setWindowTitle(
+        QStringLiteral("PC Tarvex ") + caption + QLatin1Char(' ') + QString::fromLatin1(TARVEX_RELEASE_TEXT));
     FPageStart->TitleLabel()->setText(QStringLiteral("PC Tarvex ") + caption);
     FTray->SetToolTip(windowTitle());
 }
@@ -379,10 +377,7 @@ void TFormMain::changeEvent(QEvent *event)
     }
 }
 
-void TFormMain::WriteErrorMessageToIniFile(const QString &message)
-{
-    FContext.WriteErrorMessageToIniFile(message);
-}
+void TFormMain::WriteErrorMessageToIniFile(const QString &message) { FContext.WriteErrorMessageToIniFile(message); }
 
 void TFormMain::CloseWithoutQuestion()
 {

@@ -9,7 +9,4 @@ TGroupPage::TGroupPage(QWidget *parent)
     FLayout->addStretch();
 }
 
-void TGroupPage::AddGroup(QWidget *group)
-{
-    FLayout->insertWidget(FLayout->count() - 1, group);
-}
+void TGroupPage::AddGroup(QWidget *group) { FLayout->insertWidget(FLayout->count() - 1, group); }

@@ -48,7 +48,4 @@ TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *
     });
 }
 
-bool TMonitorView::AutoScroll() const
-{
-    return !FAutoScroll || FAutoScroll->isChecked();
-}
+bool TMonitorView::AutoScroll() const { return !FAutoScroll || FAutoScroll->isChecked(); }

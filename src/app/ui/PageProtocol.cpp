@@ -32,8 +32,8 @@ QWidget *FolderRow(QLineEdit *edit, QPushButton *button)
 
 QLabel *LinkLabel(const QString &folder, QWidget *parent)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(folder.toHtmlEscaped(), folder.toHtmlEscaped()),
-        parent);
+    auto *label =
+        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(folder.toHtmlEscaped(), folder.toHtmlEscaped()), parent);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(label, &QLabel::linkActivated, label, [](const QString &link) { OpenFolder(link); });
     return label;
@@ -122,8 +122,8 @@ void TPageProtocol::SetBool(const QString &key, bool on)
 
 void TPageProtocol::ChooseFolder(const QString &key, QLineEdit *edit)
 {
-    const QString folder
-        = QFileDialog::getExistingDirectory(this, QString(), FContext.Paths().DirProgramData, QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QString(), FContext.Paths().DirProgramData, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     const QString withSlash = QDir::fromNativeSeparators(folder) + QLatin1Char('/');
