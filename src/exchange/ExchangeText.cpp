@@ -1,0 +1,61 @@
+#include "ExchangeText.h"
+
+QString PadLeft(const QString &text, int width, QChar fill)
+{
+    if (text.size() >= width)
+        return text;
+    return QString(width - text.size(), fill) + text;
+}
+
+QString PadRight(const QString &text, int width, QChar fill)
+{
+    if (text.size() >= width)
+        return text;
+    return text + QString(width - text.size(), fill);
+}
+
+QString Copy(const QString &text, int position, int count)
+{
+    const int start = position - 1;
+    if (start < 0 || start >= text.size() || count <= 0)
+        return {};
+    return text.mid(start, count);
+}
+
+QString DeleteLeadingZeros(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() - 1 && text.at(i) == QLatin1Char('0'))
+        ++i;
+    return text.mid(i);
+}
+
+QString FormatFixed(double value, int decimals, QChar separator)
+{
+    QString text = QString::number(value, 'f', decimals);
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        text[point] = separator;
+    return text;
+}
+
+int IntegerOr(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QString SafeFileNamePart(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const bool unsafe = c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.unicode() < 0x20 || c.unicode() == 0x7f;
+        result += unsafe ? QLatin1Char('_') : c;
+    }
+    while (result.contains(QLatin1String("..")))
+        result.replace(QLatin1String(".."), QLatin1String("__"));
+    return result;
+}

@@ -1,0 +1,149 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AutolineCsvExport.h"
+#include "CoswareExport.h"
+#include "ExchangeFixture.h"
+#include "ExportDirectory.h"
+#include "QntExport.h"
+#include "TransferTimer.h"
+
+class TestExportTimers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        FFixture = std::make_unique<TExchangeFixture>();
+        FConnection = FFixture->OpenDatabase();
+        FDirectory = std::make_unique<TExportDirectory>(FFixture->Context());
+        FFixture->Ini().WriteString(
+            QStringLiteral("Administration"), QStringLiteral("Workshop"), QStringLiteral("4711"));
+    }
+    void cleanup()
+    {
+        FDirectory.reset();
+        FFixture.reset();
+    }
+
+    void autolineCsvFileName();
+    void coswareNameWithBlanks();
+    void qntFile();
+    void missingFolderRaisesFlag();
+    void pendingRecordsPaced();
+    void transferSelectsWaitingRows();
+
+private:
+    std::unique_ptr<TExchangeFixture> FFixture;
+    std::unique_ptr<TExportDirectory> FDirectory;
+    QString FConnection;
+};
+
+const auto FIXED_CLOCK = [] { return QDateTime(QDate(2020, 12, 1), QTime(11, 31, 5)); };
+
+void TestExportTimers::autolineCsvFileName()
+{
+    QSqlQuery(QSqlDatabase::database(FConnection))
+        .exec(QStringLiteral("INSERT INTO T_QUALITYNAME VALUES (41, '5W30', 'Motoroel 5W30')"));
+    for (int i = 0; i < 14; ++i)
+        FFixture->InsertRecord(QStringLiteral("1"), QStringLiteral("041"), QStringLiteral("x"), 1.0,
+            QStringLiteral("7"), QStringLiteral("e"));
+    const qint64 id =
+        FFixture->InsertRecord(QStringLiteral("4711"), QStringLiteral("041"), QStringLiteral("5W30"), 5.5);
+    QCOMPARE(id, 15);
+    WriteIniString(FFixture->Paths().DirUserData + QStringLiteral("automaster.ini"), QStringLiteral("4711"),
+        QStringLiteral("Registration"), QStringLiteral("M-AB 12"));
+    FFixture->Ini().WriteString(
+        QStringLiteral("FILE"), QStringLiteral("Data"), QStringLiteral("<company>_FluidTransaction_##.csv"));
+    TAutolineCsvExport exporter(FFixture->Context(), *FDirectory, FConnection);
+    exporter.Tick();
+    QCOMPARE(TExchangeFixture::ReadAll(FFixture->Export() + QStringLiteral("4711_FluidTransaction_15.csv")),
+        QByteArray("TransactionNo;WipNo;LineNo;ProductNo;Quantity;TransactionDate;TransactionTime;RegistrationNo;"
+                   "TechnicianNo;Company\r\n"
+                   "15;4711;1;Motoroel 5W30;5.50;01/12/2020;11:30:00;M-AB 12;7;4711\r\n"));
+    QCOMPARE(FFixture->Marker(id), QStringLiteral("e"));
+    QVERIFY(
+        !IniSectionExists(FFixture->Paths().DirUserData + QStringLiteral("automaster.ini"), QStringLiteral("4711")));
+    QCOMPARE(exporter.Interval(), 30000);
+}
+
+void TestExportTimers::coswareNameWithBlanks()
+{
+    const qint64 id =
+        FFixture->InsertRecord(QStringLiteral(" 4711 "), QStringLiteral("041"), QStringLiteral("Oel 5W/30 ../x"), 5.5);
+    TCoswareExport exporter(FFixture->Context(), *FDirectory, FConnection);
+    exporter.SetClock(FIXED_CLOCK);
+    exporter.Tick();
+    // The product name stays in the name, blanks included, but cannot leave the folder.
+    QCOMPARE(
+        TExchangeFixture::ReadAll(FFixture->Export() + QStringLiteral("2020_12_01_11_31_05_Oel 5W_30 ___x.korvane")),
+        QByteArray("2020.12.01;11:30:00;007;$Z4711%;Oel 5W/30 ../x;5,50;\r\n"));
+    QCOMPARE(FFixture->Marker(id), QStringLiteral("c"));
+}
+
+void TestExportTimers::qntFile()
+{
+    const qint64 id =
+        FFixture->InsertRecord(QStringLiteral("4711"), QStringLiteral("041"), QStringLiteral("5W30"), 5.5);
+    FFixture->Ini().WriteString(QStringLiteral("Administration"), QStringLiteral("Receiver"), QStringLiteral("Lager1"));
+    const QString qnt = FFixture->Paths().DirUserData + QStringLiteral("qnt.dat");
+    WriteIniString(qnt, QStringLiteral("00000004711"), QStringLiteral("SAP_COSTOBJ"), QStringLiteral("KST9"));
+    TQntExport exporter(FFixture->Context(), *FDirectory, FConnection);
+    exporter.SetClock(FIXED_CLOCK);
+    exporter.Tick();
+    QCOMPARE(TExchangeFixture::ReadAll(FFixture->Export() + QStringLiteral("SAP_20201201_1131_") + QString::number(id)
+                 + QStringLiteral(".csv")),
+        QByteArray(
+            "DatumZeit;Kennzeichen;KM;Menge;Mengeneinheit;Empf\xe4nger;Kostenstelle;Material;Lager;MaximoFzgNr;ID;"
+            "Exportkennzeichen;MaximoAuftragNr\r\n"
+            "2020-12-01 11:30:00;;;0005,50;L;Lager1;KST9;5W30;4;;1;;4711\r\n"
+            "2020-12-01 11:31:05;1;1\r\n"));
+    QCOMPARE(FFixture->Marker(id), QStringLiteral("k"));
+    QVERIFY(!IniSectionExists(qnt, QStringLiteral("00000004711")));
+}
+
+void TestExportTimers::missingFolderRaisesFlag()
+{
+    const qint64 id =
+        FFixture->InsertRecord(QStringLiteral("4711"), QStringLiteral("041"), QStringLiteral("5W30"), 5.5);
+    FFixture->Ini().WriteString(
+        QStringLiteral("Administration"), QStringLiteral("ExportDirectory"), QStringLiteral("/nonexistent/y/"));
+    TCoswareExport exporter(FFixture->Context(), *FDirectory, FConnection);
+    exporter.Tick();
+    QVERIFY(FDirectory->ExportError());
+    QCOMPARE(exporter.Interval(), 30000);
+    QVERIFY(FFixture->Marker(id).isEmpty());
+}
+
+void TestExportTimers::pendingRecordsPaced()
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 3; ++i)
+        ids << FFixture->InsertRecord(
+            QString::number(100 + i), QStringLiteral("041"), QStringLiteral("P") + QString::number(i), 1.0);
+    TCoswareExport exporter(FFixture->Context(), *FDirectory, FConnection);
+    QSignalSpy exported(&exporter, &TExportTimer::Exported);
+    exporter.Kick();
+    // Three records follow each other at the short pace, far below the 30 s fallback.
+    QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 3, 10000);
+    QCOMPARE(exporter.Interval(), 30000);
+    for (qint64 id : ids)
+        QCOMPARE(FFixture->Marker(id), QStringLiteral("c"));
+}
+
+void TestExportTimers::transferSelectsWaitingRows()
+{
+    FFixture->InsertRecord(QStringLiteral("1"), QStringLiteral("041"), QStringLiteral("a"), 1.0);
+    const qint64 waiting = FFixture->InsertRecord(
+        QStringLiteral("2"), QStringLiteral("041"), QStringLiteral("b"), 2.0, QStringLiteral("7"), QStringLiteral("+"));
+    TTransferTimer timer(FConnection);
+    QList<QPair<qint64, int>> handed;
+    timer.SetHandler([&handed](const TDispensingRecord &r, int counter) { handed.append({ r.Id, counter }); });
+    timer.Tick();
+    QCOMPARE(handed, (QList<QPair<qint64, int>> { { waiting, 4 } }));
+    QCOMPARE(timer.Interval(), 30000);
+}
+
+QTEST_GUILESS_MAIN(TestExportTimers)
+#include "tst_exporttimers.moc"
