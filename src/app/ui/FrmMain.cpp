@@ -23,8 +23,11 @@
 #include "Logger.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
+#include "OrderFileImport.h"
+#include "OrderList.h"
 #include "PageConnection.h"
 #include "PageDebug.h"
+#include "PageOrders.h"
 #include "PageProtocol.h"
 #include "PageStart.h"
 #include "ProcessList.h"
@@ -67,7 +70,9 @@ void TFormMain::CreatePages()
     FPages = new QTabWidget(this);
     FPageStart = new TPageStart(FPages);
     FPageConnection = new TPageConnection(FPages);
-    FPageOrders = new TGroupPage(FPages);
+    FOrderList = new TOrderList(this);
+    FOrderImport = new TOrderFileImport(FContext, *FOrderList, this);
+    FPageOrders = new TPageOrders(*FOrderList, FPages);
     FPageTransact = new TGroupPage(FPages);
     FPageProtocol = new TPageProtocol(FContext, FPages);
     FPageAdministration = new QTabWidget(FPages);
@@ -189,6 +194,11 @@ void TFormMain::FormCreate()
     FTarvexSoftware = SoftwareFromText(
         ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"), QStringLiteral("0")));
     ApplySoftwareCaption();
+    FOrderList->SetFormat(OrderFormatFor(FTarvexSoftware));
+    FOrderList->SetDecimalSeparator(QLocale().decimalPoint().at(0));
+    FOrderImport->SetSoftware(FTarvexSoftware);
+    FPageOrders->SetDeleteQuestion(
+        LanguageMessage(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 120));
 
     FSprache = ini.ReadInteger(QStringLiteral("SPEECH"), QStringLiteral("Speech"), 0);
 
@@ -274,6 +284,27 @@ void TFormMain::LoadConfiguration()
     TProtocolLog &protocol = FContext.ProtocolLog();
     protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
+    LoadOrderList();
+    if (!FOrderImport->ImportFilePath().isEmpty() && !FOrderImport->Running())
+        FOrderImport->Start();
+}
+
+QString TFormMain::OrderListFile() const { return FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt"); }
+
+void TFormMain::LoadOrderList()
+{
+    const QString workshop =
+        FContext.Ini().ReadString(QStringLiteral("Administration"), QStringLiteral("Workshop"), QStringLiteral("0000"));
+    QString error;
+    if (!FOrderList->LoadFromFile(OrderListFile(), workshop, &error) && !error.isEmpty())
+        FContext.WriteErrorMessageToIniFile(error);
+}
+
+void TFormMain::SaveOrderList()
+{
+    QString error;
+    if (!FOrderList->SaveToFile(OrderListFile(), &error))
+        QMessageBox::critical(this, QStringLiteral("PC Tarvex"), error);
 }
 
 void TFormMain::StartWatchdog()
@@ -403,7 +434,12 @@ void TFormMain::closeEvent(QCloseEvent *event)
     }
     const bool yes = AskClose();
     if (yes) {
+        FOrderImport->Stop();
         FTimerTime->stop();
+        // In the no-database state the list was never loaded: saving it would
+        // empty the stored one.
+        if (!FNoDatabase)
+            SaveOrderList();
         FClosing = true;
     }
     FinishClose();

@@ -10,6 +10,9 @@ class QTimer;
 class TAppContext;
 class TGroupPage;
 class TMonitorView;
+class TOrderFileImport;
+class TOrderList;
+class TPageOrders;
 class TPageConnection;
 class TPageDebug;
 class TPageProtocol;
@@ -69,13 +72,16 @@ private:
     void ShowStatusText(int panel, const QString &text);
     bool AskClose();
     void FinishClose();
+    QString OrderListFile() const;
+    void LoadOrderList();
+    void SaveOrderList();
 
     TAppContext &FContext;
     TTrayIcon *FTray;
     QTabWidget *FPages;
     TPageStart *FPageStart;
     TPageConnection *FPageConnection;
-    TGroupPage *FPageOrders;
+    TPageOrders *FPageOrders;
     TGroupPage *FPageTransact;
     TPageProtocol *FPageProtocol;
     QTabWidget *FPageAdministration;
@@ -85,6 +91,10 @@ private:
     TMonitorView *FPageNetwork;
     TPageDebug *FPageDebug;
     TMonitorView *FPageXml;
+    // Order intake of the file-based systems: the list the release check
+    // searches and the import tick that feeds it.
+    TOrderList *FOrderList;
+    TOrderFileImport *FOrderImport;
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
 
