@@ -85,5 +85,7 @@ TSqlScriptResult RunSqlScriptWithProgress(sqlite3 *handle, const QByteArray &scr
             }
         }
     }
+    if (progress && lastPercent != 100)
+        progress(100);
     return result;
 }
