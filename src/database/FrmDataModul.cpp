@@ -93,6 +93,13 @@ void TDataModule1::DisconnectDatabase()
     FMasterData->ResetStatements();
     QSqlDatabase db = Database();
     const bool wasOpen = db.isOpen();
+    if (wasOpen) {
+        // Fold the WAL into the file even if another connection (a backup
+        // thread, a connector) still has it open: a copy of file.db taken
+        // after this holds every stored record.
+        QSqlQuery checkpoint(db);
+        checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     db.close();
     if (wasOpen)
         emit ConnectionChanged(false);
