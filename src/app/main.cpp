@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "DataFolder.h"
 #include "DataPaths.h"
+#include "FrmDataModul.h"
 #include "FrmMain.h"
 #include "Logger.h"
 #include "SingleInstance.h"
@@ -30,7 +31,10 @@ int main(int argc, char **argv)
     TAppContext context(logger, appManager, paths);
     app.SetErrorReport([&context](const QString &message) { context.WriteErrorMessageToIniFile(message); });
 
-    TFormMain formMain(context);
+    // The database module is created before the window that uses it, but it
+    // connects only at the window's first show, as the design has it.
+    TDataModule1 dataModule(context);
+    TFormMain formMain(context, dataModule);
 
     TTerminationSignals termination;
     QObject::connect(

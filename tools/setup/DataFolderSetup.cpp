@@ -1,5 +1,7 @@
 #include "DataFolderSetup.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,7 +26,44 @@ bool TDataFolderSetup::Run()
             return false;
         }
     }
-    return CopyPayload(QStringLiteral(":/payload"), FDataFolder);
+    return CopyPayload(QStringLiteral(":/payload"), FDataFolder) && CreateDatabase();
+}
+
+bool TDataFolderSetup::CreateDatabase()
+{
+    const QString target = FDataFolder + QStringLiteral("/database/file.db");
+    if (QFileInfo::exists(target))
+        return true;
+    QFile templateFile(QStringLiteral(":/template/database/file.sql"));
+    if (!templateFile.open(QIODevice::ReadOnly)) {
+        FError = QStringLiteral("database template missing");
+        return false;
+    }
+    const QByteArray script = templateFile.readAll();
+    // Built under another name and renamed when complete: the program takes
+    // any file.db it finds as the database, so a half-built one must never
+    // carry that name.
+    const QString building = target + QStringLiteral(".new");
+    QFile::remove(building);
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(
+        QFile::encodeName(building).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char *message = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        FError = QStringLiteral("cannot create %1: %2")
+                     .arg(target, QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db)));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK || !QFile::rename(building, target)) {
+        QFile::remove(building);
+        if (FError.isEmpty())
+            FError = QStringLiteral("cannot write %1").arg(target);
+        return false;
+    }
+    FWritten.append(QStringLiteral("database/file.db"));
+    return true;
 }
 
 bool TDataFolderSetup::CopyPayload(const QString &resourceDir, const QString &targetDir)

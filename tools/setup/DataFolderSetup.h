@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Lays out a data folder as the installation does: settings/, speech/,
-// database/, log/ and backup/, filled from the payload built into the tool.
+// database/, log/ and backup/, filled from the payload built into the tool;
+// "database/file.db" is built from the template script when it is missing.
 // Files that exist already are kept, so running it again never destroys a
 // workshop's configuration or records.
 class TDataFolderSetup
@@ -18,6 +19,7 @@ public:
 
 private:
     bool CopyPayload(const QString &resourceDir, const QString &targetDir);
+    bool CreateDatabase();
 
     QString FDataFolder;
     QStringList FWritten;

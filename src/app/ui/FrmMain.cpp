@@ -18,6 +18,12 @@
 #include "AppContext.h"
 #include "AppManager.h"
 #include "DataFolder.h"
+#include "DatabaseBackup.h"
+#include "FrmDataModul.h"
+#include "MasterData.h"
+#include "PageDatabase.h"
+#include "PageEinstellung.h"
+#include "ThreadCleanUp.h"
 #include "GroupPage.h"
 #include "LanguageText.h"
 #include "Logger.h"
@@ -50,9 +56,11 @@ constexpr int WINDOW_HEIGHT = 594;
 
 } // namespace
 
-TFormMain::TFormMain(TAppContext &context, QWidget *parent)
+TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *parent)
     : QMainWindow(parent)
     , FContext(context)
+    , FDataModule(dataModule)
+    , FDatabaseBackup(new TDatabaseBackup(context, dataModule, this))
     , FTray(new TTrayIcon(this))
 {
     CreatePages();
@@ -76,7 +84,7 @@ void TFormMain::CreatePages()
     FPageTransact = new TGroupPage(FPages);
     FPageProtocol = new TPageProtocol(FContext, FPages);
     FPageAdministration = new QTabWidget(FPages);
-    FPageEinstellung = new TGroupPage(FPages);
+    CreateDatabasePages();
     FPageMobidos = new TGroupPage(FPages);
     FPageMonitor = new TMonitorView(output.StatusModel(), false, FPages);
     FPageNetwork = new TMonitorView(output.NetworkModel(), true, FPages);
@@ -96,6 +104,8 @@ void TFormMain::CreatePages()
     FPages->addTab(FPageDebug, QStringLiteral("Debug"));
     FPages->addTab(FPageXml, QStringLiteral("XML"));
     setCentralWidget(FPages);
+
+    FPageAdministration->addTab(FPageDatabase, QStringLiteral("Database"));
 
     connect(FPageDebug->ShutdownButton(), &QPushButton::clicked, this, &TFormMain::RestartApplication);
     connect(FPageStart->HelpButton(), &QPushButton::clicked, this, &TFormMain::OpenHelpPdf);
@@ -201,6 +211,7 @@ void TFormMain::FormCreate()
         LanguageMessage(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 120));
 
     FSprache = ini.ReadInteger(QStringLiteral("SPEECH"), QStringLiteral("Speech"), 0);
+    FPageDatabase->LoadSettings();
 
     FPages->setCurrentWidget(FPageStart);
     QComboBox *ports = FPageConnection->ComPort();
@@ -252,18 +263,53 @@ void TFormMain::FormShow()
         EnterNoDatabaseState();
         return;
     }
+    FDataModule.CheckDatabaseSchema();
     LoadConfiguration();
     StartWatchdog();
     FProgrammstart = false;
+    if (FTarvexSoftware == pAutolineCSV)
+        FTimerProgramStart->start();
     FPageStart->HelpButton()->setFocus();
     FTimerShowMainForm->start();
 }
 
 bool TFormMain::ConnectDatabase()
 {
-    // The database module connects here once it is part of the program; until
-    // then there is no database and the window shows that state.
-    return false;
+    return FDataModule.ConnectDatabase(FContext.Paths().DirUserDataDatabase);
+}
+
+// --- Database: master-data tab, backup page, settings row, clean-up ---
+
+void TFormMain::CreateDatabasePages()
+{
+    FPageEinstellung = new TPageEinstellung(FDataModule.MasterData(), FPages);
+    FPageDatabase = new TPageDatabase(*FDatabaseBackup, FContext.Paths().DirUserDataDatabase, FPages);
+    connect(&FDataModule, &TDataModule1::ConnectionError, this,
+        [this](const QString &text) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), text); });
+    connect(FDatabaseBackup, &TDatabaseBackup::BackupFolderMissing, this, [this] {
+        FTray->ShowBalloon(QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
+            LanguageText(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 9060));
+    });
+}
+
+void TFormMain::LoadSettingRow()
+{
+    // The edits are filled even when the row cannot be read.
+    const TSettingRow row = FDataModule.MasterData().ReadSettingRow().value_or(TSettingRow {});
+    XML_Url = row.Url;
+    XML_User = row.Username;
+    XML_Pass = row.Passwort;
+    XML_SubSystemName = row.SubSystemName;
+    XML_APIservice = row.APIservice;
+}
+
+void TFormMain::StartCleanUp()
+{
+    if (FTarvexSoftware != pAutolineCSV)
+        return;
+    auto *cleanUp = new TCleanUp;
+    cleanUp->SetStartValues(FTarvexSoftware, FContext.Paths().DirUserData + QStringLiteral("automaster.ini"),
+        QDate::currentDate());
 }
 
 void TFormMain::EnterNoDatabaseState()
@@ -280,7 +326,14 @@ void TFormMain::EnterNoDatabaseState()
 
 void TFormMain::LoadConfiguration()
 {
+    LoadSettingRow();
     const TIniFile ini = FContext.Ini();
+    const QString speech = FContext.Paths().DirUserSpeechFiles;
+    const QString language = LanguageFileName(FSprache);
+    FPageEinstellung->SetButtonCaptions(LanguageText(speech, language, 1010), LanguageText(speech, language, 1020));
+    FPageDatabase->SetDialogTexts(LanguageText(speech, language, 9040), LanguageText(speech, language, 9070));
+    FPageEinstellung->SetSoftware(FTarvexSoftware);
+    FPageEinstellung->SetExtendedFields(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
     TProtocolLog &protocol = FContext.ProtocolLog();
     protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
@@ -440,6 +493,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         // empty the stored one.
         if (!FNoDatabase)
             SaveOrderList();
+        FDataModule.DisconnectDatabase();
         FClosing = true;
     }
     FinishClose();

@@ -8,13 +8,17 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class TAppContext;
+class TDataModule1;
+class TDatabaseBackup;
 class TGroupPage;
 class TMonitorView;
 class TOrderFileImport;
 class TOrderList;
 class TPageOrders;
 class TPageConnection;
+class TPageDatabase;
 class TPageDebug;
+class TPageEinstellung;
 class TPageProtocol;
 class TPageStart;
 class TTrayIcon;
@@ -31,7 +35,7 @@ public:
     static constexpr int TIMER_SHOW_MAINFORM_MS = 2000;
     static constexpr int TIMER_LED_MS = 250;
 
-    explicit TFormMain(TAppContext &context, QWidget *parent = nullptr);
+    TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *parent = nullptr);
     ~TFormMain() override;
 
     void WriteErrorMessageToIniFile(const QString &message);
@@ -44,6 +48,14 @@ public:
     bool NoDatabase() const { return FNoDatabase; }
     TSoftware TarvexSoftware() const { return FTarvexSoftware; }
     QTabWidget *PageControl() const { return FPages; }
+    TDatabaseBackup &DatabaseBackup() const { return *FDatabaseBackup; }
+
+    // Web-service access data from row 1 of T_SETTING (LoadConfiguration).
+    QString XML_Url;
+    QString XML_User;
+    QString XML_Pass;
+    QString XML_SubSystemName;
+    QString XML_APIservice;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,6 +73,9 @@ private:
     bool ConnectDatabase();
     void EnterNoDatabaseState();
     void LoadConfiguration();
+    void CreateDatabasePages();
+    void LoadSettingRow();
+    void StartCleanUp();
     void StartWatchdog();
     void ApplySoftwareCaption();
     void SetPageVisible(QWidget *page, bool visible);
@@ -77,6 +92,8 @@ private:
     void SaveOrderList();
 
     TAppContext &FContext;
+    TDataModule1 &FDataModule;
+    TDatabaseBackup *FDatabaseBackup;
     TTrayIcon *FTray;
     QTabWidget *FPages;
     TPageStart *FPageStart;
@@ -85,7 +102,8 @@ private:
     TGroupPage *FPageTransact;
     TPageProtocol *FPageProtocol;
     QTabWidget *FPageAdministration;
-    TGroupPage *FPageEinstellung;
+    TPageEinstellung *FPageEinstellung;
+    TPageDatabase *FPageDatabase;
     TGroupPage *FPageMobidos;
     TMonitorView *FPageMonitor;
     TMonitorView *FPageNetwork;
@@ -102,6 +120,7 @@ private:
     QTimer *FTimerRestartApp;
     QTimer *FTimerShowMainForm;
     QTimer *FTimerLED;
+    QTimer *FTimerProgramStart;
 
     bool FProgrammstart = true;
     bool FNoDatabase = false;

@@ -1,0 +1,234 @@
+#include "DatabaseBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "AppContext.h"
+#include "BackupThread.h"
+#include "FrmDataModul.h"
+
+namespace {
+
+const QString SECTION = QStringLiteral("Backup");
+
+QString WithSlash(const QString &folder)
+{
+    QString f = QDir::fromNativeSeparators(folder);
+    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+// The leftovers of a closed WAL connection belong to the file they sit beside.
+void RemoveWalFiles(const QString &databaseFile)
+{
+    QFile::remove(databaseFile + QStringLiteral("-wal"));
+    QFile::remove(databaseFile + QStringLiteral("-shm"));
+}
+
+bool CopyOver(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
+} // namespace
+
+TDatabaseBackup::TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FDataModule(dataModule)
+    , FTimerBackup(new QTimer(this))
+    , FTimerBackupResult(new QTimer(this))
+{
+    FTimerBackup->setInterval(TIMER_BACKUP_FIRST_MS);
+    connect(FTimerBackup, &QTimer::timeout, this, &TDatabaseBackup::TimerBackupTimer);
+    FTimerBackupResult->setInterval(TIMER_BACKUP_RESULT_MS);
+    FTimerBackupResult->setSingleShot(true);
+    connect(FTimerBackupResult, &QTimer::timeout, this, &TDatabaseBackup::ProgressCleared);
+}
+
+TDatabaseBackup::~TDatabaseBackup()
+{
+    if (FThread) {
+        FThread->disconnect(this);
+        FThread->requestInterruption();
+        FThread->wait();
+        delete FThread.data();
+    }
+}
+
+QDateTime TDatabaseBackup::Now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }
+
+QString TDatabaseBackup::AutomaticBackupFile(const QString &folder, const QDate &date)
+{
+    return WithSlash(folder) + QStringLiteral("BackupFile_") + date.toString(QStringLiteral("dd"))
+        + QStringLiteral(".bk");
+}
+
+QString TDatabaseBackup::BackupInfoText(const QDateTime &when, bool ok)
+{
+    return QStringLiteral("last backup: ") + when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+        + QStringLiteral(" - result: ") + (ok ? QStringLiteral("ok") : QStringLiteral("fail"));
+}
+
+TBackupSettings TDatabaseBackup::LoadSettings()
+{
+    const TIniFile ini = FContext.Ini();
+    TBackupSettings settings;
+    settings.Active = ini.ReadBool(SECTION, QStringLiteral("Active"), false);
+    settings.Path = ini.ReadString(SECTION, QStringLiteral("Path"));
+    // A hand-edited, non-numeric Date counts as "no backup yet".
+    settings.Date = ini.ReadInteger(SECTION, QStringLiteral("Date"), 0);
+    settings.Message = ini.ReadString(SECTION, QStringLiteral("message"));
+    FDatabaseBackupDirectory = WithSlash(settings.Path);
+    FLastBackup = settings.Date;
+    FTimerBackup->setInterval(TIMER_BACKUP_FIRST_MS);
+    if (settings.Active)
+        FTimerBackup->start();
+    else
+        FTimerBackup->stop();
+    return settings;
+}
+
+void TDatabaseBackup::SetDailyBackup(bool on, const QString &folder)
+{
+    FDatabaseBackupDirectory = WithSlash(folder);
+    const TIniFile ini = FContext.Ini();
+    ini.WriteString(SECTION, QStringLiteral("Active"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteString(SECTION, QStringLiteral("Path"), FDatabaseBackupDirectory);
+    if (!on) {
+        FTimerBackup->stop();
+        return;
+    }
+    FTimerBackup->setInterval(TIMER_BACKUP_FIRST_MS);
+    FTimerBackup->start();
+    DatabaseBackup(QString(), false);
+}
+
+void TDatabaseBackup::SetBackupDirectory(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    FDatabaseBackupDirectory = WithSlash(folder);
+    FContext.Ini().WriteString(SECTION, QStringLiteral("Path"), FDatabaseBackupDirectory);
+}
+
+void TDatabaseBackup::TimerBackupTimer()
+{
+    FTimerBackup->setInterval(TIMER_BACKUP_MS);
+    FTimerBackup->start();
+    const int today = Now().date().dayOfYear();
+    if (today == FLastBackup)
+        return;
+    FLastBackup = today;
+    FContext.Ini().WriteString(SECTION, QStringLiteral("Date"), QString::number(today));
+    DatabaseBackup(QString(), false);
+}
+
+bool TDatabaseBackup::DatabaseBackup(const QString &file, bool manual)
+{
+    const QString target = manual ? file : AutomaticBackupFile(FDatabaseBackupDirectory, Now().date());
+    const QString folder = manual ? QFileInfo(file).absolutePath() : FDatabaseBackupDirectory;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        emit BackupFolderMissing();
+        return false;
+    }
+    if (Busy() || !FDataModule.Connected())
+        return false;
+    emit PollingPauseRequested();
+    auto *thread = TBackupThread::Dump(FDataModule.ConnectionName(), target);
+    connect(thread, &TBackupThread::Progress, this, [this](int done, int, int percent) {
+        emit BackupProgress(QStringLiteral("%1/%2%").arg(done).arg(percent));
+        FTimerBackupResult->start();
+    });
+    connect(thread, &TBackupThread::Done, this, &TDatabaseBackup::BackupDone);
+    StartThread(thread);
+    return true;
+}
+
+void TDatabaseBackup::StartThread(TBackupThread *thread)
+{
+    FThread = thread;
+    thread->start();
+}
+
+void TDatabaseBackup::BackupDone(bool ok, const QString &error)
+{
+    FThread = nullptr;
+    if (!ok)
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("BACKUP EXCEPTION: ") + error);
+    const QString text = BackupInfoText(Now(), ok);
+    FContext.Ini().WriteString(SECTION, QStringLiteral("message"), text);
+    emit BackupInfo(text);
+    if (ok)
+        emit PollingResumeRequested();
+    emit BackupFinished(ok);
+}
+
+QString TDatabaseBackup::RestoreTempFile() const { return FDataModule.DatabaseFile() + QStringLiteral(".restore"); }
+
+QString TDatabaseBackup::SafetyCopyFile() const
+{
+    return QFileInfo(FDataModule.DatabaseFile()).absolutePath() + QStringLiteral("/_")
+        + TDataModule1::DatabaseFileName();
+}
+
+bool TDatabaseBackup::Restore(const QString &backupFile)
+{
+    if (Busy() || FDataModule.DatabaseFile().isEmpty())
+        return false;
+    emit PollingPauseRequested();
+    // The script is first run into a new file beside file.db while the program
+    // keeps its connection; file.db is only replaced once that worked.
+    QFile::remove(RestoreTempFile());
+    RemoveWalFiles(RestoreTempFile());
+    auto *thread = TBackupThread::Restore(backupFile, RestoreTempFile());
+    connect(thread, &TBackupThread::Progress, this, [this](int, int, int percent) {
+        emit RestoreProgress(QStringLiteral("%1%").arg(percent));
+        FTimerBackupResult->start();
+    });
+    connect(thread, &TBackupThread::Done, this, &TDatabaseBackup::RestoreDone);
+    StartThread(thread);
+    return true;
+}
+
+void TDatabaseBackup::RestoreDone(bool ok, const QString &error)
+{
+    FThread = nullptr;
+    const QString databaseFile = FDataModule.DatabaseFile();
+    const QString folder = QFileInfo(databaseFile).absolutePath() + QLatin1Char('/');
+    const QString safetyCopy = SafetyCopyFile();
+
+    QFile::remove(safetyCopy);
+    FDataModule.DisconnectDatabase();
+    // After the last connection closed, the WAL is checkpointed into file.db,
+    // so the copy holds every record.
+    bool connected = false;
+    if (!QFile::copy(databaseFile, safetyCopy)) {
+        ok = false;
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("RESTORE EXCEPTION: cannot copy ") + databaseFile);
+    } else if (!ok) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("RESTORE EXCEPTION: ") + error);
+    } else {
+        RemoveWalFiles(databaseFile);
+        ok = QFile::remove(databaseFile) && QFile::rename(RestoreTempFile(), databaseFile);
+        connected = ok && FDataModule.ConnectDatabase(folder);
+    }
+    QFile::remove(RestoreTempFile());
+    if (!connected) {
+        if (QFileInfo::exists(safetyCopy)) {
+            RemoveWalFiles(databaseFile);
+            CopyOver(safetyCopy, databaseFile);
+        }
+        FDataModule.ConnectDatabase(folder);
+        ok = false;
+    }
+    if (FDataModule.Connected()) {
+        FDataModule.CheckDatabaseSchema();
+        emit PollingResumeRequested();
+    }
+    emit RestoreFinished(ok);
+}

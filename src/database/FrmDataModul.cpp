@@ -1,0 +1,123 @@
+#include "FrmDataModul.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include "AppContext.h"
+#include "LanguageUpdate.h"
+#include "MasterData.h"
+#include "SchemaCheck.h"
+
+Q_LOGGING_CATEGORY(lcDatabase, "database")
+
+namespace {
+
+QString NextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("TDataModule1_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+TDataModule1::TDataModule1(TAppContext &context, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FConnectionName(NextConnectionName())
+    , FMasterData(
+          std::make_unique<TMasterData>(FConnectionName, [this](const QString &message) { ReportError(message); }))
+{
+}
+
+TDataModule1::~TDataModule1()
+{
+    DisconnectDatabase();
+    FMasterData.reset();
+    if (QSqlDatabase::contains(FConnectionName))
+        QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TDataModule1::ReportError(const QString &message) const { FContext.WriteErrorMessageToIniFile(message); }
+
+QSqlDatabase TDataModule1::Database() const { return QSqlDatabase::database(FConnectionName, false); }
+
+bool TDataModule1::Connected() const { return QSqlDatabase::contains(FConnectionName) && Database().isOpen(); }
+
+bool TDataModule1::ConnectDatabase(const QString &folder)
+{
+    DisconnectDatabase();
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    FDatabaseFile = base + DatabaseFileName();
+    if (!QFileInfo(FDatabaseFile).isFile())
+        return false;
+
+    QSqlDatabase db = QSqlDatabase::contains(FConnectionName)
+        ? QSqlDatabase::database(FConnectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+    // Opened as a URI in "rw" mode: should the file vanish between the check
+    // above and the open, SQLite must not create an empty one in its place.
+    const QString uri = QUrl::fromLocalFile(QFileInfo(FDatabaseFile).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        + QStringLiteral("?mode=rw");
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS));
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        qCWarning(lcDatabase) << "cannot open" << FDatabaseFile << text;
+        emit ConnectionError(text);
+        return false;
+    }
+    // WAL lets the backup thread read through its own connection while the
+    // main thread keeps storing records.
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.next()) {
+        const QString text = pragma.lastError().text();
+        db.close();
+        emit ConnectionError(text);
+        return false;
+    }
+    pragma.finish();
+    emit ConnectionChanged(true);
+    return true;
+}
+
+void TDataModule1::DisconnectDatabase()
+{
+    if (!QSqlDatabase::contains(FConnectionName))
+        return;
+    FMasterData->ResetStatements();
+    QSqlDatabase db = Database();
+    const bool wasOpen = db.isOpen();
+    if (wasOpen) {
+        // Fold the WAL into the file even if another connection (a backup
+        // thread, a connector) still has it open: a copy of file.db taken
+        // after this holds every stored record.
+        QSqlQuery checkpoint(db);
+        checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    db.close();
+    if (wasOpen)
+        emit ConnectionChanged(false);
+}
+
+void TDataModule1::CheckDatabaseSchema()
+{
+    if (!Connected())
+        return;
+    const QString speechFolder = FContext.Paths().DirUserSpeechFiles;
+    bool languageWritten = false;
+    TSchemaCheck check(
+        Database(), [this](const QString &message) { ReportError(message); },
+        [&speechFolder, &languageWritten](int step) {
+            languageWritten = true;
+            return WriteLanguageUpdate(speechFolder, step);
+        });
+    check.Run();
+    if (languageWritten)
+        emit LanguageUpdated();
+}

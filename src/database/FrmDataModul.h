@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class TAppContext;
+class TMasterData;
+
+// The database module: the one connection of the main thread to "file.db",
+// the schema check and the master data. The program never creates the file;
+// a missing file is the window's no-database state.
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int BUSY_TIMEOUT_MS = 5000;
+
+    explicit TDataModule1(TAppContext &context, QObject *parent = nullptr);
+    ~TDataModule1() override;
+
+    // folder + "file.db"; false at once (no message) when the file is missing,
+    // false with ConnectionError when it cannot be opened.
+    bool ConnectDatabase(const QString &folder);
+    void DisconnectDatabase();
+    bool Connected() const;
+
+    void CheckDatabaseSchema();
+
+    QString DatabaseFile() const { return FDatabaseFile; }
+    QString ConnectionName() const { return FConnectionName; }
+    QSqlDatabase Database() const;
+    TMasterData &MasterData() const { return *FMasterData; }
+
+    static QString DatabaseFileName() { return QStringLiteral("file.db"); }
+
+signals:
+    void ConnectionError(const QString &text);
+    // A schema step wrote new language entries: the window re-applies its language.
+    void LanguageUpdated();
+    void ConnectionChanged(bool connected);
+
+private:
+    void ReportError(const QString &message) const;
+
+    TAppContext &FContext;
+    QString FConnectionName;
+    QString FDatabaseFile;
+    std::unique_ptr<TMasterData> FMasterData;
+};

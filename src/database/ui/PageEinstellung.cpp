@@ -1,0 +1,329 @@
+#include "PageEinstellung.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "MasterData.h"
+
+namespace {
+
+const QString POINT_CHARACTERS = QStringLiteral("123456789A");
+constexpr int CODE_MAX_LENGTH = 8;
+constexpr int NAME_MAX_LENGTH = 25;
+
+bool ShowsXmlCodes(TSoftware software)
+{
+    return software == pEcaros || software == pVaudisPro || software == pVaudisX || software == pWegos
+        || software == pVolvo;
+}
+
+// Only these systems read the DMS codes of a controller back into the editor.
+bool LoadsXmlCodes(TSoftware software) { return software == pEcaros || software == pVaudisPro || software == pVaudisX; }
+
+} // namespace
+
+TPageEinstellung::TPageEinstellung(TMasterData &masterData, QWidget *parent)
+    : QWidget(parent)
+    , FMasterData(masterData)
+{
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(CreatePointGroup(), 0, 0, 2, 1);
+    layout->addWidget(CreateQualityGroup(), 0, 1);
+    layout->addWidget(CreateOperatorGroup(), 1, 1);
+    layout->addWidget(CreateXmlGroup(), 2, 0, 1, 2);
+    layout->setRowStretch(3, 1);
+    SetSoftware(pFile);
+    SetExtendedFields(false);
+}
+
+QWidget *TPageEinstellung::CreatePointGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Zapfstellen"), this);
+    auto *layout = new QGridLayout(group);
+    auto *down = new QPushButton(QStringLiteral("<"), group);
+    auto *up = new QPushButton(QStringLiteral(">"), group);
+    FAddressLabel = new QLabel(FAddress, group);
+    FAddressLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(new QLabel(QStringLiteral("KMX Adresse"), group), 0, 0);
+    layout->addWidget(down, 0, 1);
+    layout->addWidget(FAddressLabel, 0, 2);
+    layout->addWidget(up, 0, 3);
+    connect(down, &QPushButton::clicked, this, [this] { StepAddress(-1); });
+    connect(up, &QPushButton::clicked, this, [this] { StepAddress(1); });
+
+    QStringList qualities;
+    for (int q = 1; q <= 99; ++q)
+        qualities.append(QualityText(q));
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        const QChar character = POINT_CHARACTERS.at(i);
+        auto *list = new QComboBox(group);
+        list->setObjectName(QStringLiteral("ComboBoxProduct") + character);
+        list->addItems(qualities);
+        auto *save = new QPushButton(FButtonSave, group);
+        save->setObjectName(QStringLiteral("ButtonSaveQuality") + character);
+        save->installEventFilter(this);
+        layout->addWidget(new QLabel(QStringLiteral("Zapfstelle ") + character, group), i + 1, 0);
+        layout->addWidget(list, i + 1, 1, 1, 2);
+        layout->addWidget(save, i + 1, 3);
+        connect(save, &QPushButton::clicked, this, [this, i] { SavePoint(i + 1); });
+        connect(list, &QComboBox::textActivated, this, [this](const QString &text) { FQualityLabel->setText(text); });
+        FPointLists.append(list);
+        FPointSaves.append(save);
+    }
+    return group;
+}
+
+QWidget *TPageEinstellung::CreateQualityGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Produktqualität"), this);
+    auto *layout = new QGridLayout(group);
+    FGrid = new QTableWidget(0, 1, group);
+    FGrid->setHorizontalHeaderLabels({ QStringLiteral("Quality") });
+    FGrid->horizontalHeader()->setStretchLastSection(true);
+    FGrid->verticalHeader()->hide();
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(FGrid, &QTableWidget::currentCellChanged, this, [this](int row) { ShowGridRow(row); });
+
+    auto *down = new QPushButton(QStringLiteral("<"), group);
+    auto *up = new QPushButton(QStringLiteral(">"), group);
+    FQualityLabel = new QLabel(QStringLiteral("001"), group);
+    connect(down, &QPushButton::clicked, this, [this] { StepQuality(-1); });
+    connect(up, &QPushButton::clicked, this, [this] { StepQuality(1); });
+    FDesignation = new QLineEdit(group);
+    FDesignation->installEventFilter(this);
+    FDesignationHint = new QLabel(group);
+    FQualityName = new QLineEdit(group);
+    FQualityName->setMaxLength(NAME_MAX_LENGTH);
+    FQualitySave = new QPushButton(FButtonSave, group);
+    FQualitySave->installEventFilter(this);
+    connect(FQualitySave, &QPushButton::clicked, this, &TPageEinstellung::SaveQuality);
+
+    auto *legend = new QLabel(QStringLiteral("11-19 motor oils\n21-29 gear oils\n31-39 servo oils\n"
+                                             "41-49 break fluid\n51-59 air condition fluid\n61-69 motor coolant"),
+        group);
+    layout->addWidget(FGrid, 0, 0, 6, 1);
+    auto *stepper = new QHBoxLayout;
+    stepper->addWidget(down);
+    stepper->addWidget(FQualityLabel);
+    stepper->addWidget(up);
+    layout->addLayout(stepper, 0, 1, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Bezeichnung"), group), 1, 1);
+    layout->addWidget(FDesignation, 1, 2);
+    layout->addWidget(FDesignationHint, 2, 2);
+    layout->addWidget(new QLabel(QStringLiteral("EDV Export Nr/Text"), group), 3, 1);
+    layout->addWidget(FQualityName, 3, 2);
+    layout->addWidget(FQualitySave, 4, 2);
+    layout->addWidget(legend, 5, 1, 1, 2);
+    return group;
+}
+
+QWidget *TPageEinstellung::CreateOperatorGroup()
+{
+    FOperatorGroup = new QGroupBox(QStringLiteral("Mechaniker"), this);
+    auto *layout = new QFormLayout(FOperatorGroup);
+    FOperatorNumber = new QSpinBox(FOperatorGroup);
+    FOperatorNumber->setRange(1, 999);
+    FOperatorNumber->setValue(1);
+    FOperatorName = new QLineEdit(FOperatorGroup);
+    FOperatorName->setMaxLength(NAME_MAX_LENGTH);
+    FOperatorSave = new QPushButton(FButtonSave, FOperatorGroup);
+    layout->addRow(QStringLiteral("Nummer"), FOperatorNumber);
+    layout->addRow(QStringLiteral("Username (max 25 Zeichen)"), FOperatorName);
+    layout->addRow(FOperatorSave);
+    connect(FOperatorNumber, &QSpinBox::valueChanged, this, &TPageEinstellung::ShowOperator);
+    connect(FOperatorSave, &QPushButton::clicked, this, &TPageEinstellung::SaveOperator);
+    return FOperatorGroup;
+}
+
+QWidget *TPageEinstellung::CreateXmlGroup()
+{
+    FXmlGroup = new QGroupBox(QStringLiteral("XML Einstellungen"), this);
+    auto *layout = new QHBoxLayout(FXmlGroup);
+    auto addEdit = [this, layout](const QString &caption, const QString &text, QLabel **label = nullptr) {
+        auto *edit = new QLineEdit(text, FXmlGroup);
+        edit->setMaxLength(CODE_MAX_LENGTH);
+        auto *captionLabel = new QLabel(caption, FXmlGroup);
+        if (label != nullptr)
+            *label = captionLabel;
+        layout->addWidget(captionLabel);
+        layout->addWidget(edit);
+        return edit;
+    };
+    FCountry = addEdit(QStringLiteral("Country"), QStringLiteral("DEU"));
+    FRegion = addEdit(QStringLiteral("Region"), QStringLiteral("200"));
+    FDealer = addEdit(QStringLiteral("Dealer"), QStringLiteral("12345"));
+    FBrand = addEdit(QStringLiteral("Brand"), QStringLiteral("V"), &FBrandLabel);
+    FXmlSave = new QPushButton(FButtonSave, FXmlGroup);
+    layout->addWidget(FXmlSave);
+    connect(FXmlSave, &QPushButton::clicked, this, &TPageEinstellung::SaveXml);
+    return FXmlGroup;
+}
+
+void TPageEinstellung::SetButtonCaptions(const QString &ok, const QString &save)
+{
+    FButtonOk = ok;
+    FButtonSave = save;
+    ResetSaveCaptions();
+}
+
+void TPageEinstellung::SetSoftware(TSoftware software)
+{
+    FSoftware = software;
+    const int length = DesignationMaxLength(software);
+    FDesignation->setMaxLength(length);
+    FDesignationHint->setText(QStringLiteral("(max %1 Zeichen)").arg(length));
+    FXmlGroup->setVisible(ShowsXmlCodes(software));
+    FBrand->setVisible(software == pVaudisX);
+    FBrandLabel->setVisible(software == pVaudisX);
+}
+
+void TPageEinstellung::SetExtendedFields(bool on) { FOperatorGroup->setVisible(on); }
+
+void TPageEinstellung::Refresh()
+{
+    ReloadGrid();
+    ShowController();
+    ShowOperator();
+}
+
+void TPageEinstellung::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (FDesignation->text().isEmpty()) {
+        ReloadGrid();
+        ShowController();
+    }
+    ShowOperator();
+}
+
+bool TPageEinstellung::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FDesignation && event->type() == QEvent::FocusIn)
+        FDesignationOnFocus = FDesignation->text();
+    else if (watched == FDesignation && event->type() == QEvent::FocusOut && FDesignation->text().isEmpty())
+        FDesignation->setText(FDesignationOnFocus);
+    else if (event->type() == QEvent::FocusOut && watched->objectName().startsWith(QStringLiteral("ButtonSaveQuality")))
+        static_cast<QPushButton *>(watched)->setText(FButtonSave);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPageEinstellung::ResetSaveCaptions()
+{
+    for (QPushButton *button : FPointSaves)
+        button->setText(FButtonSave);
+    FQualitySave->setText(FButtonSave);
+    FOperatorSave->setText(FButtonSave);
+    FXmlSave->setText(FButtonSave);
+}
+
+void TPageEinstellung::StepAddress(int delta)
+{
+    ResetSaveCaptions();
+    FAddress = ::StepAddress(FAddress, delta);
+    ShowController();
+}
+
+void TPageEinstellung::ShowController()
+{
+    FAddressLabel->setText(FAddress);
+    const int kmx = AddressNumber(FAddress);
+    const QMap<int, int> qualities = FMasterData.PointQualities(kmx);
+    for (auto it = qualities.cbegin(); it != qualities.cend(); ++it)
+        FPointLists.at(it.key() - 1)->setCurrentText(QualityText(it.value()));
+    FQualityLabel->setText(FPointLists.first()->currentText());
+    ShowGridRow(FGrid->currentRow());
+    if (LoadsXmlCodes(FSoftware)) {
+        if (const std::optional<TKmxCodes> codes = FMasterData.KmxCodes(kmx)) {
+            FCountry->setText(codes->Country);
+            FRegion->setText(codes->Region);
+            FDealer->setText(codes->Dealer);
+            FBrand->setText(codes->Brand);
+        }
+    }
+}
+
+void TPageEinstellung::SavePoint(int point)
+{
+    const bool ok =
+        FMasterData.SavePointQuality(AddressNumber(FAddress), point, FPointLists.at(point - 1)->currentText());
+    FPointSaves.at(point - 1)->setText(ok ? QStringLiteral("ok") : QStringLiteral("Exception"));
+}
+
+void TPageEinstellung::ReloadGrid()
+{
+    const int current = qMax(0, FGrid->currentRow());
+    const QList<TQualityNameRow> rows = FMasterData.QualityNames();
+    FGrid->blockSignals(true);
+    FGrid->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *item = new QTableWidgetItem(QString::number(rows.at(i).Quality));
+        item->setData(Qt::UserRole, rows.at(i).Quality);
+        item->setData(Qt::UserRole + 1, rows.at(i).Designation);
+        item->setData(Qt::UserRole + 2, rows.at(i).Qualityname);
+        FGrid->setItem(i, 0, item);
+    }
+    FGrid->blockSignals(false);
+    if (!rows.isEmpty())
+        FGrid->setCurrentCell(qMin(current, static_cast<int>(rows.size()) - 1), 0);
+}
+
+void TPageEinstellung::ShowGridRow(int row)
+{
+    const QTableWidgetItem *item = row >= 0 ? FGrid->item(row, 0) : nullptr;
+    if (item == nullptr)
+        return;
+    FQualityLabel->setText(QualityText(item->data(Qt::UserRole).toInt()));
+    FDesignation->setText(item->data(Qt::UserRole + 1).toString());
+    FQualityName->setText(item->data(Qt::UserRole + 2).toString());
+}
+
+void TPageEinstellung::StepQuality(int delta)
+{
+    ResetSaveCaptions();
+    const int quality = WithoutLeadingZeros(FQualityLabel->text()).toInt();
+    FQualityLabel->setText(QualityText(::StepQuality(quality, delta)));
+}
+
+void TPageEinstellung::SaveQuality()
+{
+    switch (FMasterData.SaveQualityName(FQualityLabel->text(), FDesignation->text(), FQualityName->text())) {
+    case qsDesignationEmpty:
+        FDesignation->setFocus();
+        return;
+    case qsSaved:
+        FQualitySave->setText(FButtonOk);
+        break;
+    case qsFailed:
+        FQualitySave->setText(QStringLiteral("Exception"));
+        break;
+    }
+    ReloadGrid();
+}
+
+void TPageEinstellung::ShowOperator() { FOperatorName->setText(FMasterData.Username(FOperatorNumber->value())); }
+
+void TPageEinstellung::SaveOperator()
+{
+    FMasterData.SaveUsername(FOperatorNumber->value(), FOperatorName->text());
+    FOperatorSave->setText(FButtonOk);
+}
+
+void TPageEinstellung::SaveXml()
+{
+    FMasterData.SaveKmxCodes(
+        AddressNumber(FAddress), { FCountry->text(), FRegion->text(), FDealer->text(), FBrand->text() });
+    FXmlSave->setText(FButtonOk);
+}

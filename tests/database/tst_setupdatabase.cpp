@@ -1,0 +1,57 @@
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "AppContext.h"
+#include "DataFolderSetup.h"
+#include "DbTestFolder.h"
+#include "FrmDataModul.h"
+#include "MasterData.h"
+
+// The setup tool builds "database/file.db" from the template: the program
+// then starts on a database that needs no upgrade and has its master rows.
+class TestSetupDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setupCreatesACurrentDatabase();
+};
+
+void TestSetupDatabase::setupCreatesACurrentDatabase()
+{
+    TDbTestFolder folder;
+    const QString root = folder.Context().Paths().DirProgramData;
+    TDataFolderSetup setup(root);
+    QVERIFY2(setup.Run(), qPrintable(setup.Error()));
+    QVERIFY(setup.Written().contains(QStringLiteral("database/file.db")));
+    QVERIFY(!QFileInfo::exists(root + "/database/file.sql"));
+    QVERIFY(!QFileInfo::exists(root + "/database/file.db.new"));
+
+    {
+        TDataModule1 module(folder.Context());
+        QVERIFY(module.ConnectDatabase(folder.DatabaseFolder()));
+        module.CheckDatabaseSchema();
+        QCOMPARE(folder.Errors(), QStringList());
+        QSqlQuery query(module.Database());
+        QVERIFY(query.exec("SELECT Softwareversion FROM T_VERSION WHERE Id = 1") && query.next());
+        QCOMPARE(query.value(0).toInt(), 422);
+        QVERIFY(query.exec("SELECT COUNT(*) FROM T_QUALITY WHERE KMX BETWEEN 1 AND 36 AND POINT BETWEEN 1 AND 10")
+            && query.next());
+        QCOMPARE(query.value(0).toInt(), 360);
+        QVERIFY(query.exec("SELECT COUNT(*) FROM T_QUALITYNAME") && query.next());
+        QCOMPARE(query.value(0).toInt(), 99);
+        QCOMPARE(module.MasterData().Username(42), QStringLiteral("042"));
+        QCOMPARE(module.MasterData().ProduktQualityBezeichnung("045").Designation, QStringLiteral("Brake fl. 5"));
+        QVERIFY(module.MasterData().ReadSettingRow().has_value());
+        QVERIFY(module.MasterData().SaveUsername(42, QStringLiteral("kept")));
+    }
+
+    // Running setup again keeps the workshop's database.
+    TDataFolderSetup again(root);
+    QVERIFY(again.Run());
+    QVERIFY(!again.Written().contains(QStringLiteral("database/file.db")));
+    QVERIFY(TableRows(folder.DatabaseFile(), "T_USER").join('\n').contains("kept"));
+}
+
+QTEST_GUILESS_MAIN(TestSetupDatabase)
+#include "tst_setupdatabase.moc"
