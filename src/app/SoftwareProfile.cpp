@@ -128,6 +128,15 @@ TSoftwareProfile SoftwareProfile(TSoftware software)
     }
     switch (software) {
     case pVaudisX:
+    case pWegos:
+    case pVolvo:
+        p.ClearsTransferJa = true;
+        break;
+    default:
+        break;
+    }
+    switch (software) {
+    case pVaudisX:
     case pDracar:
     case pWegos:
     case pVolvo:

@@ -46,6 +46,7 @@ struct TSoftwareProfile
     bool ExportFolderGroup = false;
     bool EdvGroup = true;
     TTransferRule TransferRule = trCheckBox;
+    bool ClearsTransferJa = false; // the transfer "ja" box is unticked on selection
     bool DataFileFollowsTransfer = true; // data-file controls enabled exactly with the transfer flag
     int QualityNameLength = 12;
     bool XmlColumnTitle = false; // data grid export-state column titled "Xml"

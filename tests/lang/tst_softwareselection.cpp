@@ -156,6 +156,7 @@ void TestSoftwareSelection::profile()
     QCOMPARE(p.ExtendedFieldsBox, software == pADP);
     QCOMPARE(p.VaudisXFields, software == pVaudisX);
     QCOMPARE(p.CompanyLabels, software == pAutolineCSV);
+    QCOMPARE(p.ClearsTransferJa, software == pVaudisX || software == pWegos || software == pVolvo);
     QCOMPARE(p.AliveTest, p.Web && software != pQNT && software != pDracar);
     QCOMPARE(QualityNameHint(p.QualityNameLength),
         p.QualityNameLength == 25 ? QStringLiteral("(max 25 Zeichen)") : QStringLiteral("(max 12 Zeichen)"));

@@ -1,6 +1,10 @@
 #include "FrmMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -15,17 +19,27 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "AdminLock.h"
+#include "AdminLockView.h"
 #include "AppContext.h"
 #include "AppManager.h"
 #include "DataFolder.h"
+#include "DebugModeView.h"
 #include "GroupPage.h"
+#include "ImportFolderGroup.h"
+#include "LanguageFlagsView.h"
+#include "LanguageSwitcher.h"
+#include "LanguageTags.h"
 #include "LanguageText.h"
 #include "Logger.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
 #include "PageConnection.h"
 #include "PageDebug.h"
+#include "PageDebugSettings.h"
+#include "PagePassword.h"
 #include "PageProtocol.h"
+#include "PageSoftware.h"
 #include "PageStart.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
@@ -33,9 +47,13 @@
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
+#include "SoftwareProfile.h"
+#include "SoftwareSelection.h"
+#include "SoftwareSelectionView.h"
 #include "Shell.h"
 #include "TrayIcon.h"
 #include "Version.h"
+#include "WorkshopGroup.h"
 
 namespace {
 
@@ -51,11 +69,15 @@ TFormMain::TFormMain(TAppContext &context, QWidget *parent)
     : QMainWindow(parent)
     , FContext(context)
     , FTray(new TTrayIcon(this))
+    , FLanguage(new TLanguageSwitcher(context.Paths().DirUserSpeechFiles, this))
+    , FSelection(new TSoftwareSelection(context.Ini(), this))
+    , FAdminLock(new TAdminLock(context.Ini(), context.Logger(), this))
 {
     CreatePages();
     CreateStatusBar();
     CreateTimers();
     CreateShortcuts();
+    CreateViews();
     FormCreate();
 }
 
@@ -91,6 +113,10 @@ void TFormMain::CreatePages()
     FPages->addTab(FPageDebug, QStringLiteral("Debug"));
     FPages->addTab(FPageXml, QStringLiteral("XML"));
     setCentralWidget(FPages);
+    for (int i = 0; i < FPages->count(); ++i)
+        SetTabTag(FPages, i, 2001 + i);
+    CreateAdministration();
+    CreateEinstellung();
 
     connect(FPageDebug->ShutdownButton(), &QPushButton::clicked, this, &TFormMain::RestartApplication);
     connect(FPageStart->HelpButton(), &QPushButton::clicked, this, &TFormMain::OpenHelpPdf);
@@ -145,8 +171,11 @@ void TFormMain::CreateTimers()
 void TFormMain::CreateShortcuts()
 {
     auto *toggleLanguage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F12), this);
-    connect(toggleLanguage, &QShortcut::activated, this, [this] {
-        FSprache = FSprache + 1 > 1 ? 0 : FSprache + 1;
+    connect(toggleLanguage, &QShortcut::activated, this, [this] { FFlagsView->ToggleGermanEnglish(); });
+    auto *nextSoftware = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F9), this);
+    connect(nextSoftware, &QShortcut::activated, this, [this] {
+        if (FPageDebugSettings->XmlTest()->isChecked())
+            FSelectionView->SelectNextEntry();
     });
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &TFormMain::OpenHelpPdf);
@@ -157,7 +186,7 @@ void TFormMain::CreateShortcuts()
 void TFormMain::FormCreate()
 {
     FProgrammstart = true;
-    FSprache = 0;
+    FSelection->SetProgrammstart(true);
     FContext.Output().SetDebugMode(false);
     FWochentag = QDate::currentDate().dayOfWeek();
 
@@ -189,13 +218,24 @@ void TFormMain::FormCreate()
         FTimerRestartApp->start();
 
     const TIniFile ini = FContext.Ini();
-    FTarvexSoftware = SoftwareFromText(ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"),
-        QStringLiteral("0")));
-    ApplySoftwareCaption();
+    FSelection->Load();
+    FPageSoftware->SetItemIndex(static_cast<int>(FSelection->TarvexSoftware()));
 
-    FSprache = ini.ReadInteger(QStringLiteral("SPEECH"), QStringLiteral("Speech"), 0);
+    FFileImportDirectory = ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Network"));
+    if (FFileImportDirectory.isEmpty() || !QFileInfo(FFileImportDirectory).isDir())
+        FFileImportDirectory.clear();
+    else if (!FFileImportDirectory.endsWith(QLatin1Char('/')) && !FFileImportDirectory.endsWith(QLatin1Char('\\')))
+        FFileImportDirectory += QLatin1Char('/');
+    FImportFolder->Edit()->setText(FFileImportDirectory);
+    ApplySoftwareSelection();
+
+    bool speechOk = false;
+    const int sprache
+        = ini.ReadString(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("0")).toInt(&speechOk);
+    FLanguage->Sprachumschaltung(speechOk ? sprache : 0);
 
     FPages->setCurrentWidget(FPageStart);
+    FPageAdministration->setCurrentWidget(FPagePassword);
     QComboBox *ports = FPageConnection->ComPort();
     ports->addItems(AvailableSerialPorts(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"))));
     ports->setCurrentIndex(ports->count() > 0 ? 0 : -1);
@@ -203,15 +243,14 @@ void TFormMain::FormCreate()
     FPageConnection->Baudrate()->setCurrentIndex(0);
 
     // Tabs of the design: the unit tab waits for the first show, the
-    // diagnostic tabs for debug mode.
-    static const QList<TSoftware> withoutOrders { pEcaros, pVaudisPro, pVaudisX, pQNT, pDracar, pCOSware, pWegos,
-        pVolvo };
-    SetPageVisible(FPageOrders, !withoutOrders.contains(FTarvexSoftware));
+    // diagnostic tabs for debug mode; the Orders tab follows the system.
+    SetPageVisible(FPageOrders, SoftwareProfile(FSelection->TarvexSoftware()).Files);
     SetPageVisible(FPageMobidos, false);
     SetPageVisible(FPageMonitor, false);
     SetPageVisible(FPageNetwork, false);
     SetPageVisible(FPageDebug, false);
     SetPageVisible(FPageXml, false);
+    FFlagsView->LoadCustomFlag();
 
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     RecomputeTabWidth();
@@ -241,13 +280,22 @@ void TFormMain::FormShow()
 {
     if (!FProgrammstart || FNoDatabase)
         return;
+    FPageAdministration->setTabVisible(FPageAdministration->indexOf(FPageDebugSettings), FContext.Output().DebugMode());
     if (!ConnectDatabase()) {
         EnterNoDatabaseState();
         return;
     }
+    FDebugSettings = TDebugSettings::Read(FContext.Ini());
+    FPageDebugSettings->XmlTest()->setVisible(FDebugSettings.SectionExists);
+    FPageDebugSettings->DebugStart()->setVisible(FDebugSettings.SectionExists);
+    FPageDebugSettings->XmlTest()->setChecked(FDebugSettings.XmlTest);
+    FPageDebugSettings->DebugStart()->setChecked(FDebugSettings.OnStart);
     LoadConfiguration();
+    if (FDebugSettings.OnStart)
+        FDebugModeView->Toggle();
     StartWatchdog();
     FProgrammstart = false;
+    FSelection->SetProgrammstart(false);
     FPageStart->HelpButton()->setFocus();
     FTimerShowMainForm->start();
 }
@@ -277,6 +325,14 @@ void TFormMain::LoadConfiguration()
     TProtocolLog &protocol = FContext.ProtocolLog();
     protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
+
+    FWorkshop->LoadWorkshopnumber();
+    FGroups.EdvJa->setChecked(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("EDV")));
+    FWorkshop->ExtendedFields()->setChecked(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
+    // The network timer and transfer rule as the selection applies it; the
+    // flag is not written back while starting.
+    FSelection->ApplyTransferRule(FGroups.EdvJa->isChecked());
+    FAdminLock->ApplyAdminLock();
 }
 
 void TFormMain::StartWatchdog()
@@ -289,9 +345,33 @@ void TFormMain::StartWatchdog()
     StartProgram(watchdog, {}, QDir::currentPath());
 }
 
+TSoftware TFormMain::TarvexSoftware() const
+{
+    return FSelection->TarvexSoftware();
+}
+
+void TFormMain::ApplySoftwareSelection()
+{
+    FSelectionView->ApplySoftwareSelection();
+}
+
+void TFormMain::Sprachumschaltung()
+{
+    FLanguage->Sprachumschaltung(FLanguage->Sprache());
+}
+
+void TFormMain::LanguageSwitched()
+{
+    const TButtonCaptions &captions = FLanguage->Captions();
+    FPageConnection->ConnectButton()->setText(
+        FPageConnection->ComPort()->isEnabled() ? captions.Connect : captions.Disconnect);
+    FImportFolder->SetOkCaption(captions.Ok);
+    FWorkshop->SetOkCaption(captions.Ok);
+}
+
 void TFormMain::ApplySoftwareCaption()
 {
-    const QString caption = SoftwareCaption(FTarvexSoftware);
+    const QString caption = SoftwareCaption(FSelection->TarvexSoftware());
     setWindowTitle(QStringLiteral("PC Tarvex ") + caption + QLatin1Char(' ') + QString::fromLatin1(TARVEX_RELEASE_TEXT));
     FPageStart->TitleLabel()->setText(QStringLiteral("PC Tarvex ") + caption);
     FTray->SetToolTip(windowTitle());
@@ -360,9 +440,9 @@ void TFormMain::OpenHelpPdf()
 {
     const QString dir = FContext.Paths().DirProgramFiles;
     QString file = dir + QStringLiteral("PC Tarvex File DE.pdf");
-    if (FSprache == 3)
+    if (FLanguage->Sprache() == 3)
         file = dir + QStringLiteral("PC Tarvex File ES.pdf");
-    else if (FSprache != 0 && QFileInfo::exists(dir + QStringLiteral("PC Tarvex File EN.pdf")))
+    else if (FLanguage->Sprache() != 0 && QFileInfo::exists(dir + QStringLiteral("PC Tarvex File EN.pdf")))
         file = dir + QStringLiteral("PC Tarvex File EN.pdf");
     if (!QFileInfo::exists(file))
         return;
@@ -394,7 +474,7 @@ bool TFormMain::AskClose()
 {
     if (FNoDatabase || FCloseWithoutQuestion)
         return true;
-    const QString question = LanguageMessage(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 100);
+    const QString question = FLanguage->Message(100);
     return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT), question,
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
@@ -426,4 +506,105 @@ void TFormMain::FinishClose()
     FContext.AppManager().Settings().Save();
     FContext.Logger().Info(QStringLiteral("exit"));
     FContext.Logger().Save();
+}
+
+void TFormMain::CreateAdministration()
+{
+    FPagePassword = new TPagePassword(FPageAdministration);
+    FPageSoftware = new TPageSoftware(FPageAdministration);
+    FPageDebugSettings = new TPageDebugSettings(FPageAdministration);
+    FPageAdministration->addTab(FPagePassword, QStringLiteral("Passwort"));
+    FPageAdministration->addTab(FPageSoftware, QStringLiteral("Software"));
+    FPageAdministration->addTab(FPageDebugSettings, QStringLiteral("Debug Settings"));
+    SetTabTag(FPageAdministration, 0, 2020);
+    SetTabTag(FPageAdministration, 1, 2021);
+    SetTabTag(FPageAdministration, 2, 2022);
+    FPageAdministration->setTabVisible(2, false);
+
+    const TIniFile ini = FContext.Ini();
+    connect(FPageDebugSettings->XmlTest(), &QCheckBox::toggled, this, [this, ini](bool on) {
+        if (!FProgrammstart)
+            TDebugSettings::WriteXmlTest(ini, on);
+    });
+    connect(FPageDebugSettings->DebugStart(), &QCheckBox::toggled, this, [this, ini](bool on) {
+        if (!FProgrammstart)
+            TDebugSettings::WriteOnStart(ini, on);
+    });
+}
+
+void TFormMain::CreateEinstellung()
+{
+    FImportFolder = new TImportFolderGroup(FContext.Ini(), FPageConnection);
+    FPageConnection->AddGroup(FImportFolder);
+    connect(FImportFolder, &TImportFolderGroup::ImportFolderSaved, this,
+        [this](const QString &folder) { FFileImportDirectory = folder; });
+
+    // Two columns: file exchange on the left, release and DMS settings right.
+    auto *columns = new QWidget(FPageEinstellung);
+    auto *left = new QWidget(columns);
+    auto *right = new QWidget(columns);
+    new QVBoxLayout(left);
+    new QVBoxLayout(right);
+    left->layout()->setContentsMargins(0, 0, 0, 0);
+    right->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    FPageEinstellung->AddGroup(columns);
+    FGroups = TSystemGroups::Create(FPageConnection, left, right);
+    FWorkshop = new TWorkshopGroup(
+        FContext.Ini(), [this] { return FSelection->TarvexSoftware(); }, [this] { return FProgrammstart; }, left);
+    static_cast<QVBoxLayout *>(left->layout())->insertWidget(1, FWorkshop);
+    static_cast<QVBoxLayout *>(left->layout())->addStretch();
+    static_cast<QVBoxLayout *>(right->layout())->addStretch();
+}
+
+void TFormMain::CreateViews()
+{
+    TSoftwareSelectionView::TWidgets widgets { FPageSoftware, FGroups, FImportFolder, FWorkshop, FPages, FPageOrders,
+        FPageXml };
+    FSelectionView = new TSoftwareSelectionView(*FSelection, widgets, FContext.Output(), *FLanguage, this);
+    connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
+    connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    FSelection->SetConfirmSwitch([this] {
+        return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
+                   FLanguage->Message(110), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+
+    FAdminLockView
+        = new TAdminLockView(*FAdminLock, FPageStart, FPagePassword, *FLanguage, FPages, this);
+    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(),
+             FImportFolder->Edit(), FImportFolder->SelectButton(), FImportFolder->SaveButton(), FGroups.ExportEdit,
+             FGroups.ExportSelect, FGroups.ExportSave })
+        FAdminLockView->AddProtectedControl(control);
+    FAdminLockView->AddProtectedTab(FPageEinstellung);
+    FAdminLockView->AddProtectedTab(FPageProtocol);
+    FAdminLockView->AddProtectedTab(FPageAdministration);
+    FAdminLockView->SetVismaOption(FGroups.VismaOnlyOrderNumbers, [this] { return FSelection->TarvexSoftware(); });
+    FAdminLockView->SetImportFolder(FImportFolder, [this] { return FSelection->TarvexSoftware(); });
+    connect(FAdminLockView, &TAdminLockView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FAdminLockView, &TAdminLockView::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
+    connect(FPages, &QTabWidget::currentChanged, this, [this] {
+        if (FPages->currentWidget() == FPageConnection) {
+            FImportFolder->Edit()->setText(FFileImportDirectory);
+            FAdminLockView->ConnectionTabShown();
+        }
+    });
+
+    TDebugModeView::TWidgets debug { this, FPages, FPageStart, FPageMonitor, FPageNetwork, FPageDebug,
+        FPageAdministration, FPageDebugSettings };
+    FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
+    FDebugModeView->SetDebugSectionExists(
+        [this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
+    FDebugModeView->SetUdpActive(
+        [this] { return FContext.Ini().ReadFlag(QStringLiteral("NETWORK"), QStringLiteral("Connect")); });
+    connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
+
+    FFlagsView = new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles,
+        this);
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::LanguageSwitched);
 }

@@ -2,12 +2,26 @@
 
 #include <QMainWindow>
 
+#include "DebugSettings.h"
 #include "Software.h"
+#include "SystemGroups.h"
 
 class QLabel;
 class QTabWidget;
 class QTimer;
+class TAdminLock;
+class TAdminLockView;
 class TAppContext;
+class TDebugModeView;
+class TImportFolderGroup;
+class TLanguageFlagsView;
+class TLanguageSwitcher;
+class TPageDebugSettings;
+class TPagePassword;
+class TPageSoftware;
+class TSoftwareSelection;
+class TSoftwareSelectionView;
+class TWorkshopGroup;
 class TGroupPage;
 class TMonitorView;
 class TPageConnection;
@@ -39,8 +53,19 @@ public:
 
     bool Programmstart() const { return FProgrammstart; }
     bool NoDatabase() const { return FNoDatabase; }
-    TSoftware TarvexSoftware() const { return FTarvexSoftware; }
+    TSoftware TarvexSoftware() const;
     QTabWidget *PageControl() const { return FPages; }
+    QTabWidget *PageAdministration() const { return FPageAdministration; }
+    TLanguageSwitcher &Language() const { return *FLanguage; }
+    // The order list hands its "holds entries" seam to the selection here.
+    TSoftwareSelection &SoftwareSelection() const { return *FSelection; }
+    TSoftwareSelectionView &SelectionView() const { return *FSelectionView; }
+    TAdminLockView &AdminLockView() const { return *FAdminLockView; }
+    TDebugModeView &DebugModeView() const { return *FDebugModeView; }
+
+    // Applies the current language to every window (start, flags, Alt+F12).
+    void Sprachumschaltung();
+    void ApplySoftwareSelection();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,6 +78,10 @@ private:
     void CreateStatusBar();
     void CreateTimers();
     void CreateShortcuts();
+    void CreateAdministration();
+    void CreateEinstellung();
+    void CreateViews();
+    void LanguageSwitched();
     void FormCreate();
     void FormShow();
     bool ConnectDatabase();
@@ -84,6 +113,20 @@ private:
     TMonitorView *FPageMonitor;
     TMonitorView *FPageNetwork;
     TPageDebug *FPageDebug;
+    TPagePassword *FPagePassword;
+    TPageSoftware *FPageSoftware;
+    TPageDebugSettings *FPageDebugSettings;
+    TImportFolderGroup *FImportFolder;
+    TWorkshopGroup *FWorkshop;
+    TSystemGroups FGroups;
+    TLanguageSwitcher *FLanguage;
+    TSoftwareSelection *FSelection;
+    TAdminLock *FAdminLock;
+    TSoftwareSelectionView *FSelectionView;
+    TAdminLockView *FAdminLockView;
+    TDebugModeView *FDebugModeView;
+    TLanguageFlagsView *FFlagsView;
+    TDebugSettings FDebugSettings;
     TMonitorView *FPageXml;
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
@@ -98,7 +141,6 @@ private:
     bool FShowMainForm = false;
     bool FCloseWithoutQuestion = false;
     bool FClosing = false;
-    TSoftware FTarvexSoftware = pFile;
-    int FSprache = 0;
+    QString FFileImportDirectory;
     int FWochentag = 0;
 };
