@@ -33,7 +33,6 @@ TAdminLockView::TAdminLockView(TAdminLock &lock, TPageStart *start, TPagePasswor
 void TAdminLockView::AddProtectedControl(QWidget *control)
 {
     FControls.append(control);
-    control->setEnabled(FLock.Unlocked());
 }
 
 void TAdminLockView::AddProtectedTab(QWidget *page) { FTabs.append(page); }

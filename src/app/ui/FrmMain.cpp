@@ -185,7 +185,6 @@ void TFormMain::CreateShortcuts()
 
 void TFormMain::FormCreate()
 {
-    FProgrammstart = true;
     FSelection->SetProgrammstart(true);
     FContext.Output().SetDebugMode(false);
     FWochentag = QDate::currentDate().dayOfWeek();
@@ -272,13 +271,13 @@ void TFormMain::FormCreate()
 void TFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (FProgrammstart && !FNoDatabase)
+    if (Programmstart() && !FNoDatabase)
         QTimer::singleShot(0, this, &TFormMain::FormShow);
 }
 
 void TFormMain::FormShow()
 {
-    if (!FProgrammstart || FNoDatabase)
+    if (!Programmstart() || FNoDatabase)
         return;
     FPageAdministration->setTabVisible(FPageAdministration->indexOf(FPageDebugSettings), FContext.Output().DebugMode());
     if (!ConnectDatabase()) {
@@ -294,7 +293,6 @@ void TFormMain::FormShow()
     if (FDebugSettings.OnStart)
         FDebugModeView->Toggle();
     StartWatchdog();
-    FProgrammstart = false;
     FSelection->SetProgrammstart(false);
     FPageStart->HelpButton()->setFocus();
     FTimerShowMainForm->start();
@@ -343,6 +341,13 @@ void TFormMain::StartWatchdog()
     const QString watchdog = QDir::currentPath() + QLatin1Char('/') + PlatformExecutableName(WATCHDOG_EXE);
     // A failing start is not reported: the program runs without its Watchdog.
     StartProgram(watchdog, {}, QDir::currentPath());
+}
+
+// The selection engine keeps the start-up flag: it is the one that must not
+// write settings while the window is starting.
+bool TFormMain::Programmstart() const
+{
+    return FSelection->Programmstart();
 }
 
 TSoftware TFormMain::TarvexSoftware() const
@@ -523,11 +528,11 @@ void TFormMain::CreateAdministration()
 
     const TIniFile ini = FContext.Ini();
     connect(FPageDebugSettings->XmlTest(), &QCheckBox::toggled, this, [this, ini](bool on) {
-        if (!FProgrammstart)
+        if (!Programmstart())
             TDebugSettings::WriteXmlTest(ini, on);
     });
     connect(FPageDebugSettings->DebugStart(), &QCheckBox::toggled, this, [this, ini](bool on) {
-        if (!FProgrammstart)
+        if (!Programmstart())
             TDebugSettings::WriteOnStart(ini, on);
     });
 }
@@ -554,7 +559,7 @@ void TFormMain::CreateEinstellung()
     FPageEinstellung->AddGroup(columns);
     FGroups = TSystemGroups::Create(FPageConnection, left, right);
     FWorkshop = new TWorkshopGroup(
-        FContext.Ini(), [this] { return FSelection->TarvexSoftware(); }, [this] { return FProgrammstart; }, left);
+        FContext.Ini(), [this] { return FSelection->TarvexSoftware(); }, [this] { return Programmstart(); }, left);
     static_cast<QVBoxLayout *>(left->layout())->insertWidget(1, FWorkshop);
     static_cast<QVBoxLayout *>(left->layout())->addStretch();
     static_cast<QVBoxLayout *>(right->layout())->addStretch();

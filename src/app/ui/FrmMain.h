@@ -51,7 +51,7 @@ public:
     // signals, end of the user session).
     void CloseWithoutQuestion();
 
-    bool Programmstart() const { return FProgrammstart; }
+    bool Programmstart() const;
     bool NoDatabase() const { return FNoDatabase; }
     TSoftware TarvexSoftware() const;
     QTabWidget *PageControl() const { return FPages; }
@@ -136,7 +136,6 @@ private:
     QTimer *FTimerShowMainForm;
     QTimer *FTimerLED;
 
-    bool FProgrammstart = true;
     bool FNoDatabase = false;
     bool FShowMainForm = false;
     bool FCloseWithoutQuestion = false;

@@ -30,6 +30,7 @@ TImportFolderGroup::TImportFolderGroup(const TIniFile &ini, QWidget *parent)
     , FSelect(new QPushButton(QStringLiteral("Auswählen"), this))
     , FSave(new QPushButton(QStringLiteral("Speichern"), this))
 {
+    setObjectName(QStringLiteral("GroupBoxImportFolder"));
     SetTag(this, 2210);
     SetTag(FLabel, 2211);
     SetTag(FSelect, 2212);

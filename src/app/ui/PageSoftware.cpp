@@ -13,6 +13,7 @@ TPageSoftware::TPageSoftware(QWidget *parent)
     , FGroup(new QGroupBox(QStringLiteral("Software"), this))
     , FButtons(new QButtonGroup(this))
 {
+    FGroup->setObjectName(QStringLiteral("RadioGroupVersion"));
     SetTag(FGroup, 2410);
     // The entries are product names and are not translated.
     auto *grid = new QGridLayout(FGroup);

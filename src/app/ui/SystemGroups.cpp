@@ -45,6 +45,7 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     TSystemGroups g;
 
     g.WebService = Group(QStringLiteral("Web Service"), 2220, connection);
+    g.WebService->setObjectName(QStringLiteral("GroupBoxWebService"));
     auto *web = new QGridLayout(g.WebService);
     g.WebUrlLabel = Label(QStringLiteral("URL"), 2221, g.WebService);
     g.WebUserLabel = Label(QStringLiteral("Benutzer"), 2222, g.WebService);
@@ -64,12 +65,17 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     connection->AddGroup(g.WebService);
 
     g.Ramos = Group(QStringLiteral("RAMOS Web Service"), 2230, connection);
+    g.Ramos->setObjectName(QStringLiteral("GroupBoxRamos"));
     g.Qnt = Group(QStringLiteral("Maximo/SAP ERP Empfänger"), 2231, connection);
+    g.Qnt->setObjectName(QStringLiteral("GroupBoxQNT"));
     g.Dracar = Group(QStringLiteral("DRACAR+ Mechanikernummer"), 2232, connection);
+    g.Dracar->setObjectName(QStringLiteral("GroupBoxDracar"));
     g.Wegos = Group(QStringLiteral("WEGOS"), 2233, connection);
+    g.Wegos->setObjectName(QStringLiteral("GroupBoxWEGOS"));
     g.WegosDebug = Button<QPushButton>(QStringLiteral("WEGOS Debug"), 2235, g.Wegos);
     (new QHBoxLayout(g.Wegos))->addWidget(g.WegosDebug);
     g.Volvo = Group(QStringLiteral("VOLVO GDS"), 2234, connection);
+    g.Volvo->setObjectName(QStringLiteral("GroupBoxVOLVO"));
     g.VolvoMenu = Button<QPushButton>(QStringLiteral("VOLVO GDS Menü"), 2236, g.Volvo);
     (new QHBoxLayout(g.Volvo))->addWidget(g.VolvoMenu);
     for (QGroupBox *group : { g.Ramos, g.Qnt, g.Dracar, g.Wegos, g.Volvo }) {
@@ -78,6 +84,7 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     }
 
     g.FileNames = Group(QStringLiteral("Dateinamen"), 2301, left);
+    g.FileNames->setObjectName(QStringLiteral("GroupBoxFileNames"));
     auto *files = new QGridLayout(g.FileNames);
     g.OrderFileLabel = Label(QStringLiteral("Auftragsdatei"), 2302, g.FileNames);
     g.DataFileLabel = Label(QStringLiteral("Datendatei"), 2303, g.FileNames);
@@ -85,6 +92,7 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     g.CompanyLabel = new QLabel(g.FileNames);
     g.TransactionLabel = new QLabel(g.FileNames);
     files->addWidget(g.OrderFileLabel, 0, 0);
+    files->addWidget(new QLineEdit(g.FileNames), 0, 1);
     files->addWidget(g.DataFileLabel, 1, 0);
     files->addWidget(g.DataFileEdit, 1, 1);
     files->addWidget(g.CompanyLabel, 2, 0, 1, 2);
@@ -92,16 +100,19 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     AddToColumn(left, g.FileNames);
 
     g.Delete = Group(QStringLiteral("Auftragsliste"), 2320, left);
+    g.Delete->setObjectName(QStringLiteral("GroupBoxDelete"));
     (new QHBoxLayout(g.Delete))
         ->addWidget(Button<QCheckBox>(QStringLiteral("Auftragsposition nach Abgabe löschen"), 2321, g.Delete));
     AddToColumn(left, g.Delete);
 
     g.Edv = Group(QStringLiteral("Datenübertragung (EDV)"), 2330, left);
+    g.Edv->setObjectName(QStringLiteral("GroupBoxEDV"));
     g.EdvJa = Button<QCheckBox>(QStringLiteral("ja"), 2331, g.Edv);
     (new QHBoxLayout(g.Edv))->addWidget(g.EdvJa);
     AddToColumn(left, g.Edv);
 
     g.ReleaseMode = Group(QStringLiteral("Abgabefreigabe"), 2340, right);
+    g.ReleaseMode->setObjectName(QStringLiteral("GroupBoxReleaseMode"));
     auto *release = new QVBoxLayout(g.ReleaseMode);
     g.CheckDispensingData = Button<QRadioButton>(QStringLiteral("Abgabedaten prüfen"), 2341, g.ReleaseMode);
     g.AllowAll = Button<QRadioButton>(QStringLiteral("Alle Abgaben erlauben"), 2342, g.ReleaseMode);
@@ -114,6 +125,7 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     AddToColumn(right, g.ReleaseMode);
 
     g.XmlSettings = Group(QStringLiteral("XML Einstellungen"), 2350, right);
+    g.XmlSettings->setObjectName(QStringLiteral("GroupBoxXmlSettings"));
     auto *xml = new QVBoxLayout(g.XmlSettings);
     g.VaudisXFields = new QWidget(g.XmlSettings);
     auto *vaudisx = new QFormLayout(g.VaudisXFields);
@@ -124,6 +136,7 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     AddToColumn(right, g.XmlSettings);
 
     g.ExportFolder = Group(QStringLiteral("Exportverzeichnis"), 2360, right);
+    g.ExportFolder->setObjectName(QStringLiteral("GroupBoxExportFolder"));
     auto *export_ = new QHBoxLayout(g.ExportFolder);
     g.ExportEdit = new QLineEdit(g.ExportFolder);
     g.ExportSelect = Button<QPushButton>(QStringLiteral("Auswählen"), 2212, g.ExportFolder);
@@ -135,7 +148,14 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     AddToColumn(right, g.ExportFolder);
 
     g.Cosware = Group(QStringLiteral("COSware"), 2370, right);
+    g.Cosware->setObjectName(QStringLiteral("GroupBoxCOSware"));
     g.Cosware->setMinimumHeight(48);
+    g.VismaOnlyOrderNumbers->setObjectName(QStringLiteral("CheckBoxVisma"));
+    g.EdvJa->setObjectName(QStringLiteral("CheckBoxEdvJa"));
+    g.AliveTest->setObjectName(QStringLiteral("ButtonAliveTest"));
+    g.VaudisXFields->setObjectName(QStringLiteral("PanelVaudisX"));
+    g.CompanyLabel->setObjectName(QStringLiteral("LabelCompany"));
+    g.DataFileEdit->setObjectName(QStringLiteral("EditDataFile"));
     AddToColumn(right, g.Cosware);
     return g;
 }

@@ -28,6 +28,9 @@ TWorkshopGroup::TWorkshopGroup(
     , FOk(new QPushButton(QStringLiteral("Speichern"), this))
     , FExtended(new QCheckBox(QStringLiteral("Extended Fields"), this))
 {
+    setObjectName(QStringLiteral("GroupBoxWorkshop"));
+    FEdit->setObjectName(QStringLiteral("EditWorkshop"));
+    FExtended->setObjectName(QStringLiteral("CheckBoxExtendedFields"));
     SetTag(this, 2310);
     SetTag(FLabel, 2311);
     SetTag(FExtended, 2312);
