@@ -11,6 +11,8 @@ TPageDebugSettings::TPageDebugSettings(QWidget *parent)
     , FXmlTest(new QCheckBox(QStringLiteral("XML Test"), this))
     , FDebugStart(new QCheckBox(QStringLiteral("Debug Start"), this))
 {
+    FXmlTest->setObjectName(QStringLiteral("CheckBoxXmlTest"));
+    FDebugStart->setObjectName(QStringLiteral("CheckBoxDebugStart"));
     SetTag(FXmlTest, 2502);
     SetTag(FDebugStart, 2503);
     auto *group = new QGroupBox(QStringLiteral("Debug"), this);
