@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <memory>
 
 #include "AppContext.h"
 #include "AppManager.h"
@@ -22,8 +22,8 @@ public:
     TFormFixture()
     {
         qputenv("TARVEX_PROGRAMDATA", FRoot.path().toUtf8());
-        FPaths = TDataPaths::Compute(QCoreApplication::applicationDirPath(),
-            FRoot.path() + QStringLiteral("/PC Tarvex File 3"));
+        FPaths = TDataPaths::Compute(
+            QCoreApplication::applicationDirPath(), FRoot.path() + QStringLiteral("/PC Tarvex File 3"));
         QDir().mkpath(FPaths.DirUserData);
         QDir().mkpath(FPaths.DirUserSpeechFiles);
         const QString source = qEnvironmentVariable("TARVEX_SOURCE_DIR") + QStringLiteral("/data/speech/");

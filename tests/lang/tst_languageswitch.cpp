@@ -80,15 +80,9 @@ private:
     std::unique_ptr<TFormFixture> FFixture;
 };
 
-void TestLanguageSwitch::init()
-{
-    FFixture = std::make_unique<TFormFixture>();
-}
+void TestLanguageSwitch::init() { FFixture = std::make_unique<TFormFixture>(); }
 
-void TestLanguageSwitch::cleanup()
-{
-    FFixture.reset();
-}
+void TestLanguageSwitch::cleanup() { FFixture.reset(); }
 
 void TestLanguageSwitch::everyTaggedCaptionFollowsTheLanguage_data()
 {

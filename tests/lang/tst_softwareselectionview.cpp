@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FormFixture.h"
 #include "DebugModeView.h"
+#include "FormFixture.h"
 #include "PageSoftware.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
@@ -18,10 +18,10 @@
 namespace {
 
 // The groups the selection shows or hides, by object name.
-const QStringList GROUPS { "GroupBoxWebService", "ButtonAliveTest", "GroupBoxRamos", "GroupBoxQNT",
-    "GroupBoxDracar", "GroupBoxWEGOS", "GroupBoxVOLVO", "GroupBoxFileNames", "EditDataFile", "GroupBoxWorkshop",
-    "CheckBoxExtendedFields", "GroupBoxDelete", "GroupBoxImportFolder", "GroupBoxEDV", "GroupBoxXmlSettings",
-    "PanelVaudisX", "GroupBoxExportFolder", "GroupBoxCOSware", "CheckBoxVisma", "LabelCompany" };
+const QStringList GROUPS { "GroupBoxWebService", "ButtonAliveTest", "GroupBoxRamos", "GroupBoxQNT", "GroupBoxDracar",
+    "GroupBoxWEGOS", "GroupBoxVOLVO", "GroupBoxFileNames", "EditDataFile", "GroupBoxWorkshop", "CheckBoxExtendedFields",
+    "GroupBoxDelete", "GroupBoxImportFolder", "GroupBoxEDV", "GroupBoxXmlSettings", "PanelVaudisX",
+    "GroupBoxExportFolder", "GroupBoxCOSware", "CheckBoxVisma", "LabelCompany" };
 
 const QStringList FILE_GROUPS { "GroupBoxFileNames", "EditDataFile", "GroupBoxWorkshop", "GroupBoxDelete",
     "GroupBoxImportFolder", "GroupBoxEDV" };
@@ -86,10 +86,7 @@ QStringList TestSoftwareSelectionView::ShownGroups() const
     return shown;
 }
 
-void TestSoftwareSelectionView::Click(int ordinal)
-{
-    FPage->Entry(ordinal)->click();
-}
+void TestSoftwareSelectionView::Click(int ordinal) { FPage->Entry(ordinal)->click(); }
 
 void TestSoftwareSelectionView::applyPerSystem_data()
 {
@@ -116,8 +113,8 @@ void TestSoftwareSelectionView::applyPerSystem_data()
                                  << "0007" << true << "0" << 12;
     QTest::newRow("7 VaudisX") << 7 << WEB_GROUPS + QStringList { "GroupBoxXmlSettings", "PanelVaudisX" } << false
                                << "0007" << true << "0" << 12;
-    QTest::newRow("8 Autoline CSV") << 8 << files + QStringList { "GroupBoxExportFolder", "LabelCompany" } << true << "7"
-                                    << false << "1" << 25;
+    QTest::newRow("8 Autoline CSV") << 8 << files + QStringList { "GroupBoxExportFolder", "LabelCompany" } << true
+                                    << "7" << false << "1" << 25;
     QTest::newRow("9 Maximo") << 9
                               << QStringList { "GroupBoxWebService", "GroupBoxQNT", "GroupBoxEDV",
                                      "GroupBoxExportFolder" }
@@ -232,7 +229,8 @@ void TestSoftwareSelectionView::leavingAutolineXmlClearsExtendedFields()
 
 void TestSoftwareSelectionView::cosWareStrikesOutCheckDispensingData()
 {
-    const auto check = FForm->findChild<QGroupBox *>(QStringLiteral("GroupBoxReleaseMode"))->findChildren<QRadioButton *>();
+    const auto check =
+        FForm->findChild<QGroupBox *>(QStringLiteral("GroupBoxReleaseMode"))->findChildren<QRadioButton *>();
     QCOMPARE(check.size(), 3);
     QVERIFY(check.at(0)->isChecked());
     Click(11);

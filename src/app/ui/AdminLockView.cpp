@@ -30,10 +30,7 @@ TAdminLockView::TAdminLockView(TAdminLock &lock, TPageStart *start, TPagePasswor
     connect(&FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TAdminLockView::ApplyCaptions);
 }
 
-void TAdminLockView::AddProtectedControl(QWidget *control)
-{
-    FControls.append(control);
-}
+void TAdminLockView::AddProtectedControl(QWidget *control) { FControls.append(control); }
 
 void TAdminLockView::AddProtectedTab(QWidget *page) { FTabs.append(page); }
 
