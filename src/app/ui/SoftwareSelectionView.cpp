@@ -118,6 +118,9 @@ void TSoftwareSelectionView::ApplyGroups(const TSoftwareProfile &profile)
     g.Cosware->setVisible(profile.CoswareGroup);
     g.VismaOnlyOrderNumbers->setVisible(profile.VismaOption);
     FWidgets.Workshop->setVisible(profile.Files);
+    // The file column holds only file groups; without it the other column
+    // takes the whole page instead of leaving half of it empty.
+    FWidgets.Workshop->parentWidget()->setVisible(profile.Files);
     FWidgets.Workshop->ExtendedFields()->setVisible(profile.ExtendedFieldsBox);
     FWidgets.ImportFolder->setVisible(profile.Import);
     SetTag(FWidgets.ImportFolder, profile.ImportAsFileImport ? TAG_FILE_IMPORT_FOLDER : TAG_IMPORT_FOLDER);

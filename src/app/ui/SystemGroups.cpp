@@ -53,15 +53,22 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     g.AliveTest = Button<QPushButton>(QStringLiteral("Verbindungstest"), 2224, g.WebService);
     g.VaudisXAdmin = Button<QPushButton>(QStringLiteral("VaudisX Admin"), 2225, g.WebService);
     g.ApiService = new QLineEdit(g.WebService);
+    // The fields themselves belong to the web-service settings; their
+    // labels change with the system.
+    auto *password = new QLineEdit(g.WebService);
+    password->setEchoMode(QLineEdit::Password);
     web->addWidget(g.WebUrlLabel, 0, 0);
+    web->addWidget(new QLineEdit(g.WebService), 0, 1);
     web->addWidget(g.WebUserLabel, 1, 0);
+    web->addWidget(new QLineEdit(g.WebService), 1, 1);
     web->addWidget(g.WebPasswordLabel, 2, 0);
+    web->addWidget(password, 2, 1);
     auto *webButtons = new QHBoxLayout;
     webButtons->addWidget(g.AliveTest);
     webButtons->addWidget(g.VaudisXAdmin);
     webButtons->addWidget(g.ApiService);
     webButtons->addStretch();
-    web->addLayout(webButtons, 3, 0);
+    web->addLayout(webButtons, 3, 0, 1, 2);
     connection->AddGroup(g.WebService);
 
     g.Ramos = Group(QStringLiteral("RAMOS Web Service"), 2230, connection);
@@ -105,11 +112,6 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
         ->addWidget(Button<QCheckBox>(QStringLiteral("Auftragsposition nach Abgabe löschen"), 2321, g.Delete));
     AddToColumn(left, g.Delete);
 
-    g.Edv = Group(QStringLiteral("Datenübertragung (EDV)"), 2330, left);
-    g.Edv->setObjectName(QStringLiteral("GroupBoxEDV"));
-    g.EdvJa = Button<QCheckBox>(QStringLiteral("ja"), 2331, g.Edv);
-    (new QHBoxLayout(g.Edv))->addWidget(g.EdvJa);
-    AddToColumn(left, g.Edv);
 
     g.ReleaseMode = Group(QStringLiteral("Abgabefreigabe"), 2340, right);
     g.ReleaseMode->setObjectName(QStringLiteral("GroupBoxReleaseMode"));
@@ -123,6 +125,12 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
         release->addWidget(w);
     g.CheckDispensingData->setChecked(true);
     AddToColumn(right, g.ReleaseMode);
+
+    g.Edv = Group(QStringLiteral("Datenübertragung (EDV)"), 2330, right);
+    g.Edv->setObjectName(QStringLiteral("GroupBoxEDV"));
+    g.EdvJa = Button<QCheckBox>(QStringLiteral("ja"), 2331, g.Edv);
+    (new QHBoxLayout(g.Edv))->addWidget(g.EdvJa);
+    AddToColumn(right, g.Edv);
 
     g.XmlSettings = Group(QStringLiteral("XML Einstellungen"), 2350, right);
     g.XmlSettings->setObjectName(QStringLiteral("GroupBoxXmlSettings"));
