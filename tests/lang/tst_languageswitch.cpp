@@ -75,6 +75,7 @@ private slots:
     void startLanguageFromSettings_data();
     void startLanguageFromSettings();
     void customFlagPicture();
+    void otherWindowsAreTranslated();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -214,6 +215,19 @@ void TestLanguageSwitch::customFlagPicture()
     QVERIFY(picture.save(FFixture->Paths().DirUserSpeechFiles + QStringLiteral("userflag.jpeg"), "JPEG"));
     TFormMain &form = FFixture->Create();
     QVERIFY(!form.findChild<TPageStart *>()->FlagCustom()->icon().isNull());
+}
+
+void TestLanguageSwitch::otherWindowsAreTranslated()
+{
+    // Dialogs and connector windows of other subsystems take part by their tags.
+    TFormMain &form = FFixture->Create();
+    QWidget other;
+    auto *label = new QLabel(QStringLiteral("Hilfe"), &other);
+    SetTag(label, 2102);
+    auto *untagged = new QLabel(QStringLiteral("fest"), &other);
+    form.Language().Sprachumschaltung(3);
+    QCOMPARE(label->text(), QStringLiteral("Ayuda"));
+    QCOMPARE(untagged->text(), QStringLiteral("fest"));
 }
 
 QTEST_MAIN(TestLanguageSwitch)

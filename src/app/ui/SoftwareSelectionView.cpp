@@ -117,6 +117,7 @@ void TSoftwareSelectionView::ApplyGroups(const TSoftwareProfile &profile)
     g.ExportFolder->setVisible(profile.ExportFolderGroup);
     g.Cosware->setVisible(profile.CoswareGroup);
     g.VismaOnlyOrderNumbers->setVisible(profile.VismaOption);
+    g.VismaOnlyOrderNumbers->setEnabled(profile.VismaOption);
     FWidgets.Workshop->setVisible(profile.Files);
     // The file column holds only file groups; without it the other column
     // takes the whole page instead of leaving half of it empty.

@@ -36,6 +36,20 @@ template <typename TButton> TButton *Button(const QString &text, int tag, QWidge
     return button;
 }
 
+// Labelled edits for a group whose fields its subsystem fills in, with the
+// group's save button where it has one.
+void AddFields(QGroupBox *group, std::initializer_list<std::pair<const char *, int>> fields, bool withSave)
+{
+    auto *form = new QFormLayout(group);
+    for (const auto &[text, tag] : fields)
+        form->addRow(Label(QString::fromUtf8(text), tag, group), new QLineEdit(group));
+    if (withSave) {
+        auto *save = new QPushButton(QStringLiteral("Speichern"), group);
+        MarkSaveButton(save);
+        form->addRow(QString(), save);
+    }
+}
+
 void AddToColumn(QWidget *column, QWidget *group) { static_cast<QVBoxLayout *>(column->layout())->addWidget(group); }
 
 } // namespace
@@ -85,10 +99,11 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     g.Volvo->setObjectName(QStringLiteral("GroupBoxVOLVO"));
     g.VolvoMenu = Button<QPushButton>(QStringLiteral("VOLVO GDS Menü"), 2236, g.Volvo);
     (new QHBoxLayout(g.Volvo))->addWidget(g.VolvoMenu);
-    for (QGroupBox *group : { g.Ramos, g.Qnt, g.Dracar, g.Wegos, g.Volvo }) {
-        group->setMinimumHeight(48);
+    AddFields(g.Ramos, { { "Auftrags-URL", 2240 }, { "Transaktions-URL", 2241 } }, false);
+    AddFields(g.Qnt, { { "Empfänger", 2237 }, { "Standort (SiteID)", 2238 } }, true);
+    AddFields(g.Dracar, { { "Mechanikernummer", 2239 } }, true);
+    for (QGroupBox *group : { g.Ramos, g.Qnt, g.Dracar, g.Wegos, g.Volvo })
         connection->AddGroup(group);
-    }
 
     g.FileNames = Group(QStringLiteral("Dateinamen"), 2301, left);
     g.FileNames->setObjectName(QStringLiteral("GroupBoxFileNames"));
@@ -111,7 +126,6 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     (new QHBoxLayout(g.Delete))
         ->addWidget(Button<QCheckBox>(QStringLiteral("Auftragsposition nach Abgabe löschen"), 2321, g.Delete));
     AddToColumn(left, g.Delete);
-
 
     g.ReleaseMode = Group(QStringLiteral("Abgabefreigabe"), 2340, right);
     g.ReleaseMode->setObjectName(QStringLiteral("GroupBoxReleaseMode"));
@@ -157,7 +171,7 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
 
     g.Cosware = Group(QStringLiteral("COSware"), 2370, right);
     g.Cosware->setObjectName(QStringLiteral("GroupBoxCOSware"));
-    g.Cosware->setMinimumHeight(48);
+    AddFields(g.Cosware, { { "Dateierweiterung", 2371 }, { "Präfix", 2372 }, { "Suffix", 2373 } }, false);
     g.VismaOnlyOrderNumbers->setObjectName(QStringLiteral("CheckBoxVisma"));
     g.EdvJa->setObjectName(QStringLiteral("CheckBoxEdvJa"));
     g.AliveTest->setObjectName(QStringLiteral("ButtonAliveTest"));
