@@ -33,10 +33,7 @@ void TAppManager::SetData(TAppData key, const QString &value)
     }
 }
 
-TDictionary &TAppManager::Dictionary() const
-{
-    return *FDictionary;
-}
+TDictionary &TAppManager::Dictionary() const { return *FDictionary; }
 
 QString TAppManager::GetData(TAppData key) const
 {

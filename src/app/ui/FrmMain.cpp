@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "AdminLock.h"
 #include "AdminLockView.h"
@@ -47,10 +47,10 @@
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
+#include "Shell.h"
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
-#include "Shell.h"
 #include "TrayIcon.h"
 #include "Version.h"
 #include "WorkshopGroup.h"
@@ -229,8 +229,8 @@ void TFormMain::FormCreate()
     ApplySoftwareSelection();
 
     bool speechOk = false;
-    const int sprache
-        = ini.ReadString(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("0")).toInt(&speechOk);
+    const int sprache =
+        ini.ReadString(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("0")).toInt(&speechOk);
     FLanguage->Sprachumschaltung(speechOk ? sprache : 0);
 
     FPages->setCurrentWidget(FPageStart);
@@ -326,7 +326,8 @@ void TFormMain::LoadConfiguration()
 
     FWorkshop->LoadWorkshopnumber();
     FGroups.EdvJa->setChecked(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("EDV")));
-    FWorkshop->ExtendedFields()->setChecked(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
+    FWorkshop->ExtendedFields()->setChecked(
+        ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
     // The network timer and transfer rule as the selection applies it; the
     // flag is not written back while starting.
     FSelection->ApplyTransferRule(FGroups.EdvJa->isChecked());
@@ -345,25 +346,13 @@ void TFormMain::StartWatchdog()
 
 // The selection engine keeps the start-up flag: it is the one that must not
 // write settings while the window is starting.
-bool TFormMain::Programmstart() const
-{
-    return FSelection->Programmstart();
-}
+bool TFormMain::Programmstart() const { return FSelection->Programmstart(); }
 
-TSoftware TFormMain::TarvexSoftware() const
-{
-    return FSelection->TarvexSoftware();
-}
+TSoftware TFormMain::TarvexSoftware() const { return FSelection->TarvexSoftware(); }
 
-void TFormMain::ApplySoftwareSelection()
-{
-    FSelectionView->ApplySoftwareSelection();
-}
+void TFormMain::ApplySoftwareSelection() { FSelectionView->ApplySoftwareSelection(); }
 
-void TFormMain::Sprachumschaltung()
-{
-    FLanguage->Sprachumschaltung(FLanguage->Sprache());
-}
+void TFormMain::Sprachumschaltung() { FLanguage->Sprachumschaltung(FLanguage->Sprache()); }
 
 void TFormMain::LanguageSwitched()
 {
@@ -578,11 +567,10 @@ void TFormMain::CreateViews()
             == QMessageBox::Yes;
     });
 
-    FAdminLockView
-        = new TAdminLockView(*FAdminLock, FPageStart, FPagePassword, *FLanguage, FPages, this);
-    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(),
-             FImportFolder->Edit(), FImportFolder->SelectButton(), FImportFolder->SaveButton(), FGroups.ExportEdit,
-             FGroups.ExportSelect, FGroups.ExportSave })
+    FAdminLockView = new TAdminLockView(*FAdminLock, FPageStart, FPagePassword, *FLanguage, FPages, this);
+    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(), FImportFolder->Edit(),
+             FImportFolder->SelectButton(), FImportFolder->SaveButton(), FGroups.ExportEdit, FGroups.ExportSelect,
+             FGroups.ExportSave })
         FAdminLockView->AddProtectedControl(control);
     FAdminLockView->AddProtectedTab(FPageEinstellung);
     FAdminLockView->AddProtectedTab(FPageProtocol);
@@ -602,14 +590,13 @@ void TFormMain::CreateViews()
     TDebugModeView::TWidgets debug { this, FPages, FPageStart, FPageMonitor, FPageNetwork, FPageDebug,
         FPageAdministration, FPageDebugSettings };
     FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
-    FDebugModeView->SetDebugSectionExists(
-        [this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
+    FDebugModeView->SetDebugSectionExists([this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
     FDebugModeView->SetUdpActive(
         [this] { return FContext.Ini().ReadFlag(QStringLiteral("NETWORK"), QStringLiteral("Connect")); });
     connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
     connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
 
-    FFlagsView = new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles,
-        this);
+    FFlagsView =
+        new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles, this);
     connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::LanguageSwitched);
 }

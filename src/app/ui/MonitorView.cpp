@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "LineListModel.h"
 #include "LanguageTags.h"
+#include "LineListModel.h"
 
 TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *parent)
     : QWidget(parent)

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
-#include "LanguageTags.h"
 
 TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     : QWidget(parent)

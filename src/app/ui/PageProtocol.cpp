@@ -13,11 +13,11 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "LanguageTags.h"
 #include "Logger.h"
 #include "ProtocolLog.h"
 #include "Settings.h"
 #include "Shell.h"
-#include "LanguageTags.h"
 
 namespace {
 
