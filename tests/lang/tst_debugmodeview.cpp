@@ -1,11 +1,14 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 
 #include "DebugModeView.h"
+#include "DebugSettings.h"
 #include "FormFixture.h"
 #include "MonitorOutput.h"
 #include "PageStart.h"
+#include "SoftwareSelection.h"
 
 class TestDebugModeView : public QObject
 {
@@ -16,6 +19,7 @@ private slots:
     void cleanup();
     void logoDoubleClickToggles_data();
     void logoDoubleClickToggles();
+    void debugCheckBoxesWriteSection();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -69,6 +73,25 @@ void TestDebugModeView::logoDoubleClickToggles()
     QVERIFY(!pages->isTabVisible(debug));
     QVERIFY(!admin->isTabVisible(2));
     QCOMPARE(pages->currentIndex(), 0);
+}
+
+void TestDebugModeView::debugCheckBoxesWriteSection()
+{
+    TFormMain &form = FFixture->Create();
+    auto *xmlTest = form.findChild<QCheckBox *>(QStringLiteral("CheckBoxXmlTest"));
+    auto *debugStart = form.findChild<QCheckBox *>(QStringLiteral("CheckBoxDebugStart"));
+    // While starting, setting the boxes from the file writes nothing back.
+    xmlTest->setChecked(true);
+    QCOMPARE(FFixture->Ini(QStringLiteral("DEBUG"), QStringLiteral("xmlTest")), QStringLiteral("<none>"));
+    form.SoftwareSelection().SetProgrammstart(false);
+    xmlTest->setChecked(false);
+    debugStart->setChecked(true);
+    QCOMPARE(FFixture->Ini(QStringLiteral("DEBUG"), QStringLiteral("xmlTest")), QStringLiteral("0"));
+    QCOMPARE(FFixture->Ini(QStringLiteral("DEBUG"), QStringLiteral("onStart")), QStringLiteral("1"));
+    const TDebugSettings read = TDebugSettings::Read(TIniFile(FFixture->Paths().IniFile()));
+    QVERIFY(read.SectionExists);
+    QVERIFY(read.OnStart);
+    QVERIFY(!read.XmlTest);
 }
 
 QTEST_MAIN(TestDebugModeView)

@@ -532,6 +532,8 @@ void TFormMain::CreateEinstellung()
     FPageConnection->AddGroup(FImportFolder);
     connect(FImportFolder, &TImportFolderGroup::ImportFolderSaved, this,
         [this](const QString &folder) { FFileImportDirectory = folder; });
+    connect(FImportFolder, &TImportFolderGroup::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
 
     // Two columns: file exchange on the left, release and DMS settings right.
     auto *columns = new QWidget(FPageEinstellung);
@@ -550,6 +552,13 @@ void TFormMain::CreateEinstellung()
     FWorkshop = new TWorkshopGroup(
         FContext.Ini(), [this] { return FSelection->TarvexSoftware(); }, [this] { return Programmstart(); }, left);
     static_cast<QVBoxLayout *>(left->layout())->insertWidget(1, FWorkshop);
+    connect(FWorkshop, &TWorkshopGroup::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
+    // A failed write of the selection is recorded like any other error; the
+    // window goes on with the new selection.
+    connect(FSelection, &TSoftwareSelection::WriteFailed, this, [this](const QString &key) {
+        WriteErrorMessageToIniFile(QStringLiteral("cannot write [Administration] ") + key);
+    });
     static_cast<QVBoxLayout *>(left->layout())->addStretch();
     static_cast<QVBoxLayout *>(right->layout())->addStretch();
 }
