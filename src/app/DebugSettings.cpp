@@ -20,10 +20,10 @@ TDebugSettings TDebugSettings::Read(const TIniFile &ini)
 
 bool TDebugSettings::WriteOnStart(const TIniFile &ini, bool on)
 {
-    return ini.WriteBool(SECTION, QStringLiteral("onStart"), on);
+    return ini.WriteFlag(SECTION, QStringLiteral("onStart"), on);
 }
 
 bool TDebugSettings::WriteXmlTest(const TIniFile &ini, bool on)
 {
-    return ini.WriteBool(SECTION, QStringLiteral("xmlTest"), on);
+    return ini.WriteFlag(SECTION, QStringLiteral("xmlTest"), on);
 }

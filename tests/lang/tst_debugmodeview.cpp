@@ -87,7 +87,7 @@ void TestDebugModeView::debugCheckBoxesWriteSection()
     xmlTest->setChecked(false);
     debugStart->setChecked(true);
     QCOMPARE(FFixture->Ini(QStringLiteral("DEBUG"), QStringLiteral("xmlTest")), QStringLiteral("0"));
-    QCOMPARE(FFixture->Ini(QStringLiteral("DEBUG"), QStringLiteral("onStart")), QStringLiteral("1"));
+    QCOMPARE(FFixture->Ini(QStringLiteral("DEBUG"), QStringLiteral("onStart")), QStringLiteral("-1"));
     const TDebugSettings read = TDebugSettings::Read(TIniFile(FFixture->Paths().IniFile()));
     QVERIFY(read.SectionExists);
     QVERIFY(read.OnStart);
