@@ -16,6 +16,14 @@ QString WithoutLeadingBlanks(const QString &text)
     return text.mid(i);
 }
 
+// A language name becomes a file name in the dictionary folder; it must not
+// lead out of it.
+bool IsPlainName(const QString &language)
+{
+    return !language.isEmpty() && !language.contains(QLatin1Char('/')) && !language.contains(QLatin1Char('\\'))
+        && language != QStringLiteral("..") && language != QStringLiteral(".");
+}
+
 } // namespace
 
 void TFileDictionary::SetDirectory(const QString &directory)
@@ -58,6 +66,8 @@ bool TFileDictionary::ParseLine(const QString &line, QString *key, QString *text
 
 void TFileDictionary::SetLanguage(const QString &language)
 {
+    if (!IsPlainName(language))
+        return;
     QFile file(FileOf(language));
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -94,6 +104,8 @@ void TFileDictionary::SetDefaultTranslation(const QString &word, const QString &
 
 bool TFileDictionary::CreateDefaultLanguage(const QString &language)
 {
+    if (!IsPlainName(language))
+        return false;
     FLanguage = language;
     QSaveFile file(FileOf(language));
     if (!file.open(QIODevice::WriteOnly))

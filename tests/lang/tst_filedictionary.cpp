@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void missingLanguageKeepsCurrent();
     void createDefaultLanguageWritesMapAndListsIt();
     void appManagerGivesLanguagesFolder();
+    void languageNameStaysInFolder();
 
 private:
     void WriteFile(const QString &name, const QByteArray &content);
@@ -139,6 +141,18 @@ void TestFileDictionary::appManagerGivesLanguagesFolder()
     manager.SetData(adName, QStringLiteral("PC Tarvex File 3"));
     QCOMPARE(manager.Dictionary().Translate(QStringLiteral("Ok")), QStringLiteral("Okay"));
     QCOMPARE(manager.Dictionary().Languages(), QStringList { QStringLiteral("english") });
+}
+
+void TestFileDictionary::languageNameStaysInFolder()
+{
+    QDir().mkpath(FDir->filePath(QStringLiteral("languages")));
+    WriteFile(QStringLiteral("outside.txt"), "[k]  outside\n");
+    TFileDictionary dictionary;
+    dictionary.SetDirectory(FDir->filePath(QStringLiteral("languages")));
+    dictionary.SetLanguage(QStringLiteral("../outside"));
+    QCOMPARE(dictionary.Translate(QStringLiteral("k")), QStringLiteral("k"));
+    QVERIFY(!dictionary.CreateDefaultLanguage(QStringLiteral("../written")));
+    QVERIFY(!QFile::exists(FDir->filePath(QStringLiteral("written.txt"))));
 }
 
 QTEST_GUILESS_MAIN(TestFileDictionary)
