@@ -3,10 +3,12 @@
 #include <QDir>
 
 #include "DataFolder.h"
+#include "FileDictionary.h"
 #include "Settings.h"
 
 TAppManager::TAppManager()
     : FSettings(std::make_unique<TSettings>())
+    , FDictionary(std::make_unique<TFileDictionary>())
 {
 }
 
@@ -20,6 +22,7 @@ void TAppManager::SetData(TAppData key, const QString &value)
         FDataFolder = CommonAppDataFolder() + QLatin1Char('/') + value + QLatin1Char('/');
         FSettings->SetFileName(FDataFolder + QStringLiteral("settings.txt"));
         QDir().mkpath(FDataFolder + QStringLiteral("languages"));
+        FDictionary->SetDirectory(FDataFolder + QStringLiteral("languages"));
         break;
     case adDataFolder:
         FDataFolder = value;
@@ -29,6 +32,8 @@ void TAppManager::SetData(TAppData key, const QString &value)
         break;
     }
 }
+
+TDictionary &TAppManager::Dictionary() const { return *FDictionary; }
 
 QString TAppManager::GetData(TAppData key) const
 {

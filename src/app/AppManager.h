@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TDictionary;
+class TFileDictionary;
 class TSettings;
 
 enum TAppData
@@ -14,7 +16,7 @@ enum TAppData
 };
 
 // Process-wide data created before any window: the application name, its data
-// folder and version, and the settings store.
+// folder and version, the settings store and the word dictionary.
 class TAppManager
 {
 public:
@@ -29,10 +31,12 @@ public:
     void Setup(const QString &name, const QString &version);
 
     TSettings &Settings() const { return *FSettings; }
+    TDictionary &Dictionary() const;
 
 private:
     QString FAppName;
     QString FVersion;
     QString FDataFolder;
     std::unique_ptr<TSettings> FSettings;
+    std::unique_ptr<TFileDictionary> FDictionary;
 };

@@ -1,11 +1,14 @@
 #include "FrmMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,27 +17,37 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include "AdminLock.h"
+#include "AdminLockView.h"
 #include "AppContext.h"
 #include "AppManager.h"
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
+#include "DebugModeView.h"
 #include "FrmDataModul.h"
-#include "MasterData.h"
-#include "PageDatabase.h"
-#include "PageEinstellung.h"
-#include "ThreadCleanUp.h"
 #include "GroupPage.h"
+#include "ImportFolderGroup.h"
+#include "LanguageFlagsView.h"
+#include "LanguageSwitcher.h"
+#include "LanguageTags.h"
 #include "LanguageText.h"
 #include "Logger.h"
+#include "MasterData.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "PageConnection.h"
+#include "PageDatabase.h"
 #include "PageDebug.h"
+#include "PageDebugSettings.h"
+#include "PageEinstellung.h"
 #include "PageOrders.h"
+#include "PagePassword.h"
 #include "PageProtocol.h"
+#include "PageSoftware.h"
 #include "PageStart.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
@@ -43,8 +56,13 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "Shell.h"
+#include "SoftwareProfile.h"
+#include "SoftwareSelection.h"
+#include "SoftwareSelectionView.h"
+#include "ThreadCleanUp.h"
 #include "TrayIcon.h"
 #include "Version.h"
+#include "WorkshopGroup.h"
 
 namespace {
 
@@ -62,11 +80,15 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     , FDataModule(dataModule)
     , FDatabaseBackup(new TDatabaseBackup(context, dataModule, this))
     , FTray(new TTrayIcon(this))
+    , FLanguage(new TLanguageSwitcher(context.Paths().DirUserSpeechFiles, this))
+    , FSelection(new TSoftwareSelection(context.Ini(), this))
+    , FAdminLock(new TAdminLock(context.Ini(), context.Logger(), this))
 {
     CreatePages();
     CreateStatusBar();
     CreateTimers();
     CreateShortcuts();
+    CreateViews();
     FormCreate();
 }
 
@@ -104,6 +126,10 @@ void TFormMain::CreatePages()
     FPages->addTab(FPageDebug, QStringLiteral("Debug"));
     FPages->addTab(FPageXml, QStringLiteral("XML"));
     setCentralWidget(FPages);
+    for (int i = 0; i < FPages->count(); ++i)
+        SetTabTag(FPages, i, 2001 + i);
+    CreateAdministration();
+    CreateEinstellung();
 
     FPageAdministration->addTab(FPageDatabase, QStringLiteral("Database"));
 
@@ -160,7 +186,12 @@ void TFormMain::CreateTimers()
 void TFormMain::CreateShortcuts()
 {
     auto *toggleLanguage = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F12), this);
-    connect(toggleLanguage, &QShortcut::activated, this, [this] { FSprache = FSprache + 1 > 1 ? 0 : FSprache + 1; });
+    connect(toggleLanguage, &QShortcut::activated, this, [this] { FFlagsView->ToggleGermanEnglish(); });
+    auto *nextSoftware = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F9), this);
+    connect(nextSoftware, &QShortcut::activated, this, [this] {
+        if (FPageDebugSettings->XmlTest()->isChecked())
+            FSelectionView->SelectNextEntry();
+    });
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &TFormMain::OpenHelpPdf);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -169,8 +200,7 @@ void TFormMain::CreateShortcuts()
 
 void TFormMain::FormCreate()
 {
-    FProgrammstart = true;
-    FSprache = 0;
+    FSelection->SetProgrammstart(true);
     FContext.Output().SetDebugMode(false);
     FWochentag = QDate::currentDate().dayOfWeek();
 
@@ -201,19 +231,28 @@ void TFormMain::FormCreate()
         FTimerRestartApp->start();
 
     const TIniFile ini = FContext.Ini();
-    FTarvexSoftware = SoftwareFromText(
-        ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"), QStringLiteral("0")));
-    ApplySoftwareCaption();
-    FOrderList->SetFormat(OrderFormatFor(FTarvexSoftware));
-    FOrderList->SetDecimalSeparator(QLocale().decimalPoint().at(0));
-    FOrderImport->SetSoftware(FTarvexSoftware);
-    FPageOrders->SetDeleteQuestion(
-        LanguageMessage(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 120));
+    FSelection->Load();
+    FPageSoftware->SetItemIndex(static_cast<int>(FSelection->TarvexSoftware()));
 
-    FSprache = ini.ReadInteger(QStringLiteral("SPEECH"), QStringLiteral("Speech"), 0);
+    FFileImportDirectory = ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Network"));
+    if (FFileImportDirectory.isEmpty() || !QFileInfo(FFileImportDirectory).isDir())
+        FFileImportDirectory.clear();
+    else if (!FFileImportDirectory.endsWith(QLatin1Char('/')) && !FFileImportDirectory.endsWith(QLatin1Char('\\')))
+        FFileImportDirectory += QLatin1Char('/');
+    FImportFolder->Edit()->setText(FFileImportDirectory);
+    ApplySoftwareSelection();
+
+    bool speechOk = false;
+    const int sprache =
+        ini.ReadString(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("0")).toInt(&speechOk);
+    FLanguage->Sprachumschaltung(speechOk ? sprache : 0);
+    FOrderList->SetFormat(OrderFormatFor(FSelection->TarvexSoftware()));
+    FOrderList->SetDecimalSeparator(QLocale().decimalPoint().at(0));
+    FOrderImport->SetSoftware(FSelection->TarvexSoftware());
     FPageDatabase->LoadSettings();
 
     FPages->setCurrentWidget(FPageStart);
+    FPageAdministration->setCurrentWidget(FPagePassword);
     QComboBox *ports = FPageConnection->ComPort();
     ports->addItems(AvailableSerialPorts(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"))));
     ports->setCurrentIndex(ports->count() > 0 ? 0 : -1);
@@ -221,15 +260,14 @@ void TFormMain::FormCreate()
     FPageConnection->Baudrate()->setCurrentIndex(0);
 
     // Tabs of the design: the unit tab waits for the first show, the
-    // diagnostic tabs for debug mode.
-    static const QList<TSoftware> withoutOrders { pEcaros, pVaudisPro, pVaudisX, pQNT, pDracar, pCOSware, pWegos,
-        pVolvo };
-    SetPageVisible(FPageOrders, !withoutOrders.contains(FTarvexSoftware));
+    // diagnostic tabs for debug mode; the Orders tab follows the system.
+    SetPageVisible(FPageOrders, SoftwareProfile(FSelection->TarvexSoftware()).Files);
     SetPageVisible(FPageMobidos, false);
     SetPageVisible(FPageMonitor, false);
     SetPageVisible(FPageNetwork, false);
     SetPageVisible(FPageDebug, false);
     SetPageVisible(FPageXml, false);
+    FFlagsView->LoadCustomFlag();
 
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
     RecomputeTabWidth();
@@ -251,32 +289,37 @@ void TFormMain::FormCreate()
 void TFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (FProgrammstart && !FNoDatabase)
+    if (Programmstart() && !FNoDatabase)
         QTimer::singleShot(0, this, &TFormMain::FormShow);
 }
 
 void TFormMain::FormShow()
 {
-    if (!FProgrammstart || FNoDatabase)
+    if (!Programmstart() || FNoDatabase)
         return;
+    FPageAdministration->setTabVisible(FPageAdministration->indexOf(FPageDebugSettings), FContext.Output().DebugMode());
     if (!ConnectDatabase()) {
         EnterNoDatabaseState();
         return;
     }
     FDataModule.CheckDatabaseSchema();
+    FDebugSettings = TDebugSettings::Read(FContext.Ini());
+    FPageDebugSettings->XmlTest()->setVisible(FDebugSettings.SectionExists);
+    FPageDebugSettings->DebugStart()->setVisible(FDebugSettings.SectionExists);
+    FPageDebugSettings->XmlTest()->setChecked(FDebugSettings.XmlTest);
+    FPageDebugSettings->DebugStart()->setChecked(FDebugSettings.OnStart);
     LoadConfiguration();
+    if (FDebugSettings.OnStart)
+        FDebugModeView->Toggle();
     StartWatchdog();
-    FProgrammstart = false;
-    if (FTarvexSoftware == pAutolineCSV)
+    FSelection->SetProgrammstart(false);
+    if (FSelection->TarvexSoftware() == pAutolineCSV)
         FTimerProgramStart->start();
     FPageStart->HelpButton()->setFocus();
     FTimerShowMainForm->start();
 }
 
-bool TFormMain::ConnectDatabase()
-{
-    return FDataModule.ConnectDatabase(FContext.Paths().DirUserDataDatabase);
-}
+bool TFormMain::ConnectDatabase() { return FDataModule.ConnectDatabase(FContext.Paths().DirUserDataDatabase); }
 
 // --- Database: master-data tab, backup page, settings row, clean-up ---
 
@@ -288,7 +331,7 @@ void TFormMain::CreateDatabasePages()
         [this](const QString &text) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), text); });
     connect(FDatabaseBackup, &TDatabaseBackup::BackupFolderMissing, this, [this] {
         FTray->ShowBalloon(QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
-            LanguageText(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 9060));
+            LanguageText(FContext.Paths().DirUserSpeechFiles, FLanguage->Landessprache(), 9060));
     });
 }
 
@@ -305,11 +348,11 @@ void TFormMain::LoadSettingRow()
 
 void TFormMain::StartCleanUp()
 {
-    if (FTarvexSoftware != pAutolineCSV)
+    if (FSelection->TarvexSoftware() != pAutolineCSV)
         return;
     auto *cleanUp = new TCleanUp;
-    cleanUp->SetStartValues(FTarvexSoftware, FContext.Paths().DirUserData + QStringLiteral("automaster.ini"),
-        QDate::currentDate());
+    cleanUp->SetStartValues(FSelection->TarvexSoftware(),
+        FContext.Paths().DirUserData + QStringLiteral("automaster.ini"), QDate::currentDate());
 }
 
 void TFormMain::EnterNoDatabaseState()
@@ -329,14 +372,23 @@ void TFormMain::LoadConfiguration()
     LoadSettingRow();
     const TIniFile ini = FContext.Ini();
     const QString speech = FContext.Paths().DirUserSpeechFiles;
-    const QString language = LanguageFileName(FSprache);
+    const QString language = FLanguage->Landessprache();
     FPageEinstellung->SetButtonCaptions(LanguageText(speech, language, 1010), LanguageText(speech, language, 1020));
     FPageDatabase->SetDialogTexts(LanguageText(speech, language, 9040), LanguageText(speech, language, 9070));
-    FPageEinstellung->SetSoftware(FTarvexSoftware);
+    FPageEinstellung->SetSoftware(FSelection->TarvexSoftware());
     FPageEinstellung->SetExtendedFields(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
     TProtocolLog &protocol = FContext.ProtocolLog();
     protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
+
+    FWorkshop->LoadWorkshopnumber();
+    FGroups.EdvJa->setChecked(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("EDV")));
+    FWorkshop->ExtendedFields()->setChecked(
+        ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
+    // The network timer and transfer rule as the selection applies it; the
+    // flag is not written back while starting.
+    FSelection->ApplyTransferRule(FGroups.EdvJa->isChecked());
+    FAdminLock->ApplyAdminLock();
     LoadOrderList();
     if (!FOrderImport->ImportFilePath().isEmpty() && !FOrderImport->Running())
         FOrderImport->Start();
@@ -370,9 +422,28 @@ void TFormMain::StartWatchdog()
     StartProgram(watchdog, {}, QDir::currentPath());
 }
 
+// The selection engine keeps the start-up flag: it is the one that must not
+// write settings while the window is starting.
+bool TFormMain::Programmstart() const { return FSelection->Programmstart(); }
+
+TSoftware TFormMain::TarvexSoftware() const { return FSelection->TarvexSoftware(); }
+
+void TFormMain::ApplySoftwareSelection() { FSelectionView->ApplySoftwareSelection(); }
+
+void TFormMain::Sprachumschaltung() { FLanguage->Sprachumschaltung(FLanguage->Sprache()); }
+
+void TFormMain::LanguageSwitched()
+{
+    const TButtonCaptions &captions = FLanguage->Captions();
+    FPageConnection->ConnectButton()->setText(
+        FPageConnection->ComPort()->isEnabled() ? captions.Connect : captions.Disconnect);
+    FImportFolder->SetOkCaption(captions.Ok);
+    FWorkshop->SetOkCaption(captions.Ok);
+}
+
 void TFormMain::ApplySoftwareCaption()
 {
-    const QString caption = SoftwareCaption(FTarvexSoftware);
+    const QString caption = SoftwareCaption(FSelection->TarvexSoftware());
     setWindowTitle(
         QStringLiteral("PC Tarvex ") + caption + QLatin1Char(' ') + QString::fromLatin1(TARVEX_RELEASE_TEXT));
     FPageStart->TitleLabel()->setText(QStringLiteral("PC Tarvex ") + caption);
@@ -442,9 +513,9 @@ void TFormMain::OpenHelpPdf()
 {
     const QString dir = FContext.Paths().DirProgramFiles;
     QString file = dir + QStringLiteral("PC Tarvex File DE.pdf");
-    if (FSprache == 3)
+    if (FLanguage->Sprache() == 3)
         file = dir + QStringLiteral("PC Tarvex File ES.pdf");
-    else if (FSprache != 0 && QFileInfo::exists(dir + QStringLiteral("PC Tarvex File EN.pdf")))
+    else if (FLanguage->Sprache() != 0 && QFileInfo::exists(dir + QStringLiteral("PC Tarvex File EN.pdf")))
         file = dir + QStringLiteral("PC Tarvex File EN.pdf");
     if (!QFileInfo::exists(file))
         return;
@@ -473,7 +544,7 @@ bool TFormMain::AskClose()
 {
     if (FNoDatabase || FCloseWithoutQuestion)
         return true;
-    const QString question = LanguageMessage(FContext.Paths().DirUserSpeechFiles, LanguageFileName(FSprache), 100);
+    const QString question = FLanguage->Message(100);
     return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT), question,
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
@@ -511,4 +582,131 @@ void TFormMain::FinishClose()
     FContext.AppManager().Settings().Save();
     FContext.Logger().Info(QStringLiteral("exit"));
     FContext.Logger().Save();
+}
+
+void TFormMain::CreateAdministration()
+{
+    FPagePassword = new TPagePassword(FPageAdministration);
+    FPageSoftware = new TPageSoftware(FPageAdministration);
+    FPageSystem = new TGroupPage(FPageAdministration);
+    FPageDebugSettings = new TPageDebugSettings(FPageAdministration);
+    FPageAdministration->addTab(FPagePassword, QStringLiteral("Passwort"));
+    FPageAdministration->addTab(FPageSoftware, QStringLiteral("Software"));
+    FPageAdministration->addTab(FPageDebugSettings, QStringLiteral("Debug Settings"));
+    FPageAdministration->addTab(FPageSystem, QStringLiteral("System"));
+    SetTabTag(FPageAdministration, 0, 2020);
+    SetTabTag(FPageAdministration, 1, 2021);
+    SetTabTag(FPageAdministration, 2, 2022);
+    FPageAdministration->setTabVisible(2, false);
+
+    const TIniFile ini = FContext.Ini();
+    connect(FPageDebugSettings->XmlTest(), &QCheckBox::toggled, this, [this, ini](bool on) {
+        if (!Programmstart())
+            TDebugSettings::WriteXmlTest(ini, on);
+    });
+    connect(FPageDebugSettings->DebugStart(), &QCheckBox::toggled, this, [this, ini](bool on) {
+        if (!Programmstart())
+            TDebugSettings::WriteOnStart(ini, on);
+    });
+}
+
+void TFormMain::CreateEinstellung()
+{
+    FImportFolder = new TImportFolderGroup(FContext.Ini(), FPageConnection);
+    FPageConnection->AddGroup(FImportFolder);
+    connect(FImportFolder, &TImportFolderGroup::ImportFolderSaved, this,
+        [this](const QString &folder) { FFileImportDirectory = folder; });
+    connect(FImportFolder, &TImportFolderGroup::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
+
+    // Two columns: file exchange on the left, release and DMS settings right.
+    // They form the "System" page of the administration, beside the choice
+    // of the system they configure.
+    auto *columns = new QWidget(FPageSystem);
+    auto *left = new QWidget(columns);
+    auto *right = new QWidget(columns);
+    new QVBoxLayout(left);
+    new QVBoxLayout(right);
+    left->layout()->setContentsMargins(0, 0, 0, 0);
+    right->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    FPageSystem->AddGroup(columns);
+    FGroups = TSystemGroups::Create(FPageConnection, left, right);
+    FWorkshop = new TWorkshopGroup(
+        FContext.Ini(), [this] { return FSelection->TarvexSoftware(); }, [this] { return Programmstart(); }, left);
+    static_cast<QVBoxLayout *>(left->layout())->insertWidget(1, FWorkshop);
+    connect(FWorkshop, &TWorkshopGroup::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
+    // A failed write of the selection is recorded like any other error; the
+    // window goes on with the new selection.
+    connect(FSelection, &TSoftwareSelection::WriteFailed, this, [this](const QString &key) {
+        WriteErrorMessageToIniFile(QStringLiteral("cannot write [Administration] ") + key);
+    });
+    static_cast<QVBoxLayout *>(left->layout())->addStretch();
+    static_cast<QVBoxLayout *>(right->layout())->addStretch();
+}
+
+void TFormMain::CreateViews()
+{
+    TSoftwareSelectionView::TWidgets widgets { FPageSoftware, FGroups, FImportFolder, FWorkshop, FPages, FPageOrders,
+        FPageXml };
+    FSelectionView = new TSoftwareSelectionView(*FSelection, widgets, FContext.Output(), *FLanguage, this);
+    connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
+    connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    // The order list: its size decides the question on a switch, a confirmed
+    // switch empties it, and the new system decides its format and import.
+    FSelection->SetOrderCount([this] { return FOrderList->Count(); });
+    connect(FSelection, &TSoftwareSelection::ClearOrdersRequested, FOrderList, &TOrderList::Clear);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, [this](TSoftware software) {
+        FOrderList->SetFormat(OrderFormatFor(software));
+        FOrderImport->SetSoftware(software);
+    });
+    connect(FSelectionView, &TSoftwareSelectionView::FileImportRequested, this, [this](bool allowed) {
+        if (!allowed)
+            FOrderImport->Stop();
+        else if (!FOrderImport->ImportFilePath().isEmpty() && !FOrderImport->Running())
+            FOrderImport->Start();
+    });
+    FSelection->SetConfirmSwitch([this] {
+        return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
+                   FLanguage->Message(110), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+
+    FAdminLockView = new TAdminLockView(*FAdminLock, FPageStart, FPagePassword, *FLanguage, FPages, this);
+    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(), FImportFolder->Edit(),
+             FImportFolder->SelectButton(), FImportFolder->SaveButton(), FGroups.ExportEdit, FGroups.ExportSelect,
+             FGroups.ExportSave })
+        FAdminLockView->AddProtectedControl(control);
+    FAdminLockView->AddProtectedControl(FPageOrders->DeleteButton());
+    FAdminLockView->AddProtectedTab(FPageEinstellung);
+    FAdminLockView->AddProtectedTab(FPageProtocol);
+    FAdminLockView->AddProtectedTab(FPageAdministration);
+    FAdminLockView->SetVismaOption(FGroups.VismaOnlyOrderNumbers, [this] { return FSelection->TarvexSoftware(); });
+    FAdminLockView->SetImportFolder(FImportFolder, [this] { return FSelection->TarvexSoftware(); });
+    connect(FAdminLockView, &TAdminLockView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FAdminLockView, &TAdminLockView::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
+    connect(FPages, &QTabWidget::currentChanged, this, [this] {
+        if (FPages->currentWidget() == FPageConnection) {
+            FImportFolder->Edit()->setText(FFileImportDirectory);
+            FAdminLockView->ConnectionTabShown();
+        }
+    });
+
+    TDebugModeView::TWidgets debug { this, FPages, FPageStart, FPageMonitor, FPageNetwork, FPageDebug,
+        FPageAdministration, FPageDebugSettings };
+    FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
+    FDebugModeView->SetDebugSectionExists([this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
+    FDebugModeView->SetUdpActive(
+        [this] { return FContext.Ini().ReadFlag(QStringLiteral("NETWORK"), QStringLiteral("Connect")); });
+    connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
+
+    FFlagsView =
+        new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles, this);
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::LanguageSwitched);
 }

@@ -2,14 +2,28 @@
 
 #include <QMainWindow>
 
+#include "DebugSettings.h"
 #include "Software.h"
+#include "SystemGroups.h"
 
 class QLabel;
 class QTabWidget;
 class QTimer;
+class TAdminLock;
+class TAdminLockView;
 class TAppContext;
 class TDataModule1;
 class TDatabaseBackup;
+class TDebugModeView;
+class TImportFolderGroup;
+class TLanguageFlagsView;
+class TLanguageSwitcher;
+class TPageDebugSettings;
+class TPagePassword;
+class TPageSoftware;
+class TSoftwareSelection;
+class TSoftwareSelectionView;
+class TWorkshopGroup;
 class TGroupPage;
 class TMonitorView;
 class TOrderFileImport;
@@ -44,9 +58,9 @@ public:
     // signals, end of the user session).
     void CloseWithoutQuestion();
 
-    bool Programmstart() const { return FProgrammstart; }
+    bool Programmstart() const;
     bool NoDatabase() const { return FNoDatabase; }
-    TSoftware TarvexSoftware() const { return FTarvexSoftware; }
+    TSoftware TarvexSoftware() const;
     QTabWidget *PageControl() const { return FPages; }
     TDatabaseBackup &DatabaseBackup() const { return *FDatabaseBackup; }
 
@@ -56,6 +70,17 @@ public:
     QString XML_Pass;
     QString XML_SubSystemName;
     QString XML_APIservice;
+    QTabWidget *PageAdministration() const { return FPageAdministration; }
+    TLanguageSwitcher &Language() const { return *FLanguage; }
+    // The order list hands its "holds entries" seam to the selection here.
+    TSoftwareSelection &SoftwareSelection() const { return *FSelection; }
+    TSoftwareSelectionView &SelectionView() const { return *FSelectionView; }
+    TAdminLockView &AdminLockView() const { return *FAdminLockView; }
+    TDebugModeView &DebugModeView() const { return *FDebugModeView; }
+
+    // Applies the current language to every window (start, flags, Alt+F12).
+    void Sprachumschaltung();
+    void ApplySoftwareSelection();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +93,10 @@ private:
     void CreateStatusBar();
     void CreateTimers();
     void CreateShortcuts();
+    void CreateAdministration();
+    void CreateEinstellung();
+    void CreateViews();
+    void LanguageSwitched();
     void FormCreate();
     void FormShow();
     bool ConnectDatabase();
@@ -99,6 +128,7 @@ private:
     TPageStart *FPageStart;
     TPageConnection *FPageConnection;
     TPageOrders *FPageOrders;
+    TGroupPage *FPageSystem = nullptr;
     TGroupPage *FPageTransact;
     TPageProtocol *FPageProtocol;
     QTabWidget *FPageAdministration;
@@ -108,6 +138,20 @@ private:
     TMonitorView *FPageMonitor;
     TMonitorView *FPageNetwork;
     TPageDebug *FPageDebug;
+    TPagePassword *FPagePassword;
+    TPageSoftware *FPageSoftware;
+    TPageDebugSettings *FPageDebugSettings;
+    TImportFolderGroup *FImportFolder;
+    TWorkshopGroup *FWorkshop;
+    TSystemGroups FGroups;
+    TLanguageSwitcher *FLanguage;
+    TSoftwareSelection *FSelection;
+    TAdminLock *FAdminLock;
+    TSoftwareSelectionView *FSelectionView;
+    TAdminLockView *FAdminLockView;
+    TDebugModeView *FDebugModeView;
+    TLanguageFlagsView *FFlagsView;
+    TDebugSettings FDebugSettings;
     TMonitorView *FPageXml;
     // Order intake of the file-based systems: the list the release check
     // searches and the import tick that feeds it.
@@ -122,12 +166,10 @@ private:
     QTimer *FTimerLED;
     QTimer *FTimerProgramStart;
 
-    bool FProgrammstart = true;
     bool FNoDatabase = false;
     bool FShowMainForm = false;
     bool FCloseWithoutQuestion = false;
     bool FClosing = false;
-    TSoftware FTarvexSoftware = pFile;
-    int FSprache = 0;
+    QString FFileImportDirectory;
     int FWochentag = 0;
 };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "LineListModel.h"
 
 TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *parent)
@@ -18,6 +19,8 @@ TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *
     , FClear(new QPushButton(QStringLiteral("clear"), this))
 {
     FList->setModel(model);
+    SetTag(FCopy, 2701);
+    SetTag(FClear, 2702);
     FList->setUniformItemSizes(true);
     FList->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
     auto *buttons = new QHBoxLayout;
@@ -26,6 +29,7 @@ TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *
     if (withAutoScroll) {
         FAutoScroll = new QCheckBox(QStringLiteral("auto scrolling"), this);
         FAutoScroll->setChecked(true);
+        SetTag(FAutoScroll, 2703);
         buttons->addWidget(FAutoScroll);
         connect(FAutoScroll, &QCheckBox::toggled, this, &TMonitorView::AutoScrollChanged);
     }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
@@ -16,6 +17,7 @@ TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     , FShutdown(new QPushButton(QStringLiteral("Shutdown"), this))
 {
     FMatrix->setReadOnly(true);
+    SetTag(FShutdown, 2710);
     FMatrix->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
     FMatrix->setMaximumWidth(260);
     auto *right = new QVBoxLayout;

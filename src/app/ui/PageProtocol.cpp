@@ -13,6 +13,7 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "LanguageTags.h"
 #include "Logger.h"
 #include "ProtocolLog.h"
 #include "Settings.h"
@@ -28,6 +29,13 @@ QWidget *FolderRow(QLineEdit *edit, QPushButton *button)
     layout->addWidget(edit);
     layout->addWidget(button);
     return row;
+}
+
+QLabel *TaggedLabel(const QString &text, int tag, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    SetTag(label, tag);
+    return label;
 }
 
 QLabel *LinkLabel(const QString &folder, QWidget *parent)
@@ -57,20 +65,27 @@ TPageProtocol::TPageProtocol(TAppContext &context, QWidget *parent)
     FLoggerFolder->setReadOnly(true);
     FBackupFolder->setReadOnly(true);
 
+    SetTag(FLoggerActive, 2602);
+    SetTag(FBackupActive, 2602);
+    SetTag(FAutoShutdown, 2607);
     auto *logGroup = new QGroupBox(QStringLiteral("Logging"), this);
+    SetTag(logGroup, 2601);
     auto *logLayout = new QFormLayout(logGroup);
     logLayout->addRow(FLoggerActive);
-    logLayout->addRow(QStringLiteral("Ordner"), FolderRow(FLoggerFolder, FLoggerChoose));
+    logLayout->addRow(TaggedLabel(QStringLiteral("Ordner"), 2603, logGroup), FolderRow(FLoggerFolder, FLoggerChoose));
 
     auto *backupGroup = new QGroupBox(QStringLiteral("Backup Files"), this);
+    SetTag(backupGroup, 2604);
     auto *backupLayout = new QFormLayout(backupGroup);
     backupLayout->addRow(FBackupActive);
-    backupLayout->addRow(QStringLiteral("Ordner"), FolderRow(FBackupFolder, FBackupChoose));
+    backupLayout->addRow(
+        TaggedLabel(QStringLiteral("Ordner"), 2603, backupGroup), FolderRow(FBackupFolder, FBackupChoose));
 
     auto *folders = new QGroupBox(QStringLiteral("Ordner"), this);
+    SetTag(folders, 2605);
     auto *folderLayout = new QFormLayout(folders);
-    folderLayout->addRow(QStringLiteral("Programm"), FProgramFolder);
-    folderLayout->addRow(QStringLiteral("Daten"), FDataFolder);
+    folderLayout->addRow(TaggedLabel(QStringLiteral("Programm"), 2606, folders), FProgramFolder);
+    folderLayout->addRow(TaggedLabel(QStringLiteral("Daten"), 2608, folders), FDataFolder);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(logGroup);

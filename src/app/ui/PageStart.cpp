@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
+
 TPageStart::TPageStart(QWidget *parent)
     : QWidget(parent)
     , FLogo(new QLabel(QStringLiteral("PC Tarvex File"), this))
@@ -35,6 +37,8 @@ TPageStart::TPageStart(QWidget *parent)
     FNoDatabase->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     FNoDatabase->hide();
     FPassword->setEchoMode(QLineEdit::Password);
+    SetTag(FLoginLabel, 2101);
+    SetTag(FHelp, 2102);
 
     auto *flags = new QHBoxLayout;
     flags->addStretch();

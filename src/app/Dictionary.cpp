@@ -1,0 +1,3 @@
+#include "Dictionary.h"
+
+TDictionary::~TDictionary() = default;

@@ -1,0 +1,79 @@
+#include "ImportFolderGroup.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "LanguageTags.h"
+
+namespace {
+
+QString WithSlash(const QString &folder)
+{
+    QString f = QDir::fromNativeSeparators(folder.trimmed());
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+} // namespace
+
+TImportFolderGroup::TImportFolderGroup(const TIniFile &ini, QWidget *parent)
+    : QGroupBox(QStringLiteral("Importverzeichnis"), parent)
+    , FIni(ini)
+    , FLabel(new QLabel(QStringLiteral("Verzeichnis"), this))
+    , FEdit(new QLineEdit(this))
+    , FSelect(new QPushButton(QStringLiteral("Auswählen"), this))
+    , FSave(new QPushButton(QStringLiteral("Speichern"), this))
+{
+    setObjectName(QStringLiteral("GroupBoxImportFolder"));
+    SetTag(this, 2210);
+    SetTag(FLabel, 2211);
+    SetTag(FSelect, 2212);
+    MarkSaveButton(FSave);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(FLabel);
+    layout->addWidget(FEdit, 1);
+    layout->addWidget(FSelect);
+    layout->addWidget(FSave);
+    connect(FSelect, &QPushButton::clicked, this, &TImportFolderGroup::SelectFolder);
+    connect(FSave, &QPushButton::clicked, this, &TImportFolderGroup::Save);
+}
+
+void TImportFolderGroup::SelectFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("File directory"), FEdit->text());
+    if (!folder.isEmpty())
+        FEdit->setText(WithSlash(folder));
+}
+
+bool TImportFolderGroup::Save()
+{
+    const QString text = FEdit->text().trimmed();
+    if (text.isEmpty() || !QFileInfo(WithSlash(text)).isDir()) {
+        FEdit->setFocus();
+        return false;
+    }
+    const QString folder = WithSlash(text);
+    if (!FIni.WriteString(QStringLiteral("Administration"), QStringLiteral("Network"), folder)) {
+        emit WriteFailed(QStringLiteral("TarvexFile.ini: [Administration] Network"));
+        return false;
+    }
+    FEdit->setText(folder);
+    if (!FOkCaption.isEmpty())
+        FSave->setText(FOkCaption);
+    emit ImportFolderSaved(folder);
+    return true;
+}
+
+void TImportFolderGroup::SetEnabledAll(bool enabled)
+{
+    FLabel->setEnabled(enabled);
+    FEdit->setEnabled(enabled);
+    FSelect->setEnabled(enabled);
+    FSave->setEnabled(enabled);
+}

@@ -1,0 +1,118 @@
+#include "LanguageSwitcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "LanguageTags.h"
+#include "LanguageText.h"
+
+namespace {
+
+const QString ERROR_TEXT = QStringLiteral("Error");
+
+// ApplyLanguage knows only the four files; the looked-up captions fall back
+// to English for other numbers (LanguageFileName).
+QString ApplyFileName(int sprache)
+{
+    switch (sprache) {
+    case 0:
+        return QStringLiteral("german");
+    case 1:
+        return QStringLiteral("english");
+    case 2:
+        return QStringLiteral("custom");
+    case 3:
+        return QStringLiteral("spanish");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+TLanguageSwitcher::TLanguageSwitcher(const QString &speechFolder, QObject *parent)
+    : QObject(parent)
+    , FSpeechFolder(speechFolder)
+{
+}
+
+QString TLanguageSwitcher::Landessprache() const { return LanguageFileName(FSprache); }
+
+QString TLanguageSwitcher::Text(int number) const
+{
+    return LanguageText(FSpeechFolder, Landessprache(), number, ERROR_TEXT);
+}
+
+QString TLanguageSwitcher::Message(int number) const
+{
+    return LanguageMessage(FSpeechFolder, Landessprache(), number, ERROR_TEXT);
+}
+
+void TLanguageSwitcher::Sprachumschaltung(int sprache)
+{
+    FSprache = sprache;
+    FCaptions.Ok = Text(1010);
+    FCaptions.Save = Text(1020);
+    FCaptions.Connect = Text(1030);
+    FCaptions.Disconnect = Text(1040);
+    FCaptions.Login = Text(1060);
+    FCaptions.Logout = Text(1070);
+    FCaptions.Limit = Text(4070);
+    FCaptions.Registration = Text(4080);
+    FCaptions.Chassis = Text(4090);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons) {
+            if (button->property(SAVE_BUTTON_PROPERTY).toBool())
+                button->setText(FCaptions.Save);
+        }
+    }
+    ApplyLanguage(sprache);
+    emit LanguageSwitched();
+}
+
+QString TLanguageSwitcher::TextOf(int sprache, int number) const
+{
+    const QString file = ApplyFileName(sprache);
+    return file.isEmpty() ? ERROR_TEXT : LanguageText(FSpeechFolder, file, number, ERROR_TEXT);
+}
+
+void TLanguageSwitcher::TranslateWidget(QWidget *widget, int sprache) const
+{
+    if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const int tag = TabTagOf(tabs, i);
+            if (tag != 0)
+                tabs->setTabText(i, TextOf(sprache, tag));
+        }
+    }
+    const int tag = TagOf(widget);
+    if (tag == 0)
+        return;
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(TextOf(sprache, tag));
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(TextOf(sprache, tag));
+    else if (auto *group = qobject_cast<QGroupBox *>(widget))
+        group->setTitle(TextOf(sprache, tag));
+}
+
+void TLanguageSwitcher::ApplyLanguageTo(QWidget *root, int sprache) const
+{
+    TranslateWidget(root, sprache);
+    const QList<QWidget *> children = root->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        TranslateWidget(child, sprache);
+}
+
+void TLanguageSwitcher::ApplyLanguage(int sprache) const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        ApplyLanguageTo(window, sprache);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+
+#include "SoftwareProfile.h"
+#include "SystemGroups.h"
+
+class QTabWidget;
+class QTimer;
+class TImportFolderGroup;
+class TLanguageSwitcher;
+class TMonitorOutput;
+class TPageSoftware;
+class TSoftwareSelection;
+class TWorkshopGroup;
+
+// What the choice of the connected system changes in the window: the list
+// entry, the groups shown, captions, the workshop-number padding and the
+// tabs. Column titles and the quality-name length belong to other views and
+// are announced by signal.
+class TSoftwareSelectionView : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TIMER_SELECT_ITEM_MS = 150;
+
+    struct TWidgets
+    {
+        TPageSoftware *Page;
+        TSystemGroups Groups;
+        TImportFolderGroup *ImportFolder;
+        TWorkshopGroup *Workshop;
+        QTabWidget *Pages;
+        QWidget *OrdersPage;
+        QWidget *XmlPage;
+    };
+
+    TSoftwareSelectionView(TSoftwareSelection &selection, const TWidgets &widgets, TMonitorOutput &output,
+        TLanguageSwitcher &language, QObject *parent = nullptr);
+
+    // Adapts the window to the selected system.
+    void ApplySoftwareSelection();
+    // A click on a list entry (also Alt+F9 with "XML Test").
+    void EntryClicked(int ordinal);
+    // Alt+F9: the next entry, after the last the first.
+    void SelectNextEntry();
+    // Captions that depend on the system and the language.
+    void ApplyCaptions();
+    // Buttons and tabs shown only in debug mode for some systems.
+    void ApplyDebugControls();
+
+    bool FileImportAllowed() const;
+    QTimer *TimerSelectItem() const { return FTimerSelectItem; }
+
+signals:
+    void CaptionChanged(const QString &caption);
+    void OrderColumnsChanged(const QList<TOrderColumn> &columns);
+    void DataGridChanged(bool xmlTitle, bool costCentre);
+    void QualityNameLengthChanged(int length, const QString &hint);
+    void FileImportRequested(bool allowed);
+    void LayoutChanged();
+
+private:
+    void ApplyGroups(const TSoftwareProfile &profile);
+    void ApplyReleaseMode(const TSoftwareProfile &profile);
+    void SetTabVisible(QWidget *page, bool visible);
+
+    TSoftwareSelection &FSelection;
+    TWidgets FWidgets;
+    TMonitorOutput &FOutput;
+    TLanguageSwitcher &FLanguage;
+    QTimer *FTimerSelectItem;
+};

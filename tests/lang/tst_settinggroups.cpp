@@ -1,0 +1,146 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FormFixture.h"
+#include "ImportFolderGroup.h"
+#include "PageSoftware.h"
+#include "SoftwareSelection.h"
+#include "WorkshopGroup.h"
+
+// The import-folder and workshop-number groups in the running window.
+class TestSettingGroups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void importFolderRefusesMissingFolder_data();
+    void importFolderRefusesMissingFolder();
+    void importFolderSaved();
+    void workshopKeyFilter_data();
+    void workshopKeyFilter();
+    void workshopLeftEmpty_data();
+    void workshopLeftEmpty();
+    void workshopOkStores();
+
+private:
+    std::unique_ptr<TFormFixture> FFixture;
+    TFormMain *FForm = nullptr;
+    TImportFolderGroup *FImport = nullptr;
+    TWorkshopGroup *FWorkshop = nullptr;
+};
+
+void TestSettingGroups::init()
+{
+    FFixture = std::make_unique<TFormFixture>();
+    FForm = &FFixture->Create();
+    FForm->SoftwareSelection().SetProgrammstart(false);
+    FImport = FForm->findChild<TImportFolderGroup *>();
+    FWorkshop = FForm->findChild<TWorkshopGroup *>();
+    QVERIFY(FImport && FWorkshop);
+}
+
+void TestSettingGroups::cleanup()
+{
+    FForm = nullptr;
+    FFixture.reset();
+}
+
+void TestSettingGroups::importFolderRefusesMissingFolder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "   ";
+    QTest::newRow("missing") << "/no/such/folder/anywhere";
+}
+
+void TestSettingGroups::importFolderRefusesMissingFolder()
+{
+    QFETCH(QString, text);
+    FImport->Edit()->setText(text);
+    FImport->SaveButton()->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("Network")), QStringLiteral("<none>"));
+    QCOMPARE(FImport->SaveButton()->text(), QStringLiteral("Speichern"));
+}
+
+void TestSettingGroups::importFolderSaved()
+{
+    QTemporaryDir folder;
+    FImport->Edit()->setText(folder.path());
+    FImport->SaveButton()->click();
+    QCOMPARE(
+        FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("Network")), folder.path() + QLatin1Char('/'));
+    QCOMPARE(FImport->SaveButton()->text(), QStringLiteral("OK"));
+}
+
+void TestSettingGroups::workshopKeyFilter_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("File digits only") << 0 << false << "1a2-B3"
+                                      << "123";
+    QTest::newRow("CSV letters") << 8 << false << "1a2-B3"
+                                 << "1a2B3";
+    QTest::newRow("XML extended letters") << 4 << true << "x9 Y"
+                                          << "x9Y";
+    QTest::newRow("XML plain") << 4 << false << "x9 Y"
+                               << "9";
+}
+
+void TestSettingGroups::workshopKeyFilter()
+{
+    QFETCH(int, software);
+    QFETCH(bool, extended);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    FForm->findChild<TPageSoftware *>()->Entry(software)->click();
+    FWorkshop->ExtendedFields()->setChecked(extended);
+    FWorkshop->Edit()->clear();
+    QTest::keyClicks(FWorkshop->Edit(), typed);
+    QCOMPARE(FWorkshop->Edit()->text(), result);
+}
+
+void TestSettingGroups::workshopLeftEmpty_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("CSV empty") << 8 << ""
+                               << "0";
+    QTest::newRow("File empty") << 0 << ""
+                                << "0000";
+    QTest::newRow("XML short") << 4 << "12"
+                               << "0012";
+    QTest::newRow("File short kept") << 0 << "12"
+                                     << "12";
+}
+
+void TestSettingGroups::workshopLeftEmpty()
+{
+    QFETCH(int, software);
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    FForm->findChild<TPageSoftware *>()->Entry(software)->click();
+    FWorkshop->Edit()->setText(text);
+    FWorkshop->EditExit();
+    QCOMPARE(FWorkshop->Edit()->text(), result);
+}
+
+void TestSettingGroups::workshopOkStores()
+{
+    FWorkshop->Edit()->setText(QStringLiteral("0042"));
+    FWorkshop->OkButton()->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("Workshop")), QStringLiteral("0042"));
+    QCOMPARE(FWorkshop->Workshopnumber(), QStringLiteral("0042"));
+    QCOMPARE(FWorkshop->OkButton()->text(), QStringLiteral("OK"));
+}
+
+QTEST_MAIN(TestSettingGroups)
+#include "tst_settinggroups.moc"
