@@ -17,6 +17,7 @@ public:
     // number cannot name a section.
     bool SaveQnTKostenstelle(const QString &order, const QString &costCentre, QString *error) const;
     QString CostCentre(const QString &order, QString *error) const;
+    const QString &FileName() const { return FFileName; }
 
 private:
     QString FFileName;
