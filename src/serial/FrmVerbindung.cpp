@@ -507,8 +507,8 @@ void TFormVerbindung::Dispatch(const QString &line)
 
 void TFormVerbindung::DispatchKmx2(const QString &line, int adr)
 {
-    // ">" a "t" + 4 blocks of 20 + date 6 + time 4 + "<" + 2 digits
-    if (line.size() < 96) {
+    // ">" a "t" + 4 blocks of 20 + date 6 + time 4 (a simulated line has no check digits)
+    if (line.size() < 93) {
         Debug(QStringLiteral(" <- ** Telegram error: short KMX II telegram ** "));
         return;
     }
@@ -534,7 +534,7 @@ void TFormVerbindung::DispatchKmx3(const QString &line, int adr)
 {
     const QChar a = line.at(1);
     const int n = line.size() > 3 ? Digit(line.at(3)) : -1;
-    if (n < 0 || line.size() < 4 + 27 * n + 10 + 3) {
+    if (n < 0 || line.size() < 4 + 27 * n + 10) {
         Debug(QStringLiteral(" <- ** Error: short KMX III telegram ** "));
         return;
     }
