@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QSqlDatabase>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "AppContext.h"
 #include "AppManager.h"
 #include "DataFolder.h"
+#include "FrmVerbindung.h"
 #include "GroupPage.h"
 #include "LanguageText.h"
 #include "Logger.h"
@@ -56,6 +58,7 @@ TFormMain::TFormMain(TAppContext &context, QWidget *parent)
     CreateStatusBar();
     CreateTimers();
     CreateShortcuts();
+    CreateSerialLink();
     FormCreate();
 }
 
@@ -201,6 +204,7 @@ void TFormMain::FormCreate()
     ports->setCurrentIndex(ports->count() > 0 ? 0 : -1);
     FPageConnection->Baudrate()->addItems({ QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400") });
     FPageConnection->Baudrate()->setCurrentIndex(0);
+    SelectStoredComPort();
 
     // Tabs of the design: the unit tab waits for the first show, the
     // diagnostic tabs for debug mode.
@@ -277,6 +281,7 @@ void TFormMain::LoadConfiguration()
     TProtocolLog &protocol = FContext.ProtocolLog();
     protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
+    ConnectComPortAtStart();
 }
 
 void TFormMain::StartWatchdog()
@@ -426,4 +431,67 @@ void TFormMain::FinishClose()
     FContext.AppManager().Settings().Save();
     FContext.Logger().Info(QStringLiteral("exit"));
     FContext.Logger().Save();
+}
+
+// ---- serial controller bus ----------------------------------------------------
+
+void TFormMain::CreateSerialLink()
+{
+    // The engine works on the database module's connection (the default one).
+    FFormVerbindung = new TFormVerbindung(FContext, QLatin1String(QSqlDatabase::defaultConnection), this);
+    connect(FPageConnection->ConnectButton(), &QPushButton::clicked, this, &TFormMain::ButtonSaveComConnectionClick);
+    connect(FFormVerbindung, &TFormVerbindung::PortOpened, this, [this] { ShowComConnected(true); });
+    connect(FPageDebug, &TPageDebug::SendTelegramRequested, FFormVerbindung,
+        [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); });
+}
+
+void TFormMain::SelectStoredComPort()
+{
+    const TIniFile ini = FContext.Ini();
+    const int port = FPageConnection->ComPort()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port")));
+    if (port >= 0)
+        FPageConnection->ComPort()->setCurrentIndex(port);
+    const int baud
+        = FPageConnection->Baudrate()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate")));
+    if (baud >= 0)
+        FPageConnection->Baudrate()->setCurrentIndex(baud);
+}
+
+void TFormMain::ConnectComPortAtStart()
+{
+    const TIniFile ini = FContext.Ini();
+    const QString port = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"));
+    const QString baud = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate"));
+    if (ini.ReadString(QStringLiteral("COM"), QStringLiteral("Connect")) == QStringLiteral("1") && !port.isEmpty()
+        && FPageConnection->ComPort()->currentText() == port && FPageConnection->Baudrate()->currentText() == baud)
+        ButtonSaveComConnectionClick();
+}
+
+void TFormMain::ButtonSaveComConnectionClick()
+{
+    QComboBox *port = FPageConnection->ComPort();
+    QComboBox *baud = FPageConnection->Baudrate();
+    if (FFormVerbindung->IsPortOpen()) {
+        FFormVerbindung->DisconnectByUser();
+        ShowComConnected(false);
+        return;
+    }
+    if (port->currentText().isEmpty()) {
+        port->setFocus();
+        return;
+    }
+    if (baud->currentText().isEmpty()) {
+        baud->setFocus();
+        return;
+    }
+    FFormVerbindung->ConnectByUser(port->currentText(), baud->currentText());
+}
+
+void TFormMain::ShowComConnected(bool connected)
+{
+    FPageConnection->ComPort()->setEnabled(!connected);
+    FPageConnection->Baudrate()->setEnabled(!connected);
+    // German captions of the design; the language captions BUTTON_CONNECT and
+    // BUTTON_DISCONNECT replace them once the language texts are wired.
+    FPageConnection->ConnectButton()->setText(connected ? QStringLiteral("Trennen") : QStringLiteral("Verbinden"));
 }

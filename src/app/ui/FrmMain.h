@@ -8,6 +8,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 class TAppContext;
+class TFormVerbindung;
 class TGroupPage;
 class TMonitorView;
 class TPageConnection;
@@ -41,6 +42,7 @@ public:
     bool NoDatabase() const { return FNoDatabase; }
     TSoftware TarvexSoftware() const { return FTarvexSoftware; }
     QTabWidget *PageControl() const { return FPages; }
+    TFormVerbindung *FormVerbindung() const { return FFormVerbindung; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,6 +72,13 @@ private:
     bool AskClose();
     void FinishClose();
 
+    // Serial controller bus: the engine and the Connection/Debug tab wiring.
+    void CreateSerialLink();
+    void SelectStoredComPort();
+    void ButtonSaveComConnectionClick();
+    void ShowComConnected(bool connected);
+    void ConnectComPortAtStart();
+
     TAppContext &FContext;
     TTrayIcon *FTray;
     QTabWidget *FPages;
@@ -87,6 +96,7 @@ private:
     TMonitorView *FPageXml;
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
+    TFormVerbindung *FFormVerbindung = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;
