@@ -460,6 +460,19 @@ void TFormMain::SelectStoredComPort()
 void TFormMain::ConnectComPortAtStart()
 {
     const TIniFile ini = FContext.Ini();
+    FFormVerbindung->SetTarvexSoftware(FTarvexSoftware);
+    FFormVerbindung->SetNetworkTimerEnabled(IsWebServiceSoftware(FTarvexSoftware));
+    // Records go to the DMS per [Administration] EDV; DRACAR+ always reports,
+    // the connectors that report on their own never do here.
+    bool transmit = ini.ReadString(QStringLiteral("Administration"), QStringLiteral("EDV"), QStringLiteral("0"))
+        == QStringLiteral("1");
+    if (FTarvexSoftware == pDracar)
+        transmit = true;
+    else if (FTarvexSoftware == pVaudisPro || FTarvexSoftware == pVaudisX || FTarvexSoftware == pWegos
+        || FTarvexSoftware == pVolvo)
+        transmit = false;
+    FFormVerbindung->SetTransmitToEDP(transmit);
+
     const QString port = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"));
     const QString baud = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate"));
     if (ini.ReadString(QStringLiteral("COM"), QStringLiteral("Connect")) == QStringLiteral("1") && !port.isEmpty()
