@@ -22,7 +22,8 @@ public:
 // KMX III release request, address 2, point 2, order 10090988, given position and ml.
 QString Kmx3Request(const QString &position, int ml, int state = 1)
 {
-    return QStringLiteral(">2i12%1   10090988%2%30000011220113").arg(state).arg(position).arg(ml, 6, 10, QChar('0'));
+    return ">2i12" + QString::number(state) + "   10090988" + position + QString("%1").arg(ml, 6, 10, QChar('0'))
+        + "0000" + "011220" + "1130";
 }
 
 } // namespace
