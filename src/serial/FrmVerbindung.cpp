@@ -288,6 +288,11 @@ void TFormVerbindung::DisconnectByUser()
     TimerAutoConnectComPort->stop();
 }
 
+void TFormVerbindung::SetAutoConnectInterval(std::chrono::milliseconds interval)
+{
+    TimerAutoConnectComPort->setInterval(interval);
+}
+
 void TFormVerbindung::TimerAutoConnectTimer()
 {
     if (!ComPort->isOpen() && !FAutoPort.isEmpty())

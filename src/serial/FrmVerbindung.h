@@ -61,6 +61,8 @@ public:
     void SetOrderLookup(TOrderLookup *lookup);
     void SetOrderRequestDispatcher(TOrderRequestDispatcher *dispatcher);
     void SetNetworkTimerEnabled(bool on);
+    // Tests shorten the 10 s reconnect period.
+    void SetAutoConnectInterval(std::chrono::milliseconds interval);
     bool NetworkConnection() const { return NETWORKCONNECTION; }
     void SetNetworkConnection(bool on) { NETWORKCONNECTION = on; }
 

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +37,7 @@ private slots:
     void NoEligibleAddressDoesNotSpin();
     void DebugSendProcessesDefaultTelegram();
     void AllowAllAndRefuseAllModes();
+    void VanishedDeviceComesBack();
 
 private:
     void StartEngine();
@@ -373,6 +375,32 @@ void TestSerialLink::AllowAllAndRefuseAllModes()
     FEngine->DataTelegram(">3i121   10090988000000500000000112201130", true);
     QCOMPARE(FEngine->State().SENDELISTE.last(), QString("03F   1009098800000"));
     QCOMPARE(FEngine->State().FStatusAusgabe, QString("ADR [3][2] = Deny all (Admin)"));
+}
+
+void TestSerialLink::VanishedDeviceComesBack()
+{
+    // A stable link to the device, as /dev/serial/by-id gives for a USB adapter.
+    const QString link = FEnv->Path() + "/ttyKMX";
+    QVERIFY(QFile::link(FBus->SlavePath(), link));
+    FEnv->Ini().WriteString("ONLINE", "1", "0");
+    FBus->AddController('0', kgKmx2);
+    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine->SetAutoConnectInterval(std::chrono::milliseconds(200));
+    QVERIFY(FEngine->ConnectByUser(link, "9600"));
+    QTRY_COMPARE_WITH_TIMEOUT(FEngine->Polling(1), 0, 5000);
+
+    QSignalSpy closed(FEngine.get(), &TFormVerbindung::PortClosed);
+    FBus.reset(); // unplugged
+    QVERIFY(closed.wait(5000));
+    QVERIFY(!FEngine->IsPortOpen());
+
+    FBus = std::make_unique<TKmxBus>();
+    QVERIFY(FBus->Open());
+    FBus->AddController('0', kgKmx2);
+    QFile::remove(link);
+    QVERIFY(QFile::link(FBus->SlavePath(), link)); // plugged in again
+    QTRY_VERIFY_WITH_TIMEOUT(FEngine->IsPortOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= 2, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)
