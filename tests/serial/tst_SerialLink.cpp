@@ -6,6 +6,7 @@
 #include "KmxBus.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
+#include "ProtocolLog.h"
 #include "SerialTestEnv.h"
 #include "UnitComDecoder.h"
 
@@ -229,6 +230,10 @@ void TestSerialLink::Kmx2DispensingStoresOneRow()
     FEnv->Ini().WriteString("ONLINE", "1", "0");
     FBus->AddController('0', kgKmx2);
     FBus->SetPoint('0', 1, Point(1, "00010090988", 4000));
+    TProtocolLog &log = FEnv->Context().ProtocolLog();
+    log.SetFolder(FEnv->Path() + "/log/");
+    log.SetSaveLog(true);
+    log.SetSaveLogAll(true);
     StartEngine();
     QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0F0001009098810000"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(FEngine->State().KMX[0][0], 2, 5000);
@@ -245,6 +250,16 @@ void TestSerialLink::Kmx2DispensingStoresOneRow()
     QCOMPARE(rows.first().value("Productnumber").toString(), QString("041"));
     QVERIFY(FEngine->State().SEQUENCE_LISTE.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(FEngine->State().KMX[0][0], 0, 5000);
+    // Telegram log: received status and acknowledgements, payloads of queued sends.
+    QFile telegrams(log.TelegramLogFile());
+    QVERIFY(telegrams.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(telegrams.readAll());
+    QVERIFY(logged.contains("  #  0F0001009098810000"));
+    QVERIFY(logged.contains("  #  >0f000100909881<"));
+    QVERIFY(logged.contains("  #  >0t3"));
+    QFile all(log.FullLogFile());
+    QVERIFY(all.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(all.readAll()).contains("COM OPEN"));
 }
 
 void TestSerialLink::Kmx3RepeatedEndGivesOneRow()
