@@ -37,6 +37,19 @@ int ExportTimerIndex(TSoftware software)
     return -1;
 }
 
+// Blanks and every control character go at both ends, not only white space:
+// line noise such as STX must not keep our own echo from being recognised.
+QString TrimLine(const QByteArray &bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes.at(begin)) <= 0x20)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes.at(end - 1)) <= 0x20)
+        --end;
+    return QString::fromLatin1(bytes.mid(begin, end - begin));
+}
+
 int Digit(QChar c) { return c.isDigit() ? c.digitValue() : -1; }
 
 } // namespace
@@ -341,7 +354,7 @@ void TFormVerbindung::ComPortReceive()
     FDATA.append(ComPort->readAll());
     qsizetype lf;
     while ((lf = FDATA.indexOf('\n')) >= 0) {
-        const QString line = QString::fromLatin1(FDATA.left(lf + 1)).trimmed();
+        const QString line = TrimLine(FDATA.left(lf + 1));
         FDATA.remove(0, lf + 1);
         // The half-duplex line returns our own transmission first.
         if (line.isEmpty() || line == SENDESTR)

@@ -329,10 +329,13 @@ void TestSerialLink::GarbageAndBadChecksumsIgnored()
     c.CorruptAnswers = 2;
     FBus->SetPoint('0', 1, Point(1, "00010090988", 1000));
     FBus->InjectRaw(QByteArray("\x01\xff noise <<>>\r\n>0t<ZZ\r\n>", 24) + QByteArray(600, 'x') + "\r\n");
+    // Our own lines come back with line noise in front: still our echo.
+    FBus->SetEchoPrefix("\x02");
     StartEngine();
     QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0F0001009098800000"), 5000);
     QVERIFY(FBus->CountReceived("0T") >= 3);
     QVERIFY(FEnv->Context().Output().DebugModel()->Text().contains("CRC error"));
+    QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
     QCOMPARE(FEngine->Polling(1), 0);
 }
 

@@ -131,7 +131,7 @@ void TKmxBus::ReadMaster()
 void TKmxBus::HandleLine(const QString &line)
 {
     if (FEcho)
-        WriteLine(line.toLatin1());
+        WriteLine(FEchoPrefix + line.toLatin1());
     if (!CheckFrame(line))
         return;
     const qsizetype start = line.indexOf(QLatin1Char('>'));

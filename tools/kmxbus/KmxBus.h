@@ -35,6 +35,8 @@ public:
     void SetPoint(QChar address, int point, const TKmxPoint &state);
 
     void SetEcho(bool on) { FEcho = on; }
+    // Line noise put in front of every echo (the engine must still know its own line).
+    void SetEchoPrefix(const QByteArray &prefix) { FEchoPrefix = prefix; }
     // Writes bytes as they are, for garbage and split-telegram tests.
     void InjectRaw(const QByteArray &bytes);
 
@@ -62,6 +64,7 @@ private:
     QSocketNotifier *FNotifier = nullptr;
     QByteArray FBuffer;
     bool FEcho = true;
+    QByteArray FEchoPrefix;
     QMap<QChar, TKmxController> FControllers;
     QStringList FReceived;
 };
