@@ -206,6 +206,7 @@ void TestSerialLink::Kmx3Release_data()
     QTest::newRow("wrong position") << "0002" << 2000 << "0";
     QTest::newRow("too much at position") << "0001" << 7000 << "0";
     QTest::newRow("family at other position") << "0003" << 2000 << "1";
+    QTest::newRow("wrong quality at position") << "0004" << 2000 << "0";
 }
 
 void TestSerialLink::Kmx3Release()
@@ -215,6 +216,7 @@ void TestSerialLink::Kmx3Release()
     QFETCH(QString, verdict);
     FList.Add(FixedLine("10090988", "0001", 41, 5000));
     FList.Add(FixedLine("10090988", "0003", 40, 5000));
+    FList.Add(FixedLine("10090988", "0004", 42, 5000));
     FEnv->Ini().WriteString("ONLINE", "3", "0");
     FBus->AddController('2', kgKmx3);
     FBus->SetPoint('2', 2, Point(1, "   10090988", ml, position));
