@@ -26,6 +26,8 @@ constexpr int PANEL_RELEASE = 3;
 // The engine's own receive buffer never needs more than a few telegrams; a
 // line feed that never comes must not let it grow for months.
 constexpr qsizetype MAX_PENDING_BYTES = 4096;
+// How many earlier frames of ours are still recognised as a late echo.
+constexpr qsizetype RECENT_FRAMES = 4;
 
 constexpr std::array<TSoftware, 5> EXPORT_SOFTWARE { pAutolineCSV, pQNT, pCOSware, pDracar, pRamos };
 
@@ -357,7 +359,7 @@ void TFormVerbindung::ComPortReceive()
         const QString line = TrimLine(FDATA.left(lf + 1));
         FDATA.remove(0, lf + 1);
         // The half-duplex line returns our own transmission first.
-        if (line.isEmpty() || line == SENDESTR)
+        if (line.isEmpty() || line == SENDESTR || FRecentlySent.contains(line))
             continue;
         TimerTIMEOUT->stop();
         DataTelegram(line, false);
@@ -435,6 +437,11 @@ void TFormVerbindung::SendPayload(const QString &payload)
 {
     TimerTIMEOUT->stop();
     FContext.Output().StatusAnzeige(PANEL_ADDRESS, QStringLiteral("ADR ") + payload.left(1));
+    if (!SENDESTR.isEmpty()) {
+        FRecentlySent.prepend(SENDESTR);
+        if (FRecentlySent.size() > RECENT_FRAMES)
+            FRecentlySent.removeLast();
+    }
     SENDESTR = BuildFrame(payload);
     DebugModeOnly(QStringLiteral(" -> ") + SENDESTR);
     if (ComPort->isOpen()) {

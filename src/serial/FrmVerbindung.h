@@ -127,6 +127,9 @@ private:
     std::array<int, 36> POLLING {};
     QByteArray FDATA;
     QString SENDESTR;
+    // The frames sent before SENDESTR: an echo read after the answer timeout
+    // already moved on is still ours and no controller's answer.
+    QStringList FRecentlySent;
     bool BOOL_PLUG_AND_PLAY = false;
     int INT_INAKTIV = 1;
     int INT_AKTIV = 1;

@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void PollingIntervalFollowsTimeout();
     void SweepsAllAddressesThenProbesOffline();
+    void LateEchoIsNotAnAnswer();
     void OnlineControllerLostAfterFourthSilence();
     void ControllerAnsweringProbeGoesOnline();
     void Kmx2Release_data();
@@ -120,6 +121,17 @@ void TestSerialLink::SweepsAllAddressesThenProbesOffline()
         QCOMPARE(FEngine->Polling(a), int(TFormVerbindung::OFFLINE));
     // The echo of every poll came back and was not taken for an answer.
     QVERIFY(FEnv->Context().Output().DebugModel()->Text().contains("KMX LOST"));
+    QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
+}
+
+void TestSerialLink::LateEchoIsNotAnAnswer()
+{
+    FEnv->Context().Output().SetDebugMode(true);
+    FBus->SetEchoLate(true);
+    StartEngine();
+    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().size() >= 40, 15000);
+    for (int a = 1; a <= 36; ++a)
+        QCOMPARE(FEngine->Polling(a), int(TFormVerbindung::OFFLINE));
     QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
 }
 

@@ -130,8 +130,13 @@ void TKmxBus::ReadMaster()
 
 void TKmxBus::HandleLine(const QString &line)
 {
-    if (FEcho)
+    if (FEcho && FEchoLate) {
+        if (!FHeldEcho.isEmpty())
+            WriteLine(FHeldEcho);
+        FHeldEcho = FEchoPrefix + line.toLatin1();
+    } else if (FEcho) {
         WriteLine(FEchoPrefix + line.toLatin1());
+    }
     if (!CheckFrame(line))
         return;
     const qsizetype start = line.indexOf(QLatin1Char('>'));

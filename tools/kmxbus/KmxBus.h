@@ -37,6 +37,9 @@ public:
     void SetEcho(bool on) { FEcho = on; }
     // Line noise put in front of every echo (the engine must still know its own line).
     void SetEchoPrefix(const QByteArray &prefix) { FEchoPrefix = prefix; }
+    // Each echo arrives only after the master's next line, as a slow adapter
+    // may deliver it after the answer timeout.
+    void SetEchoLate(bool on) { FEchoLate = on; }
     // Writes bytes as they are, for garbage and split-telegram tests.
     void InjectRaw(const QByteArray &bytes);
 
@@ -65,6 +68,8 @@ private:
     QByteArray FBuffer;
     bool FEcho = true;
     QByteArray FEchoPrefix;
+    bool FEchoLate = false;
+    QByteArray FHeldEcho;
     QMap<QChar, TKmxController> FControllers;
     QStringList FReceived;
 };
