@@ -15,10 +15,10 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("KMX controller bus on a pseudo-terminal"));
     parser.addHelpOption();
     const QCommandLineOption controllerOption(QStringLiteral("controller"),
-        QStringLiteral("Controller as <address char>:<2|3>, repeatable."), QStringLiteral("spec"));
+        QStringLiteral("Controller as <address char>:<2|3>, repeatable."), QStringLiteral("value"));
     const QCommandLineOption pointOption(QStringLiteral("point"),
         QStringLiteral("Point state <address>:<point>:<state>:<order 11>:<quantity>[:<position 4>], repeatable."),
-        QStringLiteral("spec"));
+        QStringLiteral("value"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"),
         QStringLiteral("Run time in seconds (1..3600, default 60)."), QStringLiteral("n"), QStringLiteral("60"));
     parser.addOption(controllerOption);
@@ -33,18 +33,18 @@ int main(int argc, char *argv[])
         err << "openpty: " << bus.ErrorText() << Qt::endl;
         return 1;
     }
-    for (const QString &spec : parser.values(controllerOption)) {
-        const QStringList f = spec.split(QLatin1Char(':'));
+    for (const QString &text : parser.values(controllerOption)) {
+        const QStringList f = text.split(QLatin1Char(':'));
         if (f.size() != 2 || f.at(0).size() != 1) {
-            err << "bad --controller " << spec << Qt::endl;
+            err << "bad --controller " << text << Qt::endl;
             return 2;
         }
         bus.AddController(f.at(0).at(0), f.at(1) == QStringLiteral("3") ? kgKmx3 : kgKmx2);
     }
-    for (const QString &spec : parser.values(pointOption)) {
-        const QStringList f = spec.split(QLatin1Char(':'));
+    for (const QString &text : parser.values(pointOption)) {
+        const QStringList f = text.split(QLatin1Char(':'));
         if (f.size() < 5 || f.at(0).size() != 1) {
-            err << "bad --point " << spec << Qt::endl;
+            err << "bad --point " << text << Qt::endl;
             return 2;
         }
         TKmxPoint p;
