@@ -7,7 +7,6 @@
 namespace {
 
 const QString ADDRESSES = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-const QString POINTS = QStringLiteral("123456789A");
 const QString PREFIX = QStringLiteral("SQL EXCEPTION: ");
 constexpr int QUALITY_MAX = 99;
 
@@ -22,8 +21,6 @@ QVariant NumberValue(const QString &text)
 
 } // namespace
 
-int AddressNumber(QChar address) { return static_cast<int>(ADDRESSES.indexOf(address.toUpper())) + 1; }
-
 QChar AddressCharacter(int number)
 {
     return number >= 1 && number <= ADDRESSES.size() ? ADDRESSES.at(number - 1) : QChar();
@@ -35,8 +32,6 @@ QChar StepAddress(QChar address, int delta)
     const int index = qMax(0, AddressNumber(address) - 1);
     return ADDRESSES.at(((index + delta) % count + count) % count);
 }
-
-int PointNumber(QChar point) { return static_cast<int>(POINTS.indexOf(point.toUpper())) + 1; }
 
 QString QualityText(int quality) { return QString::number(quality).rightJustified(3, QLatin1Char('0')); }
 

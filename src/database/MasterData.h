@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "Software.h"
+#include "UnitComDecoder.h" // AddressNumber, PointNumber
 
 class QSqlQuery;
 
@@ -53,11 +54,8 @@ enum TQualitySaveResult
 
 // The address sequence of the master-data tab: "0"-"9", "A"-"Z"; the position
 // (1-36) is the address number kept in the KMX columns.
-int AddressNumber(QChar address);
 QChar AddressCharacter(int number);
 QChar StepAddress(QChar address, int delta);
-// Point characters "1"-"9", "A" -> 1-10; 0 for anything else.
-int PointNumber(QChar point);
 // Quality numbers are shown with three digits ("001").
 QString QualityText(int quality);
 // Removes the leading "0" characters of a shown number ("011" -> "11").

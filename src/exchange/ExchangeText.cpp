@@ -1,19 +1,5 @@
 #include "ExchangeText.h"
 
-QString PadLeft(const QString &text, int width, QChar fill)
-{
-    if (text.size() >= width)
-        return text;
-    return QString(width - text.size(), fill) + text;
-}
-
-QString PadRight(const QString &text, int width, QChar fill)
-{
-    if (text.size() >= width)
-        return text;
-    return text + QString(width - text.size(), fill);
-}
-
 QString Copy(const QString &text, int position, int count)
 {
     const int start = position - 1;

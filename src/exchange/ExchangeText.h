@@ -3,12 +3,10 @@
 #include <QChar>
 #include <QString>
 
+#include "UnitComDecoder.h" // PadLeft, PadRight
+
 // Small text helpers shared by the order-list formats and the export layouts.
 
-// Fills text on the left with fill up to width characters; never cuts.
-QString PadLeft(const QString &text, int width, QChar fill);
-// Fills text on the right with fill up to width characters; never cuts.
-QString PadRight(const QString &text, int width, QChar fill);
 // Characters from position (1-based) on, at most count of them; shorter or
 // empty when the text ends earlier, as the DMS line layouts are read.
 QString Copy(const QString &text, int position, int count);

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -27,6 +28,7 @@
 #include "DatabaseBackup.h"
 #include "DebugModeView.h"
 #include "FrmDataModul.h"
+#include "FrmVerbindung.h"
 #include "GroupPage.h"
 #include "ImportFolderGroup.h"
 #include "LanguageFlagsView.h"
@@ -39,6 +41,7 @@
 #include "MonitorView.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
+#include "OrderListLookup.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
 #include "PageDebug.h"
@@ -89,6 +92,7 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateTimers();
     CreateShortcuts();
     CreateViews();
+    CreateSerialLink();
     FormCreate();
 }
 
@@ -258,6 +262,7 @@ void TFormMain::FormCreate()
     ports->setCurrentIndex(ports->count() > 0 ? 0 : -1);
     FPageConnection->Baudrate()->addItems({ QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400") });
     FPageConnection->Baudrate()->setCurrentIndex(0);
+    SelectStoredComPort();
 
     // Tabs of the design: the unit tab waits for the first show, the
     // diagnostic tabs for debug mode; the Orders tab follows the system.
@@ -388,6 +393,7 @@ void TFormMain::LoadConfiguration()
     // The network timer and transfer rule as the selection applies it; the
     // flag is not written back while starting.
     FSelection->ApplyTransferRule(FGroups.EdvJa->isChecked());
+    ConnectComPortAtStart();
     FAdminLock->ApplyAdminLock();
     LoadOrderList();
     if (!FOrderImport->ImportFilePath().isEmpty() && !FOrderImport->Running())
@@ -709,4 +715,78 @@ void TFormMain::CreateViews()
     FFlagsView =
         new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles, this);
     connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::LanguageSwitched);
+}
+
+// ---- serial controller bus ----------------------------------------------------
+
+void TFormMain::CreateSerialLink()
+{
+    // The engine works on the database module's connection (the default one).
+    FFormVerbindung = new TFormVerbindung(FContext, QLatin1String(QSqlDatabase::defaultConnection), this);
+    connect(FPageConnection->ConnectButton(), &QPushButton::clicked, this, &TFormMain::ButtonSaveComConnectionClick);
+    connect(FFormVerbindung, &TFormVerbindung::PortOpened, this, [this] { ShowComConnected(true); });
+    connect(FPageDebug, &TPageDebug::SendTelegramRequested, FFormVerbindung,
+        [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); });
+    FOrderLookup = std::make_unique<TOrderListLookup>(*FOrderList);
+    FFormVerbindung->SetOrderLookup(FOrderLookup.get());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FFormVerbindung, &TFormVerbindung::SetTarvexSoftware);
+    connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FFormVerbindung,
+        &TFormVerbindung::SetNetworkTimerEnabled);
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, FFormVerbindung, &TFormVerbindung::SetTransmitToEDP);
+}
+
+void TFormMain::SelectStoredComPort()
+{
+    const TIniFile ini = FContext.Ini();
+    const int port =
+        FPageConnection->ComPort()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port")));
+    if (port >= 0)
+        FPageConnection->ComPort()->setCurrentIndex(port);
+    const int baud =
+        FPageConnection->Baudrate()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate")));
+    if (baud >= 0)
+        FPageConnection->Baudrate()->setCurrentIndex(baud);
+}
+
+void TFormMain::ConnectComPortAtStart()
+{
+    const TIniFile ini = FContext.Ini();
+    // Network timer and transfer flag arrive through the selection's rule
+    // (applied just before); the engine needs the system for its texts.
+    FFormVerbindung->SetTarvexSoftware(FSelection->TarvexSoftware());
+
+    const QString port = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"));
+    const QString baud = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate"));
+    if (ini.ReadString(QStringLiteral("COM"), QStringLiteral("Connect")) == QStringLiteral("1") && !port.isEmpty()
+        && FPageConnection->ComPort()->currentText() == port && FPageConnection->Baudrate()->currentText() == baud)
+        ButtonSaveComConnectionClick();
+}
+
+void TFormMain::ButtonSaveComConnectionClick()
+{
+    QComboBox *port = FPageConnection->ComPort();
+    QComboBox *baud = FPageConnection->Baudrate();
+    if (FFormVerbindung->IsPortOpen()) {
+        FFormVerbindung->DisconnectByUser();
+        ShowComConnected(false);
+        return;
+    }
+    if (port->currentText().isEmpty()) {
+        port->setFocus();
+        return;
+    }
+    if (baud->currentText().isEmpty()) {
+        baud->setFocus();
+        return;
+    }
+    FFormVerbindung->ConnectByUser(port->currentText(), baud->currentText());
+}
+
+void TFormMain::ShowComConnected(bool connected)
+{
+    FPageConnection->ComPort()->setEnabled(!connected);
+    FPageConnection->Baudrate()->setEnabled(!connected);
+    // German captions of the design; the language captions BUTTON_CONNECT and
+    // BUTTON_DISCONNECT replace them once the language texts are wired.
+    FPageConnection->ConnectButton()->setText(connected ? QStringLiteral("Trennen") : QStringLiteral("Verbinden"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 
 #include "DebugSettings.h"
@@ -24,10 +26,12 @@ class TPageSoftware;
 class TSoftwareSelection;
 class TSoftwareSelectionView;
 class TWorkshopGroup;
+class TFormVerbindung;
 class TGroupPage;
 class TMonitorView;
 class TOrderFileImport;
 class TOrderList;
+class TOrderLookup;
 class TPageOrders;
 class TPageConnection;
 class TPageDatabase;
@@ -81,6 +85,7 @@ public:
     // Applies the current language to every window (start, flags, Alt+F12).
     void Sprachumschaltung();
     void ApplySoftwareSelection();
+    TFormVerbindung *FormVerbindung() const { return FFormVerbindung; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -120,6 +125,13 @@ private:
     void LoadOrderList();
     void SaveOrderList();
 
+    // Serial controller bus: the engine and the Connection/Debug tab wiring.
+    void CreateSerialLink();
+    void SelectStoredComPort();
+    void ButtonSaveComConnectionClick();
+    void ShowComConnected(bool connected);
+    void ConnectComPortAtStart();
+
     TAppContext &FContext;
     TDataModule1 &FDataModule;
     TDatabaseBackup *FDatabaseBackup;
@@ -157,8 +169,10 @@ private:
     // searches and the import tick that feeds it.
     TOrderList *FOrderList;
     TOrderFileImport *FOrderImport;
+    std::unique_ptr<TOrderLookup> FOrderLookup;
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
+    TFormVerbindung *FFormVerbindung = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;

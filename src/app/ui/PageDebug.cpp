@@ -1,17 +1,33 @@
 #include "PageDebug.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "LanguageTags.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
+#include "TelegramHint.h"
+
+namespace {
+
+// A KMX III release request for address 2, point 2: the debug injection's default.
+const QString DEFAULT_DEBUG_TELEGRAM = QStringLiteral("2i121   10090988000000500000000112201130");
+
+} // namespace
 
 TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     : QWidget(parent)
+    , FOutput(output)
+    , FStopStart(new QPushButton(output.DebugMode() ? QStringLiteral("stop") : QStringLiteral("start"), this))
+    , FEditDebugTelegram(new QLineEdit(DEFAULT_DEBUG_TELEGRAM, this))
+    , FSend(new QPushButton(QStringLiteral("Send"), this))
     , FTrace(new TMonitorView(output.DebugModel(), true, this))
     , FMatrix(new QPlainTextEdit(this))
     , FShutdown(new QPushButton(QStringLiteral("Shutdown"), this))
@@ -23,12 +39,41 @@ TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     auto *right = new QVBoxLayout;
     right->addWidget(FMatrix);
     right->addWidget(FShutdown);
+    auto *traffic = new QHBoxLayout;
+    traffic->addWidget(FStopStart);
+    traffic->addWidget(FEditDebugTelegram, 1);
+    traffic->addWidget(FSend);
+    auto *left = new QVBoxLayout;
+    left->addWidget(FTrace, 1);
+    left->addLayout(traffic);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(FTrace, 1);
+    layout->addLayout(left, 1);
     layout->addLayout(right);
+
+    connect(FStopStart, &QPushButton::clicked, this, [this] { FOutput.SetDebugMode(!FOutput.DebugMode()); });
+    connect(&output, &TMonitorOutput::DebugModeChanged, this,
+        [this](bool on) { FStopStart->setText(on ? QStringLiteral("stop") : QStringLiteral("start")); });
+    connect(FSend, &QPushButton::clicked, this,
+        [this] { emit SendTelegramRequested(QStringLiteral(">") + FEditDebugTelegram->text()); });
+    connect(FTrace->List(), &QListView::clicked, this, [this](const QModelIndex &index) { ShowHint(index.row()); });
 
     connect(&output, &TMonitorOutput::MatrixPrinted, this,
         [this](const QStringList &lines) { FMatrix->setPlainText(lines.join(QLatin1Char('\n'))); });
     // "clear" of the debug tab empties the monitor list too.
     connect(FTrace, &TMonitorView::ClearRequested, &output, [&output] { output.StatusModel()->Clear(); });
+}
+
+QString TPageDebug::HintFor(int row) const
+{
+    const QModelIndex index = FTrace->List()->model()->index(row, 0);
+    return TelegramHint(index.data().toString());
+}
+
+void TPageDebug::ShowHint(int row)
+{
+    if (FOutput.DebugMode() || FTrace->AutoScroll())
+        return;
+    const QString hint = HintFor(row);
+    if (!hint.isEmpty())
+        QToolTip::showText(QCursor::pos(), hint, FTrace->List());
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TMonitorOutput;
@@ -18,8 +19,24 @@ public:
 
     TMonitorView *Trace() const { return FTrace; }
     QPushButton *ShutdownButton() const { return FShutdown; }
+    QPushButton *StopStartButton() const { return FStopStart; }
+    QPushButton *SendButton() const { return FSend; }
+    QLineEdit *EditDebugTelegram() const { return FEditDebugTelegram; }
+    // The field-by-field reading of a trace line, shown as a hint when the
+    // trace stands still (debug mode off, auto scrolling off).
+    QString HintFor(int row) const;
+
+signals:
+    // "Send": the telegram text of the edit with ">" in front.
+    void SendTelegramRequested(const QString &telegram);
 
 private:
+    void ShowHint(int row);
+
+    TMonitorOutput &FOutput;
+    QPushButton *FStopStart;
+    QLineEdit *FEditDebugTelegram;
+    QPushButton *FSend;
     TMonitorView *FTrace;
     QPlainTextEdit *FMatrix;
     QPushButton *FShutdown;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+#include "MonitorOutput.h"
+#include "OrderRelease.h"
+
+class TAppContext;
+class TResultCapture;
+class TResultStore;
+
+// The bus engine's shared state that the status evaluators read and change.
+struct TBusState
+{
+    // KMX[address - 1][point - 1]: last reported state of every point.
+    TMatrixRows KMX {};
+    // Answer telegrams to send: retry digit + payload.
+    QStringList SENDELISTE;
+    // KMX II release positions: address (2 digits) + point + position.
+    QStringList SEQUENCE_LISTE;
+    QString FStatusAusgabe;
+    int FAbgabemengeDivisor = 1000;
+    bool FSumOldAmount = false;
+
+    int &Point(int adr, int point) { return KMX[adr - 1][point - 1]; }
+    void Queue(const QString &payload) { SENDELISTE.append(QStringLiteral("0") + payload); }
+};
+
+// What an evaluator needs from the engine around it.
+struct TEvaluationContext
+{
+    TBusState &State;
+    TAppContext &App;
+    TOrderRelease &Release;
+    TResultStore &Store;
+    TResultCapture &Capture;
+    std::function<TReleaseMode()> Mode;
+    std::function<void(bool start)> StatusbarTimer;
+    std::function<void()> RefreshMatrix;
+
+    // Monitor lines of the evaluation appear only in debug mode.
+    void Monitor(const QString &text) const;
+    // The release text goes to the monitor (debug mode) and status panel 3.
+    void ShowRelease(const QString &text) const;
+};

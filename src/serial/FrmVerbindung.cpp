@@ -1,0 +1,621 @@
+#include "FrmVerbindung.h"
+
+#include <QTimer>
+
+#include "AppContext.h"
+#include "IniFile.h"
+#include "Kmx2Evaluator.h"
+#include "Kmx3Evaluator.h"
+#include "Logger.h"
+#include "MonitorOutput.h"
+#include "OrderRelease.h"
+#include "ProtocolLog.h"
+#include "ReleaseDecision.h"
+#include "ResultCapture.h"
+#include "ResultStore.h"
+#include "SystemInfo.h"
+#include "UnitComDecoder.h"
+
+namespace {
+
+const QString COM = QStringLiteral("COM");
+const QString ONLINE = QStringLiteral("ONLINE");
+constexpr int PANEL_CONNECTION = 1;
+constexpr int PANEL_ADDRESS = 2;
+constexpr int PANEL_RELEASE = 3;
+// The engine's own receive buffer never needs more than a few telegrams; a
+// line feed that never comes must not let it grow for months.
+constexpr qsizetype MAX_PENDING_BYTES = 4096;
+// How many earlier frames of ours are still recognised as a late echo.
+constexpr qsizetype RECENT_FRAMES = 4;
+
+constexpr std::array<TSoftware, 5> EXPORT_SOFTWARE { pAutolineCSV, pQNT, pCOSware, pDracar, pRamos };
+
+int ExportTimerIndex(TSoftware software)
+{
+    for (size_t i = 0; i < EXPORT_SOFTWARE.size(); ++i)
+        if (EXPORT_SOFTWARE[i] == software)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Blanks and every control character go at both ends, not only white space:
+// line noise such as STX must not keep our own echo from being recognised.
+QString TrimLine(const QByteArray &bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes.at(begin)) <= 0x20)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes.at(end - 1)) <= 0x20)
+        --end;
+    return QString::fromLatin1(bytes.mid(begin, end - begin));
+}
+
+int Digit(QChar c) { return c.isDigit() ? c.digitValue() : -1; }
+
+} // namespace
+
+TFormVerbindung::TFormVerbindung(TAppContext &context, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , ComPort(new QSerialPort(this))
+    , FStore(std::make_unique<TResultStore>(connectionName))
+    , FDecision(std::make_unique<TReleaseDecision>())
+    , FRelease(std::make_unique<TOrderRelease>(*FDecision))
+    , FCapture(new TResultCapture(context, *FStore, this))
+{
+    TimerPolling = CreateTimer(std::chrono::milliseconds(500), Qt::PreciseTimer);
+    TimerTIMEOUT = CreateTimer(std::chrono::milliseconds(800), Qt::PreciseTimer);
+    NetworkTimer = CreateTimer(NETWORK_INTERVAL);
+    TimerStatusbar = CreateTimer(STATUSBAR_INTERVAL);
+    TimerAutoConnectComPort = CreateTimer(AUTOCONNECT_INTERVAL);
+    for (size_t i = 0; i < FExportTimers.size(); ++i) {
+        FExportTimers[i] = CreateTimer(EXPORT_INTERVAL);
+        const TSoftware software = EXPORT_SOFTWARE[i];
+        connect(FExportTimers[i], &QTimer::timeout, this, [this, software] { emit ExportTimerFired(software); });
+    }
+    connect(TimerPolling, &QTimer::timeout, this, &TFormVerbindung::TimerPollingTimer);
+    connect(TimerTIMEOUT, &QTimer::timeout, this, &TFormVerbindung::TimerTimeoutTimer);
+    connect(NetworkTimer, &QTimer::timeout, this, &TFormVerbindung::NetworkTimerTimer);
+    connect(TimerStatusbar, &QTimer::timeout, this, [this] {
+        TimerStatusbar->stop();
+        FContext.Output().StatusAnzeige(PANEL_RELEASE, QString());
+    });
+    connect(TimerAutoConnectComPort, &QTimer::timeout, this, &TFormVerbindung::TimerAutoConnectTimer);
+
+    connect(ComPort, &QSerialPort::readyRead, this, &TFormVerbindung::ComPortReceive);
+    connect(ComPort, &QSerialPort::errorOccurred, this, &TFormVerbindung::ComPortError);
+
+    connect(FCapture, &TResultCapture::RecordStored, this, &TFormVerbindung::RecordStored);
+    connect(FCapture, &TResultCapture::DatenAktualisieren, this, &TFormVerbindung::DatenAktualisieren);
+    connect(FCapture, &TResultCapture::ExportKick, this, &TFormVerbindung::RestartExportTimer);
+
+    FRelease->SetNetworkConnection([this] { return NETWORKCONNECTION; });
+    FDecision->SetAutomasterFile(context.Paths().DirUserData + QStringLiteral("automaster.ini"));
+    FEvaluation.reset(new TEvaluationContext { FState, FContext, *FRelease, *FStore, *FCapture,
+        [this] {
+            const int mode =
+                FContext.Ini().ReadInteger(QStringLiteral("Administration"), QStringLiteral("Ordercheck"), rmCheck);
+            return mode == rmAllowAll || mode == rmRefuseAll ? static_cast<TReleaseMode>(mode) : rmCheck;
+        },
+        [this](bool start) {
+            if (start)
+                TimerStatusbar->start();
+            else
+                TimerStatusbar->stop();
+        },
+        [this] { FContext.Output().PrintTMatrix(FState.KMX); } });
+    FKmx2 = std::make_unique<TKmx2Evaluator>(*FEvaluation);
+    FKmx3 = std::make_unique<TKmx3Evaluator>(*FEvaluation);
+
+    ReadConfiguration();
+}
+
+TFormVerbindung::~TFormVerbindung()
+{
+    TimerTIMEOUT->stop();
+    TimerPolling->stop();
+    NetworkTimer->stop();
+    if (ComPort->isOpen())
+        ComPort->close();
+    SaveOnlineState();
+}
+
+QTimer *TFormVerbindung::CreateTimer(std::chrono::milliseconds interval, Qt::TimerType type)
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(interval);
+    timer->setTimerType(type);
+    return timer;
+}
+
+void TFormVerbindung::ReadConfiguration()
+{
+    const TIniFile ini = FContext.Ini();
+    const bool known = ini.SectionExists(ONLINE);
+    for (int i = 1; i <= ADDRESS_COUNT; ++i) {
+        if (!known) {
+            POLLING[i - 1] = 3;
+            continue;
+        }
+        const QString text = ini.ReadString(ONLINE, QString::number(i), QStringLiteral("9"));
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        POLLING[i - 1] = ok ? value : 3;
+    }
+    ADR_NUMMER = 0;
+    INT_AKTIV = 1;
+    INT_INAKTIV = 1;
+    const int timeout = std::max(1, ini.ReadInteger(COM, QStringLiteral("Timeout"), 400));
+    int polling = std::max(1, ini.ReadInteger(COM, QStringLiteral("Polling"), 500));
+    if (polling - 50 < timeout)
+        polling = timeout + 50;
+    TimerTIMEOUT->setInterval(timeout);
+    TimerPolling->setInterval(polling);
+    FState.FSumOldAmount = ini.ReadString(QStringLiteral("ORDER"), QStringLiteral("SumAmount"), QStringLiteral("0"))
+        != QStringLiteral("0");
+    SetTarvexSoftware(SoftwareFromText(
+        ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"), QStringLiteral("0"))));
+    SetAbgabemengeDivisor(
+        ini.ReadString(QStringLiteral("Administration"), QStringLiteral("TVX1000"), QStringLiteral("0"))
+                == QStringLiteral("1")
+            ? 100
+            : 1000);
+}
+
+int TFormVerbindung::PollingInterval() const { return TimerPolling->interval(); }
+
+int TFormVerbindung::TimeoutInterval() const { return TimerTIMEOUT->interval(); }
+
+void TFormVerbindung::SaveOnlineState()
+{
+    const TIniFile ini = FContext.Ini();
+    bool ok = ini.EraseSection(ONLINE) || !ini.SectionExists(ONLINE);
+    for (int i = 1; ok && i <= ADDRESS_COUNT; ++i)
+        if (POLLING[i - 1] <= 3)
+            ok = ini.WriteString(ONLINE, QString::number(i), QString::number(POLLING[i - 1]));
+    if (!ok) {
+        const TIniFile errors(FContext.Paths().ErrorIniFile());
+        errors.WriteString(QStringLiteral("EXCEPTION"),
+            QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy - hh:mm:ss")),
+            QStringLiteral("[KMXIII/02] cannot write ") + ini.FileName());
+    }
+}
+
+void TFormVerbindung::SetAbgabemengeDivisor(int divisor) { FState.FAbgabemengeDivisor = divisor > 0 ? divisor : 1000; }
+
+void TFormVerbindung::SetTarvexSoftware(TSoftware software)
+{
+    FSoftware = software;
+    FDecision->SetSoftware(software);
+    FRelease->SetSoftware(software);
+    FCapture->SetSoftware(software);
+}
+
+void TFormVerbindung::SetOrderLookup(TOrderLookup *lookup)
+{
+    FDecision->SetOrderLookup(lookup);
+    FCapture->SetOrderLookup(lookup);
+}
+
+void TFormVerbindung::SetOrderRequestDispatcher(TOrderRequestDispatcher *dispatcher)
+{
+    FRelease->SetDispatcher(dispatcher);
+}
+
+void TFormVerbindung::SetTransmitToEDP(bool on)
+{
+    FCapture->SetTransmitToEDP(on);
+    const int index = ExportTimerIndex(FSoftware);
+    for (int i = 0; i < static_cast<int>(FExportTimers.size()); ++i) {
+        if (i == index) {
+            if (!FExportTimers[i]->isActive())
+                FExportTimers[i]->start();
+        } else {
+            FExportTimers[i]->stop();
+        }
+    }
+}
+
+bool TFormVerbindung::TransmitToEDP() const { return FCapture->TransmitToEDP(); }
+
+void TFormVerbindung::RestartExportTimer(TSoftware software)
+{
+    const int index = ExportTimerIndex(software);
+    if (index < 0)
+        return;
+    FExportTimers[index]->stop();
+    FExportTimers[index]->start(EXPORT_INTERVAL);
+}
+
+void TFormVerbindung::SetNetworkTimerEnabled(bool on)
+{
+    if (on)
+        NetworkTimer->start();
+    else
+        NetworkTimer->stop();
+}
+
+void TFormVerbindung::NetworkTimerTimer() { NETWORKCONNECTION = IsNetworkAlive(); }
+
+// ---- port -------------------------------------------------------------------
+
+bool TFormVerbindung::IsPortOpen() const { return ComPort->isOpen(); }
+
+bool TFormVerbindung::PORT_CONNECT(const QString &PortNr, const QString &Baud)
+{
+    FDATA.clear();
+    bool ok = false;
+    const int baud = Baud.trimmed().toInt(&ok);
+    if (!ok || baud <= 0)
+        Debug(QStringLiteral("COM open: invalid baud rate [") + Baud + QStringLiteral("]"));
+    if (ComPort->isOpen())
+        return false;
+    ComPort->setPortName(PortNr);
+    if (ok && baud > 0)
+        ComPort->setBaudRate(baud);
+    ComPort->setParity(QSerialPort::NoParity);
+    if (!ComPort->open(QIODevice::ReadWrite)) {
+        Debug(QStringLiteral("COM open: ") + ComPort->errorString());
+        ComPort->clearError();
+        return false;
+    }
+    // Pseudo-terminals and some adapters have no modem lines; the port works
+    // without them.
+    if (!ComPort->setDataTerminalReady(true) || !ComPort->setRequestToSend(true))
+        ComPort->clearError();
+    ComPort->clearError();
+    FPortErrorReported = false;
+    ComPortActivate();
+    return true;
+}
+
+void TFormVerbindung::PORT_TRENNEN()
+{
+    TimerTIMEOUT->stop();
+    TimerPolling->stop();
+    if (ComPort->isOpen()) {
+        ComPort->close();
+        ComPortDeactivate();
+    }
+    FContext.Output().StatusAnzeige(PANEL_CONNECTION, QStringLiteral("NOT CONNECTED"));
+}
+
+bool TFormVerbindung::ConnectByUser(const QString &port, const QString &baud)
+{
+    if (!PORT_CONNECT(port, baud))
+        return false;
+    const TIniFile ini = FContext.Ini();
+    ini.WriteString(COM, QStringLiteral("Connect"), QStringLiteral("1"));
+    ini.WriteString(COM, QStringLiteral("Port"), port);
+    ini.WriteString(COM, QStringLiteral("Baudrate"), baud);
+    FAutoPort = port;
+    FAutoBaud = baud;
+    TimerAutoConnectComPort->start();
+    return true;
+}
+
+void TFormVerbindung::DisconnectByUser()
+{
+    PORT_TRENNEN();
+    FContext.Ini().WriteString(COM, QStringLiteral("Connect"), QStringLiteral("0"));
+    TimerAutoConnectComPort->stop();
+}
+
+void TFormVerbindung::SetAutoConnectInterval(std::chrono::milliseconds interval)
+{
+    TimerAutoConnectComPort->setInterval(interval);
+}
+
+void TFormVerbindung::TimerAutoConnectTimer()
+{
+    if (!ComPort->isOpen() && !FAutoPort.isEmpty())
+        PORT_CONNECT(FAutoPort, FAutoBaud);
+}
+
+void TFormVerbindung::ComPortActivate()
+{
+    Debug(QStringLiteral("COM OPEN"));
+    CONNECTIONANZEIGE = 0;
+    BOOL_PLUG_AND_PLAY = true;
+    TimerPolling->start();
+    emit PortOpened();
+}
+
+void TFormVerbindung::ComPortDeactivate()
+{
+    TimerTIMEOUT->stop();
+    TimerPolling->stop();
+    FContext.Output().StatusAnzeige(PANEL_CONNECTION, QString());
+    FContext.Output().StatusAnzeige(PANEL_ADDRESS, QString());
+    emit PortClosed();
+}
+
+void TFormVerbindung::ComPortError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    // A vanished device keeps reporting errors in a tight loop: close the
+    // port once and let the auto-connect timer reopen it when it is back.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::PermissionError) {
+        if (!FPortErrorReported)
+            Debug(QStringLiteral("COM error: ") + ComPort->errorString());
+        FPortErrorReported = true;
+        ComPort->clearError();
+        if (ComPort->isOpen()) {
+            ComPort->close();
+            ComPortDeactivate();
+        }
+    }
+}
+
+void TFormVerbindung::ComPortReceive()
+{
+    FDATA.append(ComPort->readAll());
+    qsizetype lf;
+    while ((lf = FDATA.indexOf('\n')) >= 0) {
+        const QString line = TrimLine(FDATA.left(lf + 1));
+        FDATA.remove(0, lf + 1);
+        // The half-duplex line returns our own transmission first.
+        if (line.isEmpty() || line == SENDESTR || FRecentlySent.contains(line))
+            continue;
+        TimerTIMEOUT->stop();
+        DataTelegram(line, false);
+    }
+    if (FDATA.size() > MAX_PENDING_BYTES)
+        FDATA.clear();
+}
+
+// ---- poll/send cycle --------------------------------------------------------
+
+void TFormVerbindung::TimerPollingTimer()
+{
+    TimerPolling->stop();
+    TimerPolling->start();
+    if (FState.SENDELISTE.isEmpty())
+        Poll();
+    else
+        SendQueued();
+}
+
+void TFormVerbindung::Poll()
+{
+    // Two passes at most: a sweep over the online addresses that finds none
+    // is followed by one probe pass; if that finds none either, nothing is
+    // eligible and the cycle waits for the next tick instead of spinning.
+    for (int pass = 0; pass < 2; ++pass) {
+        ADR_NUMMER = ADR_NUMMER >= ADDRESS_COUNT ? 1 : ADR_NUMMER + 1;
+        if (++CONNECTIONANZEIGE > 3)
+            FContext.Output().StatusAnzeige(PANEL_CONNECTION, QStringLiteral("NOT CONNECTED"));
+        int candidate = 0;
+        if (BOOL_PLUG_AND_PLAY) {
+            for (int a = INT_INAKTIV; a <= ADDRESS_COUNT; ++a)
+                if (POLLING[a - 1] == OFFLINE) {
+                    candidate = a;
+                    INT_INAKTIV = a + 1;
+                    break;
+                }
+            if (candidate == 0 || INT_INAKTIV > ADDRESS_COUNT)
+                INT_INAKTIV = 1;
+            BOOL_PLUG_AND_PLAY = false;
+        }
+        if (candidate == 0) {
+            for (int a = std::max(1, INT_AKTIV); a <= ADDRESS_COUNT; ++a)
+                if (POLLING[a - 1] <= 3) {
+                    candidate = a;
+                    INT_AKTIV = a + 1;
+                    break;
+                }
+        }
+        if (candidate == 0) {
+            INT_AKTIV = 1;
+            BOOL_PLUG_AND_PLAY = true;
+            continue;
+        }
+        ADR_NUMMER = candidate;
+        SendPayload(QString(AddressChar(candidate)) + QLatin1Char('T'));
+        return;
+    }
+}
+
+void TFormVerbindung::SendQueued()
+{
+    const QString entry = FState.SENDELISTE.takeFirst();
+    const int n = entry.isEmpty() ? 3 : Digit(entry.at(0));
+    const QString payload = entry.mid(1);
+    if (n >= 0 && n + 1 < 3)
+        FState.SENDELISTE.append(QString::number(n + 1) + payload);
+    if (payload.isEmpty())
+        return;
+    FContext.ProtocolLog().WriteTelegramLog(payload);
+    SendPayload(payload);
+}
+
+void TFormVerbindung::SendPayload(const QString &payload)
+{
+    TimerTIMEOUT->stop();
+    FContext.Output().StatusAnzeige(PANEL_ADDRESS, QStringLiteral("ADR ") + payload.left(1));
+    if (!SENDESTR.isEmpty()) {
+        FRecentlySent.prepend(SENDESTR);
+        if (FRecentlySent.size() > RECENT_FRAMES)
+            FRecentlySent.removeLast();
+    }
+    SENDESTR = BuildFrame(payload);
+    DebugModeOnly(QStringLiteral(" -> ") + SENDESTR);
+    if (ComPort->isOpen()) {
+        const QByteArray bytes = SENDESTR.toLatin1() + "\r\n";
+        if (ComPort->write(bytes) != bytes.size()) {
+            DebugModeOnly(QStringLiteral("Exception:") + ComPort->errorString());
+            ComPort->clearError();
+        }
+    }
+    TimerTIMEOUT->start();
+}
+
+void TFormVerbindung::TimerTimeoutTimer()
+{
+    TimerTIMEOUT->stop();
+    if (ADR_NUMMER >= 1 && ADR_NUMMER <= ADDRESS_COUNT) {
+        int &v = POLLING[ADR_NUMMER - 1];
+        if (v == OFFLINE) {
+            Debug(QStringLiteral("------------------------------------------------------ TIME OUT"));
+        } else if (v > 2) {
+            Debug(QStringLiteral("-------------------------------------------------- KMX LOST"));
+            v = OFFLINE;
+        } else {
+            ++v;
+        }
+    }
+    TimerPollingTimer();
+}
+
+// ---- received telegrams -----------------------------------------------------
+
+void TFormVerbindung::DataTelegram(const QString &Value, bool Sim)
+{
+    TimerPolling->stop();
+    QString line = Value;
+    if (!Sim) {
+        if (!CheckFrame(line)) {
+            Debug(QStringLiteral(" ** CRC error ** "));
+            Debug(QStringLiteral(" <- ") + line);
+            TimerPolling->start();
+            return;
+        }
+        // Noise before the frame on the same line would shift every field.
+        const qsizetype start = line.indexOf(QLatin1Char('>'));
+        line = line.mid(start, line.indexOf(QLatin1Char('<'), start) - start + 3);
+    }
+    Debug(QStringLiteral(" <- ") + line);
+    FContext.Output().StatusAnzeige(PANEL_CONNECTION, QStringLiteral("CONNECTED"));
+    CONNECTIONANZEIGE = 0;
+    const int adr = line.size() > 2 ? AddressNumber(line.at(1)) : 0;
+    if (adr == 0) {
+        Debug(QStringLiteral(" <- ** Telegram error: no address ** "));
+    } else {
+        ADR_NUMMER = adr;
+        POLLING[adr - 1] = 0;
+        Dispatch(line);
+    }
+    if (!Sim)
+        TimerPolling->start();
+    FContext.Output().PrintTMatrix(FState.KMX);
+}
+
+void TFormVerbindung::Dispatch(const QString &line)
+{
+    const QChar type = line.at(2);
+    const int adr = ADR_NUMMER;
+    switch (type.unicode()) {
+    case u'f':
+    case u'l': {
+        const QChar a = line.at(1);
+        FState.SENDELISTE.removeIf([a](const QString &entry) { return entry.size() > 1 && entry.at(1) == a; });
+        FContext.ProtocolLog().WriteTelegramLog(line);
+        break;
+    }
+    case u't':
+        DispatchKmx2(line, adr);
+        FContext.ProtocolLog().WriteTelegramLog(line);
+        break;
+    case u'i':
+        DispatchKmx3(line, adr);
+        FContext.ProtocolLog().WriteTelegramLog(line);
+        break;
+    default:
+        Debug(QStringLiteral(" <- ** Protocol error [") + type + QStringLiteral("] **"));
+        break;
+    }
+}
+
+void TFormVerbindung::DispatchKmx2(const QString &line, int adr)
+{
+    // ">" a "t" + 4 blocks of 20 + date 6 + time 4 (a simulated line has no check digits)
+    if (line.size() < 93) {
+        Debug(QStringLiteral(" <- ** Telegram error: short KMX II telegram ** "));
+        return;
+    }
+    const QChar a = line.at(1);
+    const QString datum = line.mid(83, 6);
+    const QString zeit = line.mid(89, 4);
+    for (int j = 1; j <= 4; ++j) {
+        const QString block = line.mid(3 + 20 * (j - 1), 20);
+        const int state = Digit(block.at(0));
+        if (state < 0) {
+            DebugModeOnly(QStringLiteral(" <- ** Telegram Data: state [") + block.at(0) + QStringLiteral("]"));
+            continue;
+        }
+        if (state == FState.Point(adr, j) && state != 2)
+            continue;
+        QString error;
+        if (!FKmx2->STATUSAUSWERTUNG(block.mid(1, 19), datum, zeit, state, adr, j, a, &error))
+            DebugModeOnly(QStringLiteral(" <- ** Telegram Data: ") + error);
+    }
+}
+
+void TFormVerbindung::DispatchKmx3(const QString &line, int adr)
+{
+    const QChar a = line.at(1);
+    const int n = line.size() > 3 ? Digit(line.at(3)) : -1;
+    if (n < 0 || line.size() < 4 + 27 * n + 10) {
+        Debug(QStringLiteral(" <- ** Error: short KMX III telegram ** "));
+        return;
+    }
+    const QString datum = line.mid(4 + 27 * n, 6);
+    const QString zeit = line.mid(10 + 27 * n, 4);
+    for (int k = 1; k <= n; ++k) {
+        const int b = 4 + 27 * (k - 1);
+        const QChar pointChar = line.at(b);
+        const int point = PointNumber(pointChar);
+        const int state = Digit(line.at(b + 1));
+        if (point == 0 || state < 0) {
+            Debug(QStringLiteral(" <- ** Error: record ") + QString::number(k));
+            return;
+        }
+        const QString order = line.mid(b + 2, 11);
+        const QString position = line.mid(b + 13, 4);
+        QString error;
+        bool ok = true;
+        if (state == 7) {
+            const QString costCentre = line.mid(b + 17, 10);
+            TCostCentreFile file(FContext.Paths().DirUserData + QStringLiteral("qnt.dat"));
+            if (!file.SaveQnTKostenstelle(order, costCentre, &error))
+                FContext.Logger().Warning(QStringLiteral("SaveQnTKostenstelle Error: ") + error);
+            error.clear();
+            ok = FKmx3->KMX3_Protokoll(a, pointChar, 1, adr, point, order, position, QStringLiteral("0"),
+                QStringLiteral("0001"), datum, zeit, &error);
+        } else {
+            ok = FKmx3->KMX3_Protokoll(a, pointChar, state, adr, point, order, position, line.mid(b + 17, 6),
+                line.mid(b + 23, 4), datum, zeit, &error);
+        }
+        if (!ok) {
+            Debug(QStringLiteral(" <- ** Error: ") + error);
+            return;
+        }
+        FState.Point(adr, point) = state;
+    }
+}
+
+void TFormVerbindung::XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige)
+{
+    // "0" + address + "F" + order(11) + verdict + position(4)
+    if (SENDEN.size() == 19 && SENDEN.at(0) == QLatin1Char('0') && AddressNumber(SENDEN.at(1)) > 0
+        && SENDEN.at(2) == QLatin1Char('F'))
+        FState.SENDELISTE.append(SENDEN);
+    else
+        Debug(QStringLiteral(" ** invalid release entry [") + SENDEN + QStringLiteral("]"));
+    if (FContext.Output().DebugMode())
+        FContext.Output().MonitorStatusAusgabe(Debuganzeige.trimmed());
+    FState.FStatusAusgabe = Debuganzeige;
+    FContext.Output().StatusAnzeige(PANEL_RELEASE, Debuganzeige);
+}
+
+void TFormVerbindung::Debug(const QString &text) { FContext.ProtocolLog().WriteDebugLog(text); }
+
+void TFormVerbindung::DebugModeOnly(const QString &text)
+{
+    if (FContext.Output().DebugMode())
+        Debug(text);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+
+#include "BusState.h"
+#include "CapturedDispensing.h"
+#include "Software.h"
+
+class QTimer;
+class TAppContext;
+class TKmx2Evaluator;
+class TKmx3Evaluator;
+class TOrderLookup;
+class TOrderRelease;
+class TOrderRequestDispatcher;
+class TReleaseDecision;
+class TResultCapture;
+class TResultStore;
+
+// The bus master of the KMX controller line: opens the port, polls the
+// controllers in turn, sends the queued answers, assembles the received lines
+// and hands every valid status telegram to the evaluators.
+class TFormVerbindung : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds NETWORK_INTERVAL { 100 };
+    static constexpr std::chrono::milliseconds STATUSBAR_INTERVAL { 15000 };
+    static constexpr std::chrono::milliseconds AUTOCONNECT_INTERVAL { 10000 };
+    static constexpr std::chrono::milliseconds EXPORT_INTERVAL { 500 };
+    // POLLING values: 0..3 online (unanswered polls), 9 offline.
+    static constexpr int OFFLINE = 9;
+
+    // connectionName: the QSqlDatabase connection of the dispensing database.
+    TFormVerbindung(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    ~TFormVerbindung() override;
+
+    bool PORT_CONNECT(const QString &PortNr, const QString &Baud);
+    void PORT_TRENNEN();
+    bool IsPortOpen() const;
+    // The connect button: connect and remember it ([COM] Connect/Port/Baudrate)
+    // and keep reopening a vanished port; or disconnect for good.
+    bool ConnectByUser(const QString &port, const QString &baud);
+    void DisconnectByUser();
+
+    void DataTelegram(const QString &Value, bool Sim);
+    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+
+    void SetAbgabemengeDivisor(int divisor);
+    int AbgabemengeDivisor() const { return FState.FAbgabemengeDivisor; }
+    void SetTransmitToEDP(bool on);
+    bool TransmitToEDP() const;
+    void SetTarvexSoftware(TSoftware software);
+    void SetOrderLookup(TOrderLookup *lookup);
+    void SetOrderRequestDispatcher(TOrderRequestDispatcher *dispatcher);
+    void SetNetworkTimerEnabled(bool on);
+    // Tests shorten the 10 s reconnect period.
+    void SetAutoConnectInterval(std::chrono::milliseconds interval);
+    bool NetworkConnection() const { return NETWORKCONNECTION; }
+    void SetNetworkConnection(bool on) { NETWORKCONNECTION = on; }
+
+    // Writes the online counters to [ONLINE]; done at destruction as well.
+    void SaveOnlineState();
+
+    TResultCapture &Capture() const { return *FCapture; }
+    const TBusState &State() const { return FState; }
+    int Polling(int adr) const { return POLLING[adr - 1]; }
+    int PollingInterval() const;
+    int TimeoutInterval() const;
+    const QString &SendeStr() const { return SENDESTR; }
+
+signals:
+    void PortOpened();
+    void PortClosed();
+    // One of the periodic export/transfer timers fired.
+    void ExportTimerFired(TSoftware software);
+    void RecordStored(const TCapturedDispensing &record);
+    void DatenAktualisieren();
+
+private:
+    void ReadConfiguration();
+    void ComPortActivate();
+    void ComPortDeactivate();
+    void ComPortReceive();
+    void ComPortError(QSerialPort::SerialPortError error);
+    void TimerPollingTimer();
+    void TimerTimeoutTimer();
+    void TimerAutoConnectTimer();
+    void NetworkTimerTimer();
+    void Poll();
+    void SendQueued();
+    void SendPayload(const QString &payload);
+    void Dispatch(const QString &line);
+    void DispatchKmx2(const QString &line, int adr);
+    void DispatchKmx3(const QString &line, int adr);
+    void Debug(const QString &text);
+    void DebugModeOnly(const QString &text);
+    void RestartExportTimer(TSoftware software);
+    QTimer *CreateTimer(std::chrono::milliseconds interval, Qt::TimerType type = Qt::CoarseTimer);
+
+    TAppContext &FContext;
+    QSerialPort *ComPort;
+    TBusState FState;
+    std::unique_ptr<TResultStore> FStore;
+    std::unique_ptr<TReleaseDecision> FDecision;
+    std::unique_ptr<TOrderRelease> FRelease;
+    TResultCapture *FCapture;
+    std::unique_ptr<TEvaluationContext> FEvaluation;
+    std::unique_ptr<TKmx2Evaluator> FKmx2;
+    std::unique_ptr<TKmx3Evaluator> FKmx3;
+
+    QTimer *TimerPolling;
+    QTimer *TimerTIMEOUT;
+    QTimer *NetworkTimer;
+    QTimer *TimerStatusbar;
+    QTimer *TimerAutoConnectComPort;
+    std::array<QTimer *, 5> FExportTimers {};
+
+    int ADR_NUMMER = 0;
+    std::array<int, 36> POLLING {};
+    QByteArray FDATA;
+    QString SENDESTR;
+    // The frames sent before SENDESTR: an echo read after the answer timeout
+    // already moved on is still ours and no controller's answer.
+    QStringList FRecentlySent;
+    bool BOOL_PLUG_AND_PLAY = false;
+    int INT_INAKTIV = 1;
+    int INT_AKTIV = 1;
+    int CONNECTIONANZEIGE = 0;
+    bool NETWORKCONNECTION = true;
+    TSoftware FSoftware = pFile;
+    QString FAutoPort;
+    QString FAutoBaud;
+    bool FPortErrorReported = false;
+};

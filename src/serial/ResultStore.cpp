@@ -1,0 +1,147 @@
+#include "ResultStore.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QVariant>
+
+#include "CapturedDispensing.h"
+
+namespace {
+
+QString ErrorText(const QSqlQuery &query) { return query.lastError().text(); }
+
+QVariant TextOrNull(const QString &text)
+{
+    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+} // namespace
+
+TResultStore::TResultStore(const QString &connectionName)
+    : FConnectionName(connectionName)
+{
+}
+
+TResultStore::~TResultStore() = default;
+
+bool TResultStore::Prepare(std::unique_ptr<QSqlQuery> &query, const QString &sql, QString *error)
+{
+    if (query)
+        return true;
+    const QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("database not open");
+        return false;
+    }
+    auto q = std::make_unique<QSqlQuery>(db);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = ErrorText(*q);
+        return false;
+    }
+    query = std::move(q);
+    return true;
+}
+
+int TResultStore::Quality(int adr, int point)
+{
+    if (!Prepare(
+            FQuality, QStringLiteral("SELECT Quality FROM T_QUALITY WHERE KMX = :ADR AND POINT = :POINT;"), nullptr))
+        return 0;
+    FQuality->bindValue(QStringLiteral(":ADR"), adr);
+    FQuality->bindValue(QStringLiteral(":POINT"), point);
+    int quality = 0;
+    if (FQuality->exec() && FQuality->next())
+        quality = FQuality->value(0).toInt();
+    FQuality->finish();
+    return quality;
+}
+
+TProduct TResultStore::Product(int adr, int point)
+{
+    TProduct product;
+    if (!Prepare(FProduct,
+            QStringLiteral("SELECT T_QUALITY.KMX, T_QUALITY.POINT, T_QUALITYNAME.Qualityname, T_QUALITY.Quality, "
+                           "T_QUALITYNAME.Designation FROM T_QUALITY INNER JOIN T_QUALITYNAME ON "
+                           "(T_QUALITY.Quality = T_QUALITYNAME.Quality) WHERE (T_QUALITY.KMX = :ADR) AND "
+                           "(T_QUALITY.POINT = :POINT);"),
+            nullptr))
+        return product;
+    FProduct->bindValue(QStringLiteral(":ADR"), adr);
+    FProduct->bindValue(QStringLiteral(":POINT"), point);
+    if (FProduct->exec() && FProduct->next()) {
+        product.Found = true;
+        product.Qualityname = FProduct->value(2).toString();
+        product.Quality = FProduct->value(3).toInt();
+        product.Designation = FProduct->value(4).toString();
+    }
+    FProduct->finish();
+    return product;
+}
+
+bool TResultStore::AlreadyStored(const TCapturedDispensing &record, QString *error)
+{
+    if (!Prepare(FDuplicate,
+            QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Order AND Volume = :Volume "
+                           "AND DispensingDate = :Date AND DispensingTime = :Time LIMIT 1;"),
+            error))
+        return false;
+    FDuplicate->bindValue(QStringLiteral(":Order"), record.Order);
+    FDuplicate->bindValue(QStringLiteral(":Volume"), record.Liter);
+    FDuplicate->bindValue(QStringLiteral(":Date"), record.DispensingDate.toString(QLatin1String(DATE_FORMAT)));
+    FDuplicate->bindValue(QStringLiteral(":Time"), record.DispensingTime.toString(QLatin1String(TIME_FORMAT)));
+    if (!FDuplicate->exec()) {
+        if (error)
+            *error = ErrorText(*FDuplicate);
+        return false;
+    }
+    const bool found = FDuplicate->next();
+    FDuplicate->finish();
+    return found;
+}
+
+double TResultStore::StoredVolume(const QString &order)
+{
+    if (!Prepare(FVolume,
+            QStringLiteral("SELECT TOTAL(Volume) FROM T_DISPENSING_DATA WHERE Ordernumber = :Ordernumber;"), nullptr))
+        return 0.0;
+    FVolume->bindValue(QStringLiteral(":Ordernumber"), order);
+    double sum = 0.0;
+    if (FVolume->exec() && FVolume->next())
+        sum = FVolume->value(0).toDouble();
+    FVolume->finish();
+    return sum;
+}
+
+bool TResultStore::Insert(const TCapturedDispensing &record, QString *error)
+{
+    if (!Prepare(FInsert,
+            QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, "
+                           "SequenceNumber, Usernumber, Username, Volume, Status, DispensingDate, DispensingTime, "
+                           "CostCentre, Xml, Region) VALUES (:Ordernumber, :Productnumber, :Productname, :KMX, "
+                           ":POINT, :SequenceNumber, :Usernumber, :Username, :Volume, :Status, :DispensingDate, "
+                           ":DispensingTime, :CostCentre, :Xml, :Region);"),
+            error))
+        return false;
+    FInsert->bindValue(QStringLiteral(":Ordernumber"), record.Order);
+    FInsert->bindValue(QStringLiteral(":Productnumber"), record.Productnumber);
+    FInsert->bindValue(QStringLiteral(":Productname"), record.Productname);
+    FInsert->bindValue(QStringLiteral(":KMX"), QString(record.Buchstabe));
+    FInsert->bindValue(QStringLiteral(":POINT"), record.POINT);
+    FInsert->bindValue(QStringLiteral(":SequenceNumber"), record.SequenceNo);
+    FInsert->bindValue(QStringLiteral(":Usernumber"), record.Bediener);
+    FInsert->bindValue(QStringLiteral(":Username"), record.Bediener);
+    FInsert->bindValue(QStringLiteral(":Volume"), record.Liter);
+    FInsert->bindValue(QStringLiteral(":Status"), record.Status);
+    FInsert->bindValue(QStringLiteral(":DispensingDate"), record.DispensingDate.toString(QLatin1String(DATE_FORMAT)));
+    FInsert->bindValue(QStringLiteral(":DispensingTime"), record.DispensingTime.toString(QLatin1String(TIME_FORMAT)));
+    FInsert->bindValue(QStringLiteral(":CostCentre"), record.CostCentre);
+    FInsert->bindValue(QStringLiteral(":Xml"), TextOrNull(record.Xml));
+    FInsert->bindValue(QStringLiteral(":Region"), TextOrNull(record.Region));
+    const bool ok = FInsert->exec();
+    if (!ok && error)
+        *error = ErrorText(*FInsert);
+    FInsert->finish();
+    return ok;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include <QSqlQuery>
+#include <QString>
+
+struct TCapturedDispensing;
+
+struct TProduct
+{
+    int Quality = 0;
+    QString Qualityname;
+    QString Designation;
+    bool Found = false;
+};
+
+// The serial link's statements on the dispensing database. Works on a named
+// QSqlDatabase connection opened by the database module; the statements are
+// prepared on first use and kept. Every value is bound.
+class TResultStore
+{
+public:
+    // How DispensingDate and DispensingTime are written and compared.
+    static constexpr const char *DATE_FORMAT = "yyyy-MM-dd";
+    static constexpr const char *TIME_FORMAT = "hh:mm:ss";
+
+    explicit TResultStore(const QString &connectionName);
+    ~TResultStore();
+
+    // Quality of a dispensing point, 0 when none is configured or on error.
+    int Quality(int adr, int point);
+    TProduct Product(int adr, int point);
+    // Whether the same order, litres, date and time are stored already. On a
+    // database error it answers false and sets error.
+    bool AlreadyStored(const TCapturedDispensing &record, QString *error);
+    // Litres already stored for an order.
+    double StoredVolume(const QString &order);
+    bool Insert(const TCapturedDispensing &record, QString *error);
+
+private:
+    bool Prepare(std::unique_ptr<QSqlQuery> &query, const QString &sql, QString *error);
+
+    QString FConnectionName;
+    std::unique_ptr<QSqlQuery> FQuality;
+    std::unique_ptr<QSqlQuery> FProduct;
+    std::unique_ptr<QSqlQuery> FDuplicate;
+    std::unique_ptr<QSqlQuery> FVolume;
+    std::unique_ptr<QSqlQuery> FInsert;
+};

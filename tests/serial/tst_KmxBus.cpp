@@ -1,0 +1,113 @@
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "KmxBus.h"
+#include "UnitComDecoder.h"
+
+// The emulator is the peer of the engine tests, so its own wire behaviour is
+// checked here through a real QSerialPort on the pseudo-terminal.
+class TestKmxBus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void EchoesAndAnswersPoll();
+    void AcknowledgesRelease();
+    void SilentAndUnknownAddressesDoNotAnswer();
+
+private:
+    QStringList ReadLines(int count);
+    void Send(const QString &payload);
+
+    TKmxBus *FBus = nullptr;
+    QSerialPort *FPort = nullptr;
+    QByteArray FBuffer;
+};
+
+void TestKmxBus::init()
+{
+    FBus = new TKmxBus;
+    QVERIFY2(FBus->Open(), qPrintable(FBus->ErrorText()));
+    FPort = new QSerialPort(FBus->SlavePath());
+    QVERIFY2(FPort->open(QIODevice::ReadWrite), qPrintable(FPort->errorString()));
+    FBuffer.clear();
+}
+
+void TestKmxBus::cleanup()
+{
+    delete FPort;
+    delete FBus;
+}
+
+void TestKmxBus::Send(const QString &payload) { FPort->write(BuildFrame(payload).toLatin1() + "\r\n"); }
+
+QStringList TestKmxBus::ReadLines(int count)
+{
+    // The bus runs on this thread, so wait in the event loop, never blocking.
+    QStringList lines;
+    for (int round = 0; round < 10 && lines.size() < count; ++round) {
+        if (FPort->bytesAvailable() == 0) {
+            QSignalSpy ready(FPort, &QIODevice::readyRead);
+            ready.wait(100);
+        }
+        FBuffer += FPort->readAll();
+        qsizetype lf;
+        while ((lf = FBuffer.indexOf('\n')) >= 0) {
+            lines.append(QString::fromLatin1(FBuffer.left(lf).trimmed()));
+            FBuffer.remove(0, lf + 1);
+        }
+    }
+    return lines;
+}
+
+void TestKmxBus::EchoesAndAnswersPoll()
+{
+    FBus->AddController('0', kgKmx2);
+    TKmxPoint p;
+    p.State = 1;
+    p.Order = "00000012345";
+    p.Quantity = 4000;
+    FBus->SetPoint('0', 1, p);
+    Send("0T");
+    const QStringList lines = ReadLines(2);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), BuildFrame("0T"));
+    QVERIFY(CheckFrame(lines.at(1)));
+    QCOMPARE(lines.at(1).size(), 96);
+    QCOMPARE(lines.at(1).mid(2, 1), QString("t"));
+    QCOMPARE(lines.at(1).mid(3, 1), QString("1"));
+    QCOMPARE(lines.at(1).mid(4, 11), QString("00000012345"));
+    QCOMPARE(lines.at(1).mid(15, 5), QString("04000"));
+    QCOMPARE(lines.at(1).mid(83, 6), QString("011220"));
+}
+
+void TestKmxBus::AcknowledgesRelease()
+{
+    FBus->AddController('2', kgKmx3);
+    TKmxPoint p;
+    p.State = 1;
+    p.Order = "   10090988";
+    p.Position = "0002";
+    FBus->SetPoint('2', 2, p);
+    Send("2F   1009098810002");
+    const QStringList lines = ReadLines(2);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1), BuildFrame("2f   100909881"));
+    QCOMPARE(FBus->Controller('2')->Points[1].State, 2);
+    QCOMPARE(FBus->Received(), QStringList { "2F   1009098810002" });
+}
+
+void TestKmxBus::SilentAndUnknownAddressesDoNotAnswer()
+{
+    FBus->AddController('5', kgKmx2).Online = false;
+    Send("5T");
+    Send("6T");
+    const QStringList lines = ReadLines(3);
+    QCOMPARE(lines, (QStringList { BuildFrame("5T"), BuildFrame("6T") }));
+}
+
+QTEST_GUILESS_MAIN(TestKmxBus)
+#include "tst_KmxBus.moc"

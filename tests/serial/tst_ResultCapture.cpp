@@ -1,0 +1,212 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ResultCapture.h"
+#include "ResultStore.h"
+#include "SerialTestEnv.h"
+
+class TestResultCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void ParseDateTime_data();
+    void ParseDateTime();
+    void StoresOneRowAndDropsRepetition();
+    void DracarRowWaitsForTransfer();
+    void ReportsOnlyWhenTransmitting();
+    void RemovesPositionUnlessBelowHalfLitre_data();
+    void RemovesPositionUnlessBelowHalfLitre();
+    void TakesCostCentreFromQntFile();
+    void FailedInsertIsReportedAndNotAcknowledged();
+
+private:
+    bool Save(int status = 1, double liter = 4.5, const QString &date = "311220");
+    QStringList Errors() const;
+
+    std::unique_ptr<TSerialTestEnv> FEnv;
+    std::unique_ptr<TResultStore> FStore;
+    std::unique_ptr<TResultCapture> FCapture;
+    TTestOrderList FList;
+};
+
+void TestResultCapture::init()
+{
+    FEnv = std::make_unique<TSerialTestEnv>();
+    FStore = std::make_unique<TResultStore>(FEnv->Connection());
+    FCapture = std::make_unique<TResultCapture>(FEnv->Context(), *FStore);
+    FCapture->SetOrderLookup(&FList);
+    FCapture->SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
+    FList.Deleted.clear();
+    FEnv->AddQuality(1, 2, 41, "OIL");
+}
+
+void TestResultCapture::cleanup()
+{
+    FCapture.reset();
+    FStore.reset();
+    FEnv.reset();
+}
+
+bool TestResultCapture::Save(int status, double liter, const QString &date)
+{
+    return FCapture->SaveResultData(
+        '0', status, 1, 2, liter, "04500", "00000012345", "12345", date, "1130", "007", "0003");
+}
+
+QStringList TestResultCapture::Errors() const
+{
+    QStringList values;
+    const TIniFile errors(FEnv->Context().Paths().ErrorIniFile());
+    for (const QString &key : errors.SectionKeys("EXCEPTION"))
+        values.append(errors.ReadString("EXCEPTION", key));
+    return values;
+}
+
+void TestResultCapture::ParseDateTime_data()
+{
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QString>("zeit");
+    QTest::addColumn<QDateTime>("result");
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QTest::newRow("valid") << "311220"
+                           << "1130" << QDateTime(QDate(2020, 12, 31), QTime(11, 30));
+    QTest::newRow("invalid date") << "999999"
+                                  << "1130" << now;
+    QTest::newRow("30 February") << "300221"
+                                 << "1130" << now;
+    QTest::newRow("invalid time") << "311220"
+                                  << "2561" << now;
+    QTest::newRow("letters") << "31122x"
+                             << "11 0" << now;
+    QTest::newRow("short") << "3112"
+                           << "11" << now;
+}
+
+void TestResultCapture::ParseDateTime()
+{
+    QFETCH(QString, datum);
+    QFETCH(QString, zeit);
+    QFETCH(QDateTime, result);
+    QCOMPARE(TResultCapture::ParseDateTime(datum, zeit, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))), result);
+}
+
+void TestResultCapture::StoresOneRowAndDropsRepetition()
+{
+    QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
+    QSignalSpy refresh(FCapture.get(), &TResultCapture::DatenAktualisieren);
+    QVERIFY(Save());
+    QVERIFY(Save()); // the controller repeats the end report: acknowledged again, not stored again
+    const QList<QSqlRecord> rows = FEnv->Rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(refresh.count(), 1);
+    const QSqlRecord &r = rows.first();
+    QCOMPARE(r.value("Ordernumber").toString(), QString("12345"));
+    QCOMPARE(r.value("Productnumber").toString(), QString("041"));
+    QCOMPARE(r.value("Productname").toString(), QString("OIL"));
+    QCOMPARE(r.value("KMX").toString(), QString("0"));
+    QCOMPARE(r.value("POINT").toInt(), 2);
+    QCOMPARE(r.value("SequenceNumber").toString(), QString("0003"));
+    QCOMPARE(r.value("Usernumber").toString(), QString("007"));
+    QCOMPARE(r.value("Username").toString(), QString("007"));
+    QCOMPARE(r.value("Volume").toDouble(), 4.5);
+    QCOMPARE(r.value("Status").toInt(), 1);
+    QCOMPARE(r.value("DispensingDate").toString(), QString("2020-12-31"));
+    QCOMPARE(r.value("DispensingTime").toString(), QString("11:30:00"));
+    QVERIFY(r.value("Xml").isNull());
+    QVERIFY(r.value("Region").isNull());
+    // Another quantity at the same minute is another dispensing.
+    QVERIFY(Save(1, 4.6));
+    QCOMPARE(FEnv->RowCount(), 2);
+}
+
+void TestResultCapture::DracarRowWaitsForTransfer()
+{
+    FCapture->SetSoftware(pDracar);
+    FCapture->SetTransmitToEDP(true);
+    QSignalSpy kick(FCapture.get(), &TResultCapture::ExportKick);
+    QVERIFY(Save());
+    const QList<QSqlRecord> rows = FEnv->Rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value("Xml").toString(), QString("+"));
+    QCOMPARE(rows.first().value("Region").toString(), QString("0"));
+    QCOMPARE(kick.count(), 1);
+    QCOMPARE(kick.first().first().value<TSoftware>(), pDracar);
+}
+
+void TestResultCapture::ReportsOnlyWhenTransmitting()
+{
+    QSignalSpy export_(FCapture.get(), &TResultCapture::DataProtokollExport);
+    QVERIFY(Save(1, 1.0));
+    QCOMPARE(export_.count(), 0);
+    FCapture->SetTransmitToEDP(true);
+    QVERIFY(Save(1, 2.0));
+    QVERIFY(Save(1, 2.0));
+    QCOMPARE(export_.count(), 1);
+    QCOMPARE(export_.first().first().value<TCapturedDispensing>().Productnumber, QString("041"));
+    QCOMPARE(FEnv->RowCount(), 2);
+}
+
+void TestResultCapture::RemovesPositionUnlessBelowHalfLitre_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("deleteOption");
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::newRow("normal end") << 1 << "1" << int(pFile) << QStringList { "12345/0003" };
+    QTest::newRow("state 4 end") << 3 << "1" << int(pAutomaster) << QStringList { "12345/0003" };
+    QTest::newRow("below half litre") << 2 << "1" << int(pFile) << QStringList {};
+    QTest::newRow("option off") << 1 << "0" << int(pFile) << QStringList {};
+    QTest::newRow("COSware keeps") << 1 << "1" << int(pCOSware) << QStringList {};
+}
+
+void TestResultCapture::RemovesPositionUnlessBelowHalfLitre()
+{
+    QFETCH(int, status);
+    QFETCH(QString, deleteOption);
+    QFETCH(int, software);
+    QFETCH(QStringList, deleted);
+    FEnv->Ini().WriteString("Administration", "Delete", deleteOption);
+    FCapture->SetSoftware(static_cast<TSoftware>(software));
+    QVERIFY(Save(status));
+    QCOMPARE(FList.Deleted, deleted);
+    QCOMPARE(FEnv->RowCount(), 1);
+}
+
+void TestResultCapture::TakesCostCentreFromQntFile()
+{
+    TCostCentreFile file(FEnv->Context().Paths().DirUserData + "qnt.dat");
+    QVERIFY(file.SaveQnTKostenstelle("   12345", " CC-4711 ", nullptr));
+    QVERIFY(!file.SaveQnTKostenstelle("[evil]", "x", nullptr));
+    QVERIFY(Save());
+    QCOMPARE(FEnv->Rows().first().value("CostCentre").toString(), QString("CC-4711"));
+    QCOMPARE(TIniFile(file.FileName()).ReadString("00000012345", "WONUM"), QString("00000012345"));
+}
+
+void TestResultCapture::FailedInsertIsReportedAndNotAcknowledged()
+{
+    QSqlQuery q(FEnv->Db());
+    QVERIFY(q.exec("CREATE TRIGGER fail BEFORE INSERT ON T_DISPENSING_DATA BEGIN SELECT RAISE(ABORT, 'disk full'); "
+                   "END"));
+    FCapture->SetTransmitToEDP(true);
+    QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
+    QSignalSpy export_(FCapture.get(), &TResultCapture::DataProtokollExport);
+    QVERIFY(!Save());
+    QCOMPARE(stored.count(), 0);
+    QCOMPARE(export_.count(), 0);
+    const QStringList errors = Errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("SQL EXCEPTION: ") && errors.first().contains("disk full"),
+        qPrintable(errors.first()));
+    // The controller repeats the end report; once the database takes it, it is stored.
+    QVERIFY(q.exec("DROP TRIGGER fail"));
+    QVERIFY(Save());
+    QCOMPARE(FEnv->RowCount(), 1);
+    QCOMPARE(export_.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestResultCapture)
+#include "tst_ResultCapture.moc"

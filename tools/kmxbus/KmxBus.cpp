@@ -1,0 +1,222 @@
+#include "KmxBus.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+#include "UnitComDecoder.h"
+
+namespace {
+
+// A telegram line is short; anything longer without a line feed is noise and
+// is dropped so the buffer cannot grow without end.
+constexpr int MAX_LINE = 512;
+
+} // namespace
+
+TKmxBus::TKmxBus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TKmxBus::~TKmxBus() { Close(); }
+
+bool TKmxBus::Open()
+{
+    if (FMaster >= 0)
+        return true;
+    char name[256] = {};
+    if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) {
+        FErrorText = QString::fromLocal8Bit(std::strerror(errno));
+        FMaster = FSlave = -1;
+        return false;
+    }
+    // Raw line: no echo by the terminal driver (the bus echoes itself) and no
+    // CR/LF translation, so the engine sees exactly the bytes of the wire.
+    termios tio {};
+    if (tcgetattr(FSlave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(FSlave, TCSANOW, &tio);
+    }
+    fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+    FSlavePath = QString::fromLocal8Bit(name);
+    FNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TKmxBus::ReadMaster);
+    return true;
+}
+
+void TKmxBus::Close()
+{
+    delete FNotifier;
+    FNotifier = nullptr;
+    if (FMaster >= 0)
+        ::close(FMaster);
+    if (FSlave >= 0)
+        ::close(FSlave);
+    FMaster = FSlave = -1;
+    FBuffer.clear();
+}
+
+TKmxController &TKmxBus::AddController(QChar address, TKmxGeneration generation)
+{
+    TKmxController &c = FControllers[address];
+    c.Address = address;
+    c.Generation = generation;
+    return c;
+}
+
+TKmxController *TKmxBus::Controller(QChar address)
+{
+    auto it = FControllers.find(address);
+    return it == FControllers.end() ? nullptr : &it.value();
+}
+
+void TKmxBus::SetPoint(QChar address, int point, const TKmxPoint &state)
+{
+    TKmxController *c = Controller(address);
+    if (!c || point < 1 || point > 10)
+        return;
+    c->Points[point - 1] = state;
+    c->Points[point - 1].Reported = true;
+}
+
+int TKmxBus::CountReceived(const QString &prefix) const
+{
+    int n = 0;
+    for (const QString &s : FReceived)
+        if (s.startsWith(prefix))
+            ++n;
+    return n;
+}
+
+void TKmxBus::InjectRaw(const QByteArray &bytes)
+{
+    if (FMaster < 0)
+        return;
+    // The pty buffer holds far more than one answer; a short write would only
+    // cut a telegram, which the engine must survive anyway.
+    [[maybe_unused]] const ssize_t n = ::write(FMaster, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void TKmxBus::WriteLine(const QByteArray &line) { InjectRaw(line + "\r\n"); }
+
+void TKmxBus::ReadMaster()
+{
+    char chunk[256];
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        const ssize_t n = ::read(FMaster, chunk, sizeof chunk);
+        if (n <= 0) {
+            // EIO means no one holds the slave open right now; that is not an
+            // end of the bus, the engine may open it again.
+            break;
+        }
+        FBuffer.append(chunk, n);
+    }
+    qsizetype lf;
+    while ((lf = FBuffer.indexOf('\n')) >= 0) {
+        const QByteArray line = FBuffer.left(lf).trimmed();
+        FBuffer.remove(0, lf + 1);
+        if (!line.isEmpty())
+            HandleLine(QString::fromLatin1(line));
+    }
+    if (FBuffer.size() > MAX_LINE)
+        FBuffer.clear();
+}
+
+void TKmxBus::HandleLine(const QString &line)
+{
+    if (FEcho && FEchoLate) {
+        if (!FHeldEcho.isEmpty())
+            WriteLine(FHeldEcho);
+        FHeldEcho = FEchoPrefix + line.toLatin1();
+    } else if (FEcho) {
+        WriteLine(FEchoPrefix + line.toLatin1());
+    }
+    if (!CheckFrame(line))
+        return;
+    const qsizetype start = line.indexOf(QLatin1Char('>'));
+    const qsizetype end = line.indexOf(QLatin1Char('<'), start);
+    const QString payload = line.mid(start + 1, end - start - 1);
+    FReceived.append(payload);
+    emit TelegramReceived(payload);
+    if (payload.size() < 2)
+        return;
+    TKmxController *c = Controller(payload.at(0));
+    if (!c || !c->Online)
+        return;
+    switch (payload.at(1).unicode()) {
+    case u'T':
+        Answer(*c, c->StatusPayload());
+        break;
+    case u'F':
+        HandleRelease(*c, payload);
+        break;
+    case u'L':
+        HandleFinish(*c, payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void TKmxBus::Answer(TKmxController &controller, const QString &payload)
+{
+    QString frame = BuildFrame(payload);
+    if (controller.CorruptAnswers > 0) {
+        --controller.CorruptAnswers;
+        // Flip the check digits into a value that cannot match.
+        const int sum = frame.right(2).toInt(nullptr, 16);
+        frame = frame.left(frame.size() - 2) + Hex4(static_cast<quint16>((sum + 1) & 0xFF)).right(2);
+    }
+    WriteLine(frame.toLatin1());
+    emit AnswerSent(payload);
+}
+
+void TKmxBus::HandleRelease(TKmxController &controller, const QString &payload)
+{
+    // address + "F" + order(11) + verdict + position(4)
+    if (payload.size() < 14)
+        return;
+    const QString order = payload.mid(2, 11);
+    const QChar verdict = payload.size() > 13 ? payload.at(13) : QLatin1Char('0');
+    const QString position = payload.mid(14, 4);
+    for (TKmxPoint &p : controller.Points) {
+        if (p.State != 1 && p.State != 7)
+            continue;
+        if (p.Order != order)
+            continue;
+        if (controller.Generation == kgKmx3 && p.Position != position)
+            continue;
+        // A released point starts dispensing; a refused one goes back to idle.
+        p.State = verdict == QLatin1Char('1') ? 2 : 0;
+        break;
+    }
+    if (controller.AcknowledgeRelease)
+        Answer(controller, QString(controller.Address) + QLatin1Char('f') + order + verdict);
+}
+
+void TKmxBus::HandleFinish(TKmxController &controller, const QString &payload)
+{
+    if (payload.size() < 13)
+        return;
+    const QString order = payload.mid(2, 11);
+    const QString position = payload.mid(14, 4);
+    if (controller.IdleAfterFinish) {
+        for (TKmxPoint &p : controller.Points) {
+            if (p.State < 3 || p.State > 6 || p.Order != order)
+                continue;
+            if (controller.Generation == kgKmx3 && p.Position != position)
+                continue;
+            p.State = 0;
+            p.Quantity = 0;
+            break;
+        }
+    }
+    if (controller.AcknowledgeFinish)
+        Answer(controller, QString(controller.Address) + QLatin1Char('l') + order + QLatin1Char('0'));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+#include "KmxController.h"
+
+class QSocketNotifier;
+
+// A controller bus on a pseudo-terminal: the engine opens SlavePath() as its
+// serial port, the bus reads the master side, echoes every line the engine
+// sends (as a half-duplex RS-485 line does) and answers as the configured
+// controllers would. Runs on the thread that owns it, driven by a socket
+// notifier; nothing blocks.
+class TKmxBus : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TKmxBus(QObject *parent = nullptr);
+    ~TKmxBus() override;
+
+    bool Open();
+    void Close();
+    bool IsOpen() const { return FMaster >= 0; }
+    const QString &SlavePath() const { return FSlavePath; }
+    const QString &ErrorText() const { return FErrorText; }
+
+    TKmxController &AddController(QChar address, TKmxGeneration generation);
+    TKmxController *Controller(QChar address);
+    // Sets one point's state and fields; for KMX III the point becomes part of
+    // the record list.
+    void SetPoint(QChar address, int point, const TKmxPoint &state);
+
+    void SetEcho(bool on) { FEcho = on; }
+    // Line noise put in front of every echo (the engine must still know its own line).
+    void SetEchoPrefix(const QByteArray &prefix) { FEchoPrefix = prefix; }
+    // Each echo arrives only after the master's next line, as a slow adapter
+    // may deliver it after the answer timeout.
+    void SetEchoLate(bool on) { FEchoLate = on; }
+    // Writes bytes as they are, for garbage and split-telegram tests.
+    void InjectRaw(const QByteArray &bytes);
+
+    // Every valid telegram payload the master sent, in order.
+    const QStringList &Received() const { return FReceived; }
+    int CountReceived(const QString &prefix) const;
+    void ClearReceived() { FReceived.clear(); }
+
+signals:
+    void TelegramReceived(const QString &payload);
+    void AnswerSent(const QString &payload);
+
+private:
+    void ReadMaster();
+    void HandleLine(const QString &line);
+    void Answer(TKmxController &controller, const QString &payload);
+    void HandleRelease(TKmxController &controller, const QString &payload);
+    void HandleFinish(TKmxController &controller, const QString &payload);
+    void WriteLine(const QByteArray &line);
+
+    int FMaster = -1;
+    int FSlave = -1;
+    QString FSlavePath;
+    QString FErrorText;
+    QSocketNotifier *FNotifier = nullptr;
+    QByteArray FBuffer;
+    bool FEcho = true;
+    QByteArray FEchoPrefix;
+    bool FEchoLate = false;
+    QByteArray FHeldEcho;
+    QMap<QChar, TKmxController> FControllers;
+    QStringList FReceived;
+};
