@@ -30,6 +30,7 @@ public:
 
     TKmxController &AddController(QChar address, TKmxGeneration generation);
     TKmxController *Controller(QChar address);
+    QList<QChar> Addresses() const { return FControllers.keys(); }
     // Sets one point's state and fields; for KMX III the point becomes part of
     // the record list.
     void SetPoint(QChar address, int point, const TKmxPoint &state);

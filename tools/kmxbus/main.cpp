@@ -3,6 +3,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "DemoScenario.h"
 #include "KmxBus.h"
 
 // Controller-bus emulator for demonstrations: prints the pseudo-terminal path
@@ -21,6 +22,9 @@ int main(int argc, char *argv[])
         QStringLiteral("value"));
     const QCommandLineOption secondsOption(QStringLiteral("seconds"),
         QStringLiteral("Run time in seconds (1..3600, default 60)."), QStringLiteral("n"), QStringLiteral("60"));
+    const QCommandLineOption demoOption(QStringLiteral("demo-order"),
+        QStringLiteral("Plays mechanics asking for these orders in turn, repeatable."), QStringLiteral("order"));
+    parser.addOption(demoOption);
     parser.addOption(controllerOption);
     parser.addOption(pointOption);
     parser.addOption(secondsOption);
@@ -61,6 +65,9 @@ int main(int argc, char *argv[])
     QObject::connect(
         &bus, &TKmxBus::TelegramReceived, &app, [&out](const QString &t) { out << "<- " << t << Qt::endl; });
     QObject::connect(&bus, &TKmxBus::AnswerSent, &app, [&out](const QString &t) { out << "-> " << t << Qt::endl; });
+    TDemoScenario demo(bus, parser.values(demoOption));
+    if (parser.isSet(demoOption))
+        demo.Start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }

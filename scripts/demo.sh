@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts TarvexFile against emulated equipment on this machine only: a
+# controller bus (KMX II and KMX III) on a pseudo-terminal and the File DMS
+# with an exchange folder holding an order file. The demo has a data folder of
+# its own (build/demo), so a real installation's settings are never touched.
+# Closing the window ends the emulators too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN="$PWD/build/bin"
+DEMO="$PWD/build/demo"
+DATA="$DEMO/PC Tarvex File 3"
+EXCHANGE="$DEMO/exchange"
+mkdir -p "$EXCHANGE"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Orders 4711 and 4712 are in the order file; 9999 is not, so its release is
+# refused.
+"$BIN/kmxbus" --controller A:2 --controller B:3 --controller C:2 \
+  --demo-order 00000004711 --demo-order 00000009999 --demo-order 00000004712 \
+  --seconds 3600 > "$DEMO/kmxbus.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 50); do
+  [ -s "$DEMO/kmxbus.log" ] && break
+  sleep 0.1
+done
+PTY=$(head -n 1 "$DEMO/kmxbus.log")
+echo "demo: controller bus on $PTY"
+
+export TARVEX_PROGRAMDATA="$DEMO"
+"$BIN/tarvex-setup" \
+  --set "Administration/Software=0" --set "Administration/Ordercheck=0" \
+  --set "Administration/Network=$EXCHANGE/" --set "Administration/EDV=1" \
+  --set "Administration/Delete=-1" \
+  --set "FILE/Order=Orders.txt" --set "FILE/Data=Data.txt" \
+  --set "COM/Port=$PTY" --set "COM/Baudrate=9600" --set "COM/Connect=1" \
+  --set "COM/Timeout=300" --set "COM/Polling=400" \
+  --set "NETWORK/Broadcast=127.0.0.1" >/dev/null
+
+# Record type 01, workshop 0000, order, position 0001, quality 00 (any
+# product), 5 litres at most.
+"$BIN/orderdrop" "$EXCHANGE" Orders.txt \
+  "010000000000047110001000005000" "010000000000047120001000005000"
+echo "demo: order file dropped into $EXCHANGE"
+echo "demo: data file lines arrive in $EXCHANGE/Data.txt"
+
+cd "$BIN"
+if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+  xvfb-run -a ./TarvexFile
+else
+  ./TarvexFile
+fi
