@@ -29,6 +29,8 @@ struct TCapturedDispensing
     QString CostCentre;
     QString Xml; // null: not set
     QString Region; // null: not set
+    QString Kmx; // unit name such as "L3"; empty: the address character
+    QString Username; // null: the operator number is stored as the name
 };
 
 Q_DECLARE_METATYPE(TCapturedDispensing)

@@ -70,6 +70,8 @@ public:
     void SaveOnlineState();
 
     TResultCapture &Capture() const { return *FCapture; }
+    // The local release check, shared with the network units.
+    const TReleaseDecision &ReleaseDecision() const { return *FDecision; }
     const TBusState &State() const { return FState; }
     int Polling(int adr) const { return POLLING[adr - 1]; }
     int PollingInterval() const;

@@ -127,11 +127,11 @@ bool TResultStore::Insert(const TCapturedDispensing &record, QString *error)
     FInsert->bindValue(QStringLiteral(":Ordernumber"), record.Order);
     FInsert->bindValue(QStringLiteral(":Productnumber"), record.Productnumber);
     FInsert->bindValue(QStringLiteral(":Productname"), record.Productname);
-    FInsert->bindValue(QStringLiteral(":KMX"), QString(record.Buchstabe));
+    FInsert->bindValue(QStringLiteral(":KMX"), record.Kmx.isEmpty() ? QString(record.Buchstabe) : record.Kmx);
     FInsert->bindValue(QStringLiteral(":POINT"), record.POINT);
     FInsert->bindValue(QStringLiteral(":SequenceNumber"), record.SequenceNo);
     FInsert->bindValue(QStringLiteral(":Usernumber"), record.Bediener);
-    FInsert->bindValue(QStringLiteral(":Username"), record.Bediener);
+    FInsert->bindValue(QStringLiteral(":Username"), record.Username.isNull() ? record.Bediener : record.Username);
     FInsert->bindValue(QStringLiteral(":Volume"), record.Liter);
     FInsert->bindValue(QStringLiteral(":Status"), record.Status);
     FInsert->bindValue(QStringLiteral(":DispensingDate"), record.DispensingDate.toString(QLatin1String(DATE_FORMAT)));
@@ -144,4 +144,27 @@ bool TResultStore::Insert(const TCapturedDispensing &record, QString *error)
         *error = ErrorText(*FInsert);
     FInsert->finish();
     return ok;
+}
+
+bool TResultStore::OrderAlreadySaved(
+    const QString &order, const QString &sequenceNumber, const QDate &date, const QTime &time, QString *error)
+{
+    if (!Prepare(FPositionDuplicate,
+            QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Ordernumber "
+                           "AND SequenceNumber = :SequenceNumber AND DispensingDate = :DispensingDate "
+                           "AND DispensingTime = :DispensingTime LIMIT 1;"),
+            error))
+        return false;
+    FPositionDuplicate->bindValue(QStringLiteral(":Ordernumber"), order);
+    FPositionDuplicate->bindValue(QStringLiteral(":SequenceNumber"), sequenceNumber);
+    FPositionDuplicate->bindValue(QStringLiteral(":DispensingDate"), date.toString(QLatin1String(DATE_FORMAT)));
+    FPositionDuplicate->bindValue(QStringLiteral(":DispensingTime"), time.toString(QLatin1String(TIME_FORMAT)));
+    if (!FPositionDuplicate->exec()) {
+        if (error)
+            *error = ErrorText(*FPositionDuplicate);
+        return false;
+    }
+    const bool found = FPositionDuplicate->next();
+    FPositionDuplicate->finish();
+    return found;
 }

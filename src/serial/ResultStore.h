@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QString>
+#include <QTime>
 
 struct TCapturedDispensing;
 
@@ -34,6 +36,11 @@ public:
     // Whether the same order, litres, date and time are stored already. On a
     // database error it answers false and sets error.
     bool AlreadyStored(const TCapturedDispensing &record, QString *error);
+    // Whether the same order position was stored with this date and time (a
+    // unit repeating its finished packet). On a database error it answers
+    // false and sets error.
+    bool OrderAlreadySaved(
+        const QString &order, const QString &sequenceNumber, const QDate &date, const QTime &time, QString *error);
     // Litres already stored for an order.
     double StoredVolume(const QString &order);
     bool Insert(const TCapturedDispensing &record, QString *error);
@@ -46,5 +53,6 @@ private:
     std::unique_ptr<QSqlQuery> FProduct;
     std::unique_ptr<QSqlQuery> FDuplicate;
     std::unique_ptr<QSqlQuery> FVolume;
+    std::unique_ptr<QSqlQuery> FPositionDuplicate;
     std::unique_ptr<QSqlQuery> FInsert;
 };

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+#include "OrderRelease.h"
+#include "Software.h"
+
+class TAppContext;
+class TPendingRequests;
+class TReleaseDecision;
+
+// One release question of a unit for a web-service DMS connector. The
+// connector answers on the main thread with
+// TNetworkRelease::XMLOrderRequestAnswerMobidos.
+struct TUnitOrderRequest
+{
+    TSoftware Software = pFile;
+    QString Werknummer;
+    QString Auftrag;
+    QString Position;
+    double Liter = 0.0;
+    QString Quality;
+};
+
+// The connectors' side for unit requests.
+class TUnitRequestDispatcher
+{
+public:
+    virtual ~TUnitRequestDispatcher() = default;
+    virtual QString XmlUrl(TSoftware software) const = 0;
+    virtual void StartUnitOrderRequest(const TUnitOrderRequest &request) = 0;
+};
+
+// Decides the release requests of the units: the administrator's release
+// mode, the local order-list check for the file-based DMSs (and COSware), or
+// a parked request that a DMS connector answers later.
+class TNetworkRelease : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sends telegram 9: address, serial number, status, order, position.
+    using TSendStatus = std::function<void(
+        const QString &ip, const QString &werknummer, int status, const QString &auftrag, int position)>;
+
+    TNetworkRelease(TAppContext &context, TPendingRequests &pending, QObject *parent = nullptr);
+
+    void SetSoftware(TSoftware software) { FSoftware = software; }
+    void SetDecision(const TReleaseDecision *decision) { FDecision = decision; }
+    void SetDispatcher(TUnitRequestDispatcher *dispatcher) { FDispatcher = dispatcher; }
+    void SetMode(std::function<TReleaseMode()> mode) { FMode = std::move(mode); }
+    void SetDivisor(std::function<int()> divisor) { FDivisor = std::move(divisor); }
+    void SetSendStatus(TSendStatus send) { FSendStatus = std::move(send); }
+
+    static bool IsLocallyChecked(TSoftware software);
+
+    void Freigabeanforderung(const QString &werknummer, const QString &auftrag, const QString &clientIp,
+        const QString &quality, int position, int menge);
+    void XMLOrderRequestAnswerMobidos(const QString &auftrag, const QString &position, const QString &werknummer,
+        const QString &statusText, bool freigabe);
+    void MarkMobidosRequestDone(const QString &werknummer);
+    void TimerDeleteMobidosRequestTimer();
+
+    const QString &LastStatusText() const { return FLastStatusText; }
+    // DMS consultations started (tests and the monitor).
+    int Consultations() const { return FConsultations; }
+
+signals:
+    void StaleRemoved();
+
+private:
+    void AuftragsFreigabeCheck(
+        const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
+    void ShowStatus(const QString &text);
+    void Park(const QString &werknummer, const QString &auftrag, const QString &clientIp, const QString &quality,
+        int position, int menge);
+
+    TAppContext &FContext;
+    TPendingRequests &FPending;
+    TSoftware FSoftware = pFile;
+    const TReleaseDecision *FDecision = nullptr;
+    TUnitRequestDispatcher *FDispatcher = nullptr;
+    std::function<TReleaseMode()> FMode = [] { return rmCheck; };
+    std::function<int()> FDivisor = [] { return 1000; };
+    TSendStatus FSendStatus;
+    QString FLastStatusText;
+    int FConsultations = 0;
+};

@@ -1,0 +1,220 @@
+#include "NetworkUnits.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include "AppContext.h"
+#include "MonitorOutput.h"
+#include "NetworkRecords.h"
+#include "NetworkRelease.h"
+#include "OrderRelease.h"
+#include "PendingRequests.h"
+#include "ResultStore.h"
+#include "TelegramSender.h"
+#include "UnitComDecoder.h"
+#include "UnitLink.h"
+#include "UnitRegistry.h"
+
+namespace {
+
+const QString NETWORK = QStringLiteral("NETWORK");
+constexpr int DEALER_KEY_OFFSET = 100;
+
+} // namespace
+
+TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FConnectionName(connectionName)
+    , FStore(std::make_unique<TResultStore>(connectionName))
+    , FMasterData(std::make_unique<TMasterData>(
+          connectionName, [&context](const QString &message) { context.WriteErrorMessageToIniFile(message); }))
+    , FRegistry(new TUnitRegistry(this))
+    , FPending(new TPendingRequests(this))
+    , FLink(new TUnitLink(context.Output(), this))
+    , FSender(new TTelegramSender(context.Output(), this))
+    , FRelease(new TNetworkRelease(context, *FPending, this))
+    , FRecords(new TNetworkRecords(context, *FStore, *FMasterData, *FRegistry, this))
+    , TimerDeleteMobidosRequest(new QTimer(this))
+{
+    TimerDeleteMobidosRequest->setInterval(30000);
+    connect(TimerDeleteMobidosRequest, &QTimer::timeout, FRelease, &TNetworkRelease::TimerDeleteMobidosRequestTimer);
+    connect(FLink, &TUnitLink::PacketReceived, this, &TNetworkUnits::HandlePacket);
+    FRelease->SetMode([this] {
+        const int mode =
+            FContext.Ini().ReadInteger(QStringLiteral("Administration"), QStringLiteral("Ordercheck"), rmCheck);
+        return mode == rmAllowAll || mode == rmRefuseAll ? static_cast<TReleaseMode>(mode) : rmCheck;
+    });
+    FRelease->SetDivisor([this] {
+        return FContext.Ini().ReadString(
+                   QStringLiteral("Administration"), QStringLiteral("TVX1000"), QStringLiteral("0"))
+                == QStringLiteral("1")
+            ? 100
+            : 1000;
+    });
+    FRelease->SetSendStatus([this](const QString &ip, const QString &werknummer, int status, const QString &auftrag,
+                                int position) { SendTelegram9(ip, werknummer, status, auftrag, position); });
+    FRecords->SetAcknowledge([this](const QString &ip, const QString &werknummer, const QString &auftrag,
+                                 int position) { SendTelegram9(ip, werknummer, 3, auftrag, position); });
+    FRecords->SetMarkDone([this](const QString &werknummer) { FRelease->MarkMobidosRequestDone(werknummer); });
+    FRecords->SetTransmitToEDP([this] { return FTransmit; });
+}
+
+TNetworkUnits::~TNetworkUnits() = default;
+
+void TNetworkUnits::ReadConfiguration()
+{
+    const TIniFile ini = FContext.Ini();
+    bool ok = false;
+    const int port = ini.ReadString(NETWORK, QStringLiteral("UDP"), QStringLiteral("64936")).trimmed().toInt(&ok);
+    FLink->SetPort(ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : TUnitLink::DEFAULT_PORT);
+    FLink->SetBroadcastAddress(ini.ReadString(NETWORK, QStringLiteral("Broadcast"), QStringLiteral("255.255.255.255")));
+    FConnected = ini.ReadBool(NETWORK, QStringLiteral("Connect"), false);
+    FRegistry->LoadFromFile(FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE));
+}
+
+void TNetworkUnits::cbUDPAktivierenClick(bool on, bool startup)
+{
+    FConnected = on;
+    if (!startup)
+        FContext.Ini().WriteBool(NETWORK, QStringLiteral("Connect"), on);
+    FLink->SetActive(on);
+    if (on)
+        TimerDeleteMobidosRequest->start();
+    else
+        TimerDeleteMobidosRequest->stop();
+}
+
+bool TNetworkUnits::ButtonSaveUdpPortClick(const QString &text)
+{
+    bool ok = false;
+    const int port = text.left(6).trimmed().toInt(&ok);
+    if (!ok || port <= 0 || port > 65535)
+        return false;
+    FLink->SetPort(static_cast<quint16>(port));
+    FContext.Ini().WriteString(NETWORK, QStringLiteral("UDP"), QString::number(port));
+    cbUDPAktivierenClick(FConnected, true);
+    return true;
+}
+
+bool TNetworkUnits::DeleteTimerActive() const { return TimerDeleteMobidosRequest->isActive(); }
+
+void TNetworkUnits::SetSoftware(TSoftware software)
+{
+    FRelease->SetSoftware(software);
+    FRecords->SetSoftware(software);
+}
+
+void TNetworkUnits::SetOrderLookup(TOrderLookup *lookup) { FRecords->SetOrderLookup(lookup); }
+
+void TNetworkUnits::SetReleaseDecision(const TReleaseDecision *decision) { FRelease->SetDecision(decision); }
+
+void TNetworkUnits::SetDispatcher(TUnitRequestDispatcher *dispatcher) { FRelease->SetDispatcher(dispatcher); }
+
+void TNetworkUnits::SaveRegistry()
+{
+    const QString file = FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE);
+    if (!FRegistry->SaveToFile(file))
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("Abgabeeinheit: cannot write ") + file);
+}
+
+void TNetworkUnits::AddMobidosData(const QString &deviceId, const QString &firmware, const QString &ip,
+    const QString &wlan, const QString &dateTime, int device)
+{
+    const int row = FRegistry->Find(deviceId);
+    if (row >= 0) {
+        FRegistry->SetCell(row, TUnitRegistry::colFirmware, firmware);
+        FRegistry->SetCell(row, TUnitRegistry::colIP, ip);
+        FRegistry->SetCell(row, TUnitRegistry::colWLAN, wlan);
+        FRegistry->SetCell(row, TUnitRegistry::colDateTime, dateTime);
+    } else {
+        FRegistry->Append(deviceId, device, firmware, ip, wlan, dateTime);
+        emit ShowMobidosData();
+    }
+    SaveRegistry();
+}
+
+QString TNetworkUnits::RegisterUnitFromOrderData(int kind, const QString &werknummer, const QString &ip)
+{
+    const QString now = TUnitRegistry::Stamp(QDateTime::currentDateTime());
+    int row = FRegistry->Find(werknummer);
+    if (row >= 0) {
+        FRegistry->SetCell(row, TUnitRegistry::colIP, ip);
+        FRegistry->SetCell(row, TUnitRegistry::colDateTime, now);
+    } else {
+        row = FRegistry->Append(werknummer, kind, QString(), ip, QString(), now);
+        emit ShowMobidosData();
+    }
+    SaveRegistry();
+    return FRegistry->Cell(row, TUnitRegistry::colQuality);
+}
+
+void TNetworkUnits::GetOrderDataFromThread(const TUnitPacket &p, const QString &clientIp)
+{
+    QString quality = RegisterUnitFromOrderData(p.Kind, p.Werknummer, clientIp);
+    if (p.ProductNo != -1) {
+        quality = PadLeft(QString::number(p.ProductNo), 3, QLatin1Char('0'));
+        FRegistry->SetCell(FRegistry->Find(p.Werknummer), TUnitRegistry::colQuality, quality);
+    }
+    if (p.Status == 0)
+        FRelease->Freigabeanforderung(p.Werknummer, p.Auftrag, clientIp, quality, p.Position, p.Menge);
+    else if (p.Status == 1)
+        FRecords->AbgabedatenSicherung(
+            p.Werknummer, p.Auftrag, p.Date, p.Time, clientIp, quality, p.Position, p.Menge, p.User, p.DispensingPoint);
+}
+
+void TNetworkUnits::HandlePacket(const TUnitPacket &packet, const QString &senderIp)
+{
+    if (packet.Type == uptReport) {
+        const QDateTime now = QDateTime::currentDateTime();
+        AddMobidosData(packet.Werknummer, packet.Firmware, senderIp, QString::number(packet.WLAN),
+            TUnitRegistry::Stamp(now), packet.Kind);
+        if (!FLink->ServerIP().isEmpty())
+            FSender->Send(senderIp, FLink->Port(),
+                BuildTelegram1(FLink->ServerIP(), packet.Werknummer, now.toString(QStringLiteral("ddMMyy")),
+                    now.toString(QStringLiteral("hhmmss"))));
+    } else if (packet.Type == uptOrder || packet.Type == uptOrderProduct) {
+        GetOrderDataFromThread(packet, senderIp);
+    }
+}
+
+void TNetworkUnits::SendTelegram9(
+    const QString &ip, const QString &werknummer, int status, const QString &auftrag, int position)
+{
+    FSender->Send(ip, FLink->Port(), BuildTelegram9(FLink->ServerIP(), werknummer, status, auftrag, position));
+}
+
+void TNetworkUnits::SaveQuality(int row, const QString &quality)
+{
+    FRegistry->SetCell(row, TUnitRegistry::colQuality, quality);
+    SaveRegistry();
+}
+
+int TNetworkUnits::UnitNumber(int row) const { return FRegistry->Cell(row, TUnitRegistry::colID).toInt(); }
+
+TKmxCodes TNetworkUnits::DealerValues(int row)
+{
+    return FMasterData->KmxCodes(UnitNumber(row) + DEALER_KEY_OFFSET)
+        .value_or(
+            TKmxCodes { QStringLiteral("DEU"), QStringLiteral("200"), QStringLiteral("12345"), QStringLiteral("V") });
+}
+
+bool TNetworkUnits::SaveDealerValues(int row, const TKmxCodes &codes)
+{
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    query.prepare(QStringLiteral("Insert OR Replace INTO T_KMX_XML (ID,KMX, Country, Region, Dealer, Brand) Values "
+                                 "((Select ID from T_KMX_XML where KMX = :KMX), :KMX, :Country, :Region, :Dealer, "
+                                 ":Brand)"));
+    query.bindValue(QStringLiteral(":KMX"), UnitNumber(row) + DEALER_KEY_OFFSET);
+    query.bindValue(QStringLiteral(":Country"), codes.Country.trimmed());
+    query.bindValue(QStringLiteral(":Region"), codes.Region.trimmed());
+    query.bindValue(QStringLiteral(":Dealer"), codes.Dealer.trimmed());
+    query.bindValue(QStringLiteral(":Brand"), codes.Brand.trimmed());
+    if (query.exec())
+        return true;
+    FContext.WriteErrorMessageToIniFile(
+        QStringLiteral("FormMain.SaveMobidosCountry-Abgabeeinheit:SQL EXCEPTION: ") + query.lastError().text());
+    return false;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "MasterData.h"
+#include "Software.h"
+#include "UnitPacket.h"
+
+class QTimer;
+class TAppContext;
+class TNetworkRecords;
+class TNetworkRelease;
+class TOrderLookup;
+class TPendingRequests;
+class TReleaseDecision;
+class TResultStore;
+class TTelegramSender;
+class TUnitLink;
+class TUnitRegistry;
+class TUnitRequestDispatcher;
+
+// The network units as the main window runs them: the link, the registry and
+// its file, the release and record engines, and the telegrams back.
+class TNetworkUnits : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *REGISTRY_FILE = "Mobidos.stm";
+
+    TNetworkUnits(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    ~TNetworkUnits() override;
+
+    // [NETWORK] UDP, Connect and Broadcast; the registry file.
+    void ReadConfiguration();
+    bool Connected() const { return FConnected; }
+    // Applies the listener switch; outside start-up it is stored as well.
+    void cbUDPAktivierenClick(bool on, bool startup = false);
+    // False (nothing changed) for 0 or a non-number.
+    bool ButtonSaveUdpPortClick(const QString &text);
+
+    void SetSoftware(TSoftware software);
+    void SetOrderLookup(TOrderLookup *lookup);
+    void SetReleaseDecision(const TReleaseDecision *decision);
+    void SetDispatcher(TUnitRequestDispatcher *dispatcher);
+    void SetTransmitToEDP(bool on) { FTransmit = on; }
+
+    void AddMobidosData(const QString &deviceId, const QString &firmware, const QString &ip, const QString &wlan,
+        const QString &dateTime, int device);
+    QString RegisterUnitFromOrderData(int kind, const QString &werknummer, const QString &ip);
+    void GetOrderDataFromThread(const TUnitPacket &packet, const QString &clientIp);
+    void SaveRegistry();
+    // Quality of the unit in a registry row, then written to the file.
+    void SaveQuality(int row, const QString &quality);
+    // Dealer values of a unit (T_KMX_XML under unit number + 100).
+    TKmxCodes DealerValues(int row);
+    bool SaveDealerValues(int row, const TKmxCodes &codes);
+
+    TUnitLink &Link() const { return *FLink; }
+    TUnitRegistry &Registry() const { return *FRegistry; }
+    TPendingRequests &Pending() const { return *FPending; }
+    TNetworkRelease &Release() const { return *FRelease; }
+    TNetworkRecords &Records() const { return *FRecords; }
+    TTelegramSender &Sender() const { return *FSender; }
+    bool DeleteTimerActive() const;
+
+signals:
+    // A new unit was entered: the unit tab shows its details.
+    void ShowMobidosData();
+
+private:
+    void HandlePacket(const TUnitPacket &packet, const QString &senderIp);
+    void SendTelegram9(const QString &ip, const QString &werknummer, int status, const QString &auftrag, int position);
+    int UnitNumber(int row) const;
+
+    TAppContext &FContext;
+    QString FConnectionName;
+    std::unique_ptr<TResultStore> FStore;
+    std::unique_ptr<TMasterData> FMasterData;
+    TUnitRegistry *FRegistry;
+    TPendingRequests *FPending;
+    TUnitLink *FLink;
+    TTelegramSender *FSender;
+    TNetworkRelease *FRelease;
+    TNetworkRecords *FRecords;
+    QTimer *TimerDeleteMobidosRequest;
+    bool FConnected = false;
+    bool FTransmit = false;
+};

@@ -1,0 +1,45 @@
+// A LAN unit for demonstrations: reports itself, asks for a release, reports a
+// finished dispensing and prints the telegrams it gets. Talks to 127.0.0.1
+// only and ends by itself after --seconds (default 10, at most 600).
+#include <algorithm>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include "UnitEmulator.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({ QStringLiteral("port"), QStringLiteral("UDP port of the server"), QStringLiteral("port"),
+        QStringLiteral("64936") });
+    parser.addOption({ QStringLiteral("serial"), QStringLiteral("serial number"), QStringLiteral("serial"),
+        QStringLiteral("7002525") });
+    parser.addOption(
+        { QStringLiteral("order"), QStringLiteral("order number"), QStringLiteral("order"), QStringLiteral("4711") });
+    parser.addOption(
+        { QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("seconds"), QStringLiteral("10") });
+    parser.process(app);
+    const quint16 port = static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt());
+    const int seconds = std::clamp(parser.value(QStringLiteral("seconds")).toInt(), 1, 600);
+    const QString serial = parser.value(QStringLiteral("serial"));
+    const QString order = parser.value(QStringLiteral("order"));
+
+    TUnitEmulator unit;
+    unit.SetServerPort(port);
+    if (!unit.Listen(port)) {
+        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    QObject::connect(&unit, &TUnitEmulator::TelegramReceived,
+        [](const QString &line) { QTextStream(stdout) << "telegram: " << line << Qt::endl; });
+    QTimer::singleShot(200, &unit, [&] { unit.SendReport(serial); });
+    QTimer::singleShot(1200, &unit, [&] { unit.SendOrder(serial, 0, order, 1, 2500); });
+    QTimer::singleShot(2200, &unit, [&] { unit.SendOrder(serial, 1, order, 1, 2500); });
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
