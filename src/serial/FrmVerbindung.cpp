@@ -319,7 +319,11 @@ void TFormVerbindung::ComPortActivate()
     Debug(QStringLiteral("COM OPEN"));
     CONNECTIONANZEIGE = 0;
     BOOL_PLUG_AND_PLAY = true;
-    TimerPolling->start();
+    // A port reopened during a pause is polled once the pause ends.
+    if (FPollingPaused)
+        FResumePolling = true;
+    else
+        TimerPolling->start();
     emit PortOpened();
 }
 
@@ -370,9 +374,35 @@ void TFormVerbindung::ComPortReceive()
 
 // ---- poll/send cycle --------------------------------------------------------
 
+void TFormVerbindung::PausePolling()
+{
+    if (FPollingPaused)
+        return;
+    FPollingPaused = true;
+    FResumePolling = TimerPolling->isActive() || TimerTIMEOUT->isActive();
+    TimerTIMEOUT->stop();
+    TimerPolling->stop();
+}
+
+void TFormVerbindung::ResumePolling()
+{
+    if (!FPollingPaused)
+        return;
+    FPollingPaused = false;
+    if (FResumePolling && ComPort->isOpen())
+        TimerPolling->start();
+    FResumePolling = false;
+}
+
+void TFormVerbindung::DatabaseConnectionChanged() { FStore->ResetStatements(); }
+
 void TFormVerbindung::TimerPollingTimer()
 {
     TimerPolling->stop();
+    // Every path that restarts the poll cycle ends here: while paused the bus
+    // stays quiet whatever restarted it.
+    if (FPollingPaused)
+        return;
     TimerPolling->start();
     if (FState.SENDELISTE.isEmpty())
         Poll();

@@ -66,6 +66,15 @@ public:
     bool NetworkConnection() const { return NETWORKCONNECTION; }
     void SetNetworkConnection(bool on) { NETWORKCONNECTION = on; }
 
+    // The database module closed or reopened its connection: statements
+    // prepared on the old handle are dropped and prepared again on next use.
+    void DatabaseConnectionChanged();
+    // A backup or restore needs the bus quiet; Resume polls again only when
+    // the bus was polling when it was paused.
+    void PausePolling();
+    void ResumePolling();
+    bool PollingPaused() const { return FPollingPaused; }
+
     // Writes the online counters to [ONLINE]; done at destruction as well.
     void SaveOnlineState();
 
@@ -141,4 +150,6 @@ private:
     QString FAutoPort;
     QString FAutoBaud;
     bool FPortErrorReported = false;
+    bool FPollingPaused = false;
+    bool FResumePolling = false;
 };

@@ -24,6 +24,15 @@ TResultStore::TResultStore(const QString &connectionName)
 
 TResultStore::~TResultStore() = default;
 
+void TResultStore::ResetStatements()
+{
+    FQuality.reset();
+    FProduct.reset();
+    FDuplicate.reset();
+    FVolume.reset();
+    FInsert.reset();
+}
+
 bool TResultStore::Prepare(std::unique_ptr<QSqlQuery> &query, const QString &sql, QString *error)
 {
     if (query)

@@ -19,7 +19,8 @@ struct TProduct
 
 // The serial link's statements on the dispensing database. Works on a named
 // QSqlDatabase connection opened by the database module; the statements are
-// prepared on first use and kept. Every value is bound.
+// prepared on first use and kept until the connection changes. Every value
+// is bound.
 class TResultStore
 {
 public:
@@ -44,6 +45,9 @@ public:
     // Litres already stored for an order.
     double StoredVolume(const QString &order);
     bool Insert(const TCapturedDispensing &record, QString *error);
+    // Drops the prepared statements: after the connection was closed and
+    // opened again (restore) they belong to the old handle and would fail.
+    void ResetStatements();
 
 private:
     bool Prepare(std::unique_ptr<QSqlQuery> &query, const QString &sql, QString *error);

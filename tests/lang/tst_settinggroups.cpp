@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,11 @@ private slots:
     void workshopLeftEmpty_data();
     void workshopLeftEmpty();
     void workshopOkStores();
+    void fileNamesStored();
+    void standardValuesForAutolineCsv();
+    void exportFolderRefusesMissingFolder();
+    void exportFolderSaved();
+    void deleteAndVismaOptionsStored();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -140,6 +146,76 @@ void TestSettingGroups::workshopOkStores()
     QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("Workshop")), QStringLiteral("0042"));
     QCOMPARE(FWorkshop->Workshopnumber(), QStringLiteral("0042"));
     QCOMPARE(FWorkshop->OkButton()->text(), QStringLiteral("OK"));
+}
+
+void TestSettingGroups::fileNamesStored()
+{
+    auto *order = FForm->findChild<QLineEdit *>(QStringLiteral("EditOrderFile"));
+    auto *data = FForm->findChild<QLineEdit *>(QStringLiteral("EditDataFile"));
+    QVERIFY(order && data);
+    QCOMPARE(data->text(), QStringLiteral("Transact.txt"));
+    order->setText(QStringLiteral("  Auftrag.dat "));
+    FForm->findChild<QPushButton *>(QStringLiteral("ButtonSaveOrderFile"))->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("FILE"), QStringLiteral("Order")), QStringLiteral("Auftrag.dat"));
+    data->setText(QStringLiteral("Daten.txt"));
+    FForm->findChild<QPushButton *>(QStringLiteral("ButtonSaveDataFile"))->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("FILE"), QStringLiteral("Data")), QStringLiteral("Daten.txt"));
+    // An empty name is never stored: the import would look for the folder itself.
+    order->setText(QStringLiteral("   "));
+    FForm->findChild<QPushButton *>(QStringLiteral("ButtonSaveOrderFile"))->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("FILE"), QStringLiteral("Order")), QStringLiteral("Auftrag.dat"));
+}
+
+void TestSettingGroups::standardValuesForAutolineCsv()
+{
+    FForm->findChild<TPageSoftware *>()->Entry(pAutolineCSV)->click();
+    QCOMPARE(FForm->SoftwareSelection().TarvexSoftware(), pAutolineCSV);
+    FWorkshop->Edit()->setText(QStringLiteral("4711"));
+    FWorkshop->OkButton()->click();
+    FForm->findChild<QPushButton *>(QStringLiteral("ButtonSetAutomasterCVSdefaultValues"))->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("FILE"), QStringLiteral("Order")), QStringLiteral("<company>_ValidJobs.csv"));
+    QCOMPARE(FFixture->Ini(QStringLiteral("FILE"), QStringLiteral("Data")),
+        QStringLiteral("<company>_FluidTransaction_##.csv"));
+    QCOMPARE(
+        FForm->findChild<QLabel *>(QStringLiteral("LabelDefaultImport"))->text(), QStringLiteral("4711_ValidJobs.csv"));
+    QCOMPARE(FForm->findChild<QLabel *>(QStringLiteral("LabelDefaultExport"))->text(),
+        QStringLiteral("4711_FluidTransaction_01.csv"));
+}
+
+void TestSettingGroups::exportFolderRefusesMissingFolder()
+{
+    auto *edit = FForm->findChild<QLineEdit *>(QStringLiteral("EditFileExportDirectory"));
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("/no/such/folder/anywhere"));
+    FForm->findChild<QPushButton *>(QStringLiteral("ButtonSaveExportDirectory"))->click();
+    QCOMPARE(
+        FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("ExportDirectory")), QStringLiteral("<none>"));
+}
+
+void TestSettingGroups::exportFolderSaved()
+{
+    QTemporaryDir folder;
+    auto *edit = FForm->findChild<QLineEdit *>(QStringLiteral("EditFileExportDirectory"));
+    edit->setText(folder.path());
+    FForm->findChild<QPushButton *>(QStringLiteral("ButtonSaveExportDirectory"))->click();
+    QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("ExportDirectory")),
+        folder.path() + QLatin1Char('/'));
+    QCOMPARE(edit->text(), folder.path() + QLatin1Char('/'));
+}
+
+void TestSettingGroups::deleteAndVismaOptionsStored()
+{
+    auto *remove = FForm->findChild<QCheckBox *>(QStringLiteral("CheckBoxDeleteAfterDispensing"));
+    QVERIFY(remove);
+    remove->setChecked(true);
+    // The result capture removes positions only for exactly "1".
+    QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("Delete")), QStringLiteral("1"));
+    remove->setChecked(false);
+    QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("Delete")), QStringLiteral("0"));
+    auto *visma = FForm->findChild<QCheckBox *>(QStringLiteral("CheckBoxVisma"));
+    visma->setChecked(true);
+    QVERIFY(FFixture->Ini(QStringLiteral("Visma"), QStringLiteral("Order")) != QStringLiteral("0"));
+    QVERIFY(FFixture->Ini(QStringLiteral("Visma"), QStringLiteral("Order")) != QStringLiteral("<none>"));
 }
 
 QTEST_MAIN(TestSettingGroups)

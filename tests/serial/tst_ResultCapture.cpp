@@ -21,6 +21,7 @@ private slots:
     void RemovesPositionUnlessBelowHalfLitre();
     void TakesCostCentreFromQntFile();
     void FailedInsertIsReportedAndNotAcknowledged();
+    void StoresAgainAfterReconnect();
 
 private:
     bool Save(int status = 1, double liter = 4.5, const QString &date = "311220");
@@ -206,6 +207,20 @@ void TestResultCapture::FailedInsertIsReportedAndNotAcknowledged()
     QVERIFY(Save());
     QCOMPARE(FEnv->RowCount(), 1);
     QCOMPARE(export_.count(), 1);
+}
+
+void TestResultCapture::StoresAgainAfterReconnect()
+{
+    QVERIFY(Save());
+    // A restore closes the connection and opens it on the new file.
+    QSqlDatabase db = FEnv->Db();
+    db.close();
+    QVERIFY(db.open());
+    FStore->ResetStatements();
+    QVERIFY(Save(1, 4.6));
+    QCOMPARE(FEnv->RowCount(), 2);
+    QCOMPARE(FStore->Quality(1, 2), 41);
+    QVERIFY(Errors().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestResultCapture)

@@ -40,6 +40,7 @@ private slots:
     void DebugSendProcessesDefaultTelegram();
     void AllowAllAndRefuseAllModes();
     void VanishedDeviceComesBack();
+    void PausedPollingStaysQuietUntilResumed();
 
 private:
     void StartEngine();
@@ -433,6 +434,34 @@ void TestSerialLink::VanishedDeviceComesBack()
     QVERIFY(QFile::link(FBus->SlavePath(), link)); // plugged in again
     QTRY_VERIFY_WITH_TIMEOUT(FEngine->IsPortOpen(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= 2, 5000);
+}
+
+void TestSerialLink::PausedPollingStaysQuietUntilResumed()
+{
+    StartEngine();
+    QSignalSpy polls(FBus.get(), &TKmxBus::TelegramReceived);
+    QVERIFY(polls.wait(5000));
+    FEngine->PausePolling();
+    QVERIFY(FEngine->PollingPaused());
+    // A frame already on the line may still arrive; after it the bus is quiet
+    // for many polling periods.
+    polls.wait(500);
+    polls.clear();
+    QVERIFY(!polls.wait(20 * FEngine->PollingInterval()));
+    FEngine->ResumePolling();
+    QVERIFY(!FEngine->PollingPaused());
+    QVERIFY(polls.wait(5000));
+
+    // The port reopened during a pause (the auto-connect, a click) is polled
+    // only once the pause ends.
+    FEngine->DisconnectByUser();
+    FEngine->PausePolling();
+    polls.wait(500);
+    polls.clear();
+    QVERIFY(FEngine->ConnectByUser(FBus->SlavePath(), "9600"));
+    QVERIFY(!polls.wait(20 * FEngine->PollingInterval()));
+    FEngine->ResumePolling();
+    QVERIFY(polls.wait(5000));
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)

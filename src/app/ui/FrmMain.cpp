@@ -27,6 +27,8 @@
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
 #include "DebugModeView.h"
+#include "DispensingReporting.h"
+#include "FileExchangeSettings.h"
 #include "FrmDataModul.h"
 #include "FrmVerbindung.h"
 #include "GroupPage.h"
@@ -55,6 +57,7 @@
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RestartPolicy.h"
+#include "ResultCapture.h"
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
@@ -253,6 +256,7 @@ void TFormMain::FormCreate()
     FOrderList->SetFormat(OrderFormatFor(FSelection->TarvexSoftware()));
     FOrderList->SetDecimalSeparator(QLocale().decimalPoint().at(0));
     FOrderImport->SetSoftware(FSelection->TarvexSoftware());
+    FReporting->SetSoftware(FSelection->TarvexSoftware());
     FPageDatabase->LoadSettings();
 
     FPages->setCurrentWidget(FPageStart);
@@ -387,6 +391,7 @@ void TFormMain::LoadConfiguration()
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
 
     FWorkshop->LoadWorkshopnumber();
+    FFileExchange->Load();
     FGroups.EdvJa->setChecked(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("EDV")));
     FWorkshop->ExtendedFields()->setChecked(
         ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml")));
@@ -445,6 +450,7 @@ void TFormMain::LanguageSwitched()
         FPageConnection->ComPort()->isEnabled() ? captions.Connect : captions.Disconnect);
     FImportFolder->SetOkCaption(captions.Ok);
     FWorkshop->SetOkCaption(captions.Ok);
+    FPageEinstellung->SetButtonCaptions(captions.Ok, captions.Save);
 }
 
 void TFormMain::ApplySoftwareCaption()
@@ -721,8 +727,8 @@ void TFormMain::CreateViews()
 
 void TFormMain::CreateSerialLink()
 {
-    // The engine works on the database module's connection (the default one).
-    FFormVerbindung = new TFormVerbindung(FContext, QLatin1String(QSqlDatabase::defaultConnection), this);
+    // The engine works on the database module's own connection.
+    FFormVerbindung = new TFormVerbindung(FContext, FDataModule.ConnectionName(), this);
     connect(FPageConnection->ConnectButton(), &QPushButton::clicked, this, &TFormMain::ButtonSaveComConnectionClick);
     connect(FFormVerbindung, &TFormVerbindung::PortOpened, this, [this] { ShowComConnected(true); });
     connect(FPageDebug, &TPageDebug::SendTelegramRequested, FFormVerbindung,
@@ -733,6 +739,38 @@ void TFormMain::CreateSerialLink()
     connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FFormVerbindung,
         &TFormVerbindung::SetNetworkTimerEnabled);
     connect(FSelection, &TSoftwareSelection::TransferFlagChanged, FFormVerbindung, &TFormVerbindung::SetTransmitToEDP);
+    CreateDispensingReporting();
+    // A reopened database (restore) needs freshly prepared statements; a
+    // backup or restore needs a quiet bus.
+    connect(
+        &FDataModule, &TDataModule1::ConnectionChanged, FFormVerbindung, &TFormVerbindung::DatabaseConnectionChanged);
+    connect(FDatabaseBackup, &TDatabaseBackup::PollingPauseRequested, FFormVerbindung, &TFormVerbindung::PausePolling);
+    connect(
+        FDatabaseBackup, &TDatabaseBackup::PollingResumeRequested, FFormVerbindung, &TFormVerbindung::ResumePolling);
+    connect(&FDataModule, &TDataModule1::LanguageUpdated, this, &TFormMain::Sprachumschaltung);
+}
+
+// A stored dispensing goes on to the DMS: the data file at once, or the
+// selected system's export or transfer timer.
+void TFormMain::CreateDispensingReporting()
+{
+    FReporting = new TDispensingReporting(FContext, *FOrderList, FDataModule.ConnectionName(), this);
+    FOrderImport->SetQualityLookup(QualityLookupFromDatabase(FDataModule.ConnectionName()));
+    TResultCapture &capture = FFormVerbindung->Capture();
+    connect(&capture, &TResultCapture::DataProtokollExport, FReporting,
+        [this](const TCapturedDispensing &record) { FReporting->DataProtokollExport(record); });
+    connect(&capture, &TResultCapture::ExportKick, FReporting, &TDispensingReporting::Kick);
+    connect(FFormVerbindung, &TFormVerbindung::ExportTimerFired, FReporting, &TDispensingReporting::EnsureRunning);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FReporting, &TDispensingReporting::SetSoftware);
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, FReporting, &TDispensingReporting::SetTransmitToEDP);
+
+    FFileExchange = new TFileExchangeSettings(
+        FGroups, FContext.Ini(), FReporting->ExportDirectory(), [this] { return FSelection->TarvexSoftware(); },
+        [this] { return Programmstart(); }, this);
+    connect(FFileExchange, &TFileExchangeSettings::WriteFailed, this,
+        [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
+    connect(FWorkshop, &TWorkshopGroup::WorkshopnumberStored, FFileExchange, &TFileExchangeSettings::ShowPreview);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FFileExchange, &TFileExchangeSettings::ShowPreview);
 }
 
 void TFormMain::SelectStoredComPort()
@@ -786,7 +824,6 @@ void TFormMain::ShowComConnected(bool connected)
 {
     FPageConnection->ComPort()->setEnabled(!connected);
     FPageConnection->Baudrate()->setEnabled(!connected);
-    // German captions of the design; the language captions BUTTON_CONNECT and
-    // BUTTON_DISCONNECT replace them once the language texts are wired.
-    FPageConnection->ConnectButton()->setText(connected ? QStringLiteral("Trennen") : QStringLiteral("Verbinden"));
+    const TButtonCaptions &captions = FLanguage->Captions();
+    FPageConnection->ConnectButton()->setText(connected ? captions.Disconnect : captions.Connect);
 }

@@ -17,6 +17,8 @@ class TAppContext;
 class TDataModule1;
 class TDatabaseBackup;
 class TDebugModeView;
+class TDispensingReporting;
+class TFileExchangeSettings;
 class TImportFolderGroup;
 class TLanguageFlagsView;
 class TLanguageSwitcher;
@@ -131,6 +133,7 @@ private:
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
     void ConnectComPortAtStart();
+    void CreateDispensingReporting();
 
     TAppContext &FContext;
     TDataModule1 &FDataModule;
@@ -173,6 +176,8 @@ private:
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
     TFormVerbindung *FFormVerbindung = nullptr;
+    TDispensingReporting *FReporting = nullptr;
+    TFileExchangeSettings *FFileExchange = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;

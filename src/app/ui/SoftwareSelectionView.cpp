@@ -90,6 +90,7 @@ void TSoftwareSelectionView::ApplySoftwareSelection()
         if (profile.DataFileFollowsTransfer) {
             FWidgets.Groups.DataFileLabel->setEnabled(transfer);
             FWidgets.Groups.DataFileEdit->setEnabled(transfer);
+            FWidgets.Groups.DataFileSave->setEnabled(transfer);
         }
     }
     emit LayoutChanged();
@@ -108,8 +109,14 @@ void TSoftwareSelectionView::ApplyGroups(const TSoftwareProfile &profile)
     g.FileNames->setVisible(profile.Files);
     g.DataFileLabel->setVisible(profile.DataFileName);
     g.DataFileEdit->setVisible(profile.DataFileName);
+    g.DataFileSave->setVisible(profile.DataFileName);
     g.CompanyLabel->setVisible(profile.CompanyLabels);
     g.TransactionLabel->setVisible(profile.CompanyLabels);
+    // The Autoline CSV names carry placeholders: their defaults and the
+    // resolved names are shown with them.
+    g.StandardValues->setVisible(profile.CompanyLabels);
+    g.DefaultImportLabel->setVisible(profile.CompanyLabels);
+    g.DefaultExportLabel->setVisible(profile.CompanyLabels);
     g.Delete->setVisible(profile.Files);
     g.Edv->setVisible(profile.EdvGroup);
     g.XmlSettings->setVisible(profile.XmlSettingsGroup);

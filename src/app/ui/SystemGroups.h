@@ -35,9 +35,16 @@ struct TSystemGroups
     QLabel *OrderFileLabel = nullptr;
     QLabel *DataFileLabel = nullptr;
     QLineEdit *DataFileEdit = nullptr;
+    QLineEdit *OrderFileEdit = nullptr;
+    QPushButton *OrderFileSave = nullptr;
+    QPushButton *DataFileSave = nullptr;
+    QPushButton *StandardValues = nullptr;
+    QLabel *DefaultImportLabel = nullptr;
+    QLabel *DefaultExportLabel = nullptr;
     QLabel *CompanyLabel = nullptr;
     QLabel *TransactionLabel = nullptr;
     QGroupBox *Delete = nullptr;
+    QCheckBox *DeleteAfterDispensing = nullptr;
     QGroupBox *Edv = nullptr;
     QCheckBox *EdvJa = nullptr;
     QGroupBox *ReleaseMode = nullptr;

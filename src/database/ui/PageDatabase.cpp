@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "DatabaseBackup.h"
+#include "LanguageTags.h"
 
 namespace {
 
@@ -31,10 +32,15 @@ TPageDatabase::TPageDatabase(TDatabaseBackup &backup, const QString &databaseFol
     FDaily = new QCheckBox(QStringLiteral("tägliche Sicherung (Mo..So)"), this);
     FBackupNow = new QPushButton(QStringLiteral("jetzt sichern"), this);
     FRestore = new QPushButton(QStringLiteral("Wiederherstellen"), this);
+    SetTag(FDaily, 2952);
+    SetTag(FBackupNow, 2953);
+    SetTag(FRestore, 2954);
     FLastBackup = new QLabel(this);
     FBackupProgress = new QLabel(this);
     FRestoreProgress = new QLabel(this);
-    layout->addWidget(new QLabel(QStringLiteral("Sicherungsordner"), this), 0, 0);
+    auto *folderLabel = new QLabel(QStringLiteral("Sicherungsordner"), this);
+    SetTag(folderLabel, 2951);
+    layout->addWidget(folderLabel, 0, 0);
     layout->addWidget(FFolder, 0, 1);
     layout->addWidget(FChoose, 0, 2);
     layout->addWidget(FDaily, 1, 1);

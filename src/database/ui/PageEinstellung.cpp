@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "MasterData.h"
 
 namespace {
@@ -30,6 +31,12 @@ bool ShowsXmlCodes(TSoftware software)
 
 // Only these systems read the DMS codes of a controller back into the editor.
 bool LoadsXmlCodes(TSoftware software) { return software == pEcaros || software == pVaudisPro || software == pVaudisX; }
+
+QLabel *Tagged(QLabel *label, int tag)
+{
+    SetTag(label, tag);
+    return label;
+}
 
 } // namespace
 
@@ -50,12 +57,13 @@ TPageEinstellung::TPageEinstellung(TMasterData &masterData, QWidget *parent)
 QWidget *TPageEinstellung::CreatePointGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("Zapfstellen"), this);
+    SetTag(group, 2901);
     auto *layout = new QGridLayout(group);
     auto *down = new QPushButton(QStringLiteral("<"), group);
     auto *up = new QPushButton(QStringLiteral(">"), group);
     FAddressLabel = new QLabel(FAddress, group);
     FAddressLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(new QLabel(QStringLiteral("KMX Adresse"), group), 0, 0);
+    layout->addWidget(Tagged(new QLabel(QStringLiteral("KMX Adresse"), group), 2902), 0, 0);
     layout->addWidget(down, 0, 1);
     layout->addWidget(FAddressLabel, 0, 2);
     layout->addWidget(up, 0, 3);
@@ -87,6 +95,7 @@ QWidget *TPageEinstellung::CreatePointGroup()
 QWidget *TPageEinstellung::CreateQualityGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("Produktqualität"), this);
+    SetTag(group, 2903);
     auto *layout = new QGridLayout(group);
     FGrid = new QTableWidget(0, 1, group);
     FGrid->setHorizontalHeaderLabels({ QStringLiteral("Quality") });
@@ -120,10 +129,10 @@ QWidget *TPageEinstellung::CreateQualityGroup()
     stepper->addWidget(FQualityLabel);
     stepper->addWidget(up);
     layout->addLayout(stepper, 0, 1, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Bezeichnung"), group), 1, 1);
+    layout->addWidget(Tagged(new QLabel(QStringLiteral("Bezeichnung"), group), 2904), 1, 1);
     layout->addWidget(FDesignation, 1, 2);
     layout->addWidget(FDesignationHint, 2, 2);
-    layout->addWidget(new QLabel(QStringLiteral("EDV Export Nr/Text"), group), 3, 1);
+    layout->addWidget(Tagged(new QLabel(QStringLiteral("EDV Export Nr/Text"), group), 2905), 3, 1);
     layout->addWidget(FQualityName, 3, 2);
     layout->addWidget(FQualitySave, 4, 2);
     layout->addWidget(legend, 5, 1, 1, 2);
@@ -133,6 +142,7 @@ QWidget *TPageEinstellung::CreateQualityGroup()
 QWidget *TPageEinstellung::CreateOperatorGroup()
 {
     FOperatorGroup = new QGroupBox(QStringLiteral("Mechaniker"), this);
+    SetTag(FOperatorGroup, 2906);
     auto *layout = new QFormLayout(FOperatorGroup);
     FOperatorNumber = new QSpinBox(FOperatorGroup);
     FOperatorNumber->setRange(1, 999);
@@ -140,8 +150,9 @@ QWidget *TPageEinstellung::CreateOperatorGroup()
     FOperatorName = new QLineEdit(FOperatorGroup);
     FOperatorName->setMaxLength(NAME_MAX_LENGTH);
     FOperatorSave = new QPushButton(FButtonSave, FOperatorGroup);
-    layout->addRow(QStringLiteral("Nummer"), FOperatorNumber);
-    layout->addRow(QStringLiteral("Username (max 25 Zeichen)"), FOperatorName);
+    layout->addRow(Tagged(new QLabel(QStringLiteral("Nummer"), FOperatorGroup), 2907), FOperatorNumber);
+    layout->addRow(
+        Tagged(new QLabel(QStringLiteral("Username (max 25 Zeichen)"), FOperatorGroup), 2908), FOperatorName);
     layout->addRow(FOperatorSave);
     connect(FOperatorNumber, &QSpinBox::valueChanged, this, &TPageEinstellung::ShowOperator);
     connect(FOperatorSave, &QPushButton::clicked, this, &TPageEinstellung::SaveOperator);
@@ -151,6 +162,7 @@ QWidget *TPageEinstellung::CreateOperatorGroup()
 QWidget *TPageEinstellung::CreateXmlGroup()
 {
     FXmlGroup = new QGroupBox(QStringLiteral("XML Einstellungen"), this);
+    SetTag(FXmlGroup, 2350);
     auto *layout = new QHBoxLayout(FXmlGroup);
     auto addEdit = [this, layout](const QString &caption, const QString &text, QLabel **label = nullptr) {
         auto *edit = new QLineEdit(text, FXmlGroup);

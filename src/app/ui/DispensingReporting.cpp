@@ -1,0 +1,121 @@
+#include "DispensingReporting.h"
+
+#include "AppContext.h"
+#include "AutolineCsvExport.h"
+#include "CapturedDispensing.h"
+#include "CoswareExport.h"
+#include "DispensingRecord.h"
+#include "QntExport.h"
+
+namespace {
+
+template <typename TTimer> void StartOnly(const QHash<int, TTimer *> &timers, TSoftware selected, bool on)
+{
+    for (auto it = timers.cbegin(); it != timers.cend(); ++it) {
+        if (on && it.key() == static_cast<int>(selected))
+            it.value()->Start();
+        else
+            it.value()->Stop();
+    }
+}
+
+} // namespace
+
+TDispensingRecord ToDispensingRecord(const TCapturedDispensing &captured)
+{
+    TDispensingRecord record;
+    record.Ordernumber = captured.Order;
+    record.Productnumber = captured.Productnumber;
+    record.Productname = captured.Productname;
+    record.KMX = QString(captured.Buchstabe);
+    record.POINT = captured.POINT;
+    record.SequenceNumber = captured.SequenceNo;
+    // The row keeps the operator number as name too; the data file looks the
+    // name up itself.
+    record.Usernumber = captured.Bediener;
+    record.Username = captured.Bediener;
+    record.Volume = captured.Liter;
+    record.Status = captured.Status;
+    record.DispensingDate = captured.DispensingDate;
+    record.DispensingTime = captured.DispensingTime;
+    record.Xml = captured.Xml;
+    record.Region = captured.Region;
+    record.CostCentre = captured.CostCentre;
+    record.ADR = captured.ADR;
+    record.Abgabemenge = captured.Abgabemenge;
+    record.Auftrag = captured.Auftrag;
+    record.Datum = captured.Datum;
+    record.Uhrzeit = captured.Uhrzeit;
+    return record;
+}
+
+TDispensingReporting::TDispensingReporting(
+    TAppContext &context, TOrderList &orders, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FDirectory(new TExportDirectory(context, this))
+    , FDataFile(new TDataFileExport(context, orders, this))
+{
+    FDataFile->SetOperatorNameLookup(OperatorNameFromDatabase(connectionName));
+    FExports.insert(pAutolineCSV, new TAutolineCsvExport(context, *FDirectory, connectionName, this));
+    FExports.insert(pCOSware, new TCoswareExport(context, *FDirectory, connectionName, this));
+    FExports.insert(pQNT, new TQntExport(context, *FDirectory, connectionName, this));
+    FTransfers.insert(pDracar, new TTransferTimer(connectionName, this));
+    FTransfers.insert(pRamos, new TTransferTimer(connectionName, this));
+}
+
+void TDispensingReporting::SetSoftware(TSoftware software)
+{
+    FSoftware = software;
+    FDataFile->SetSoftware(software);
+    Apply();
+}
+
+void TDispensingReporting::SetTransmitToEDP(bool on)
+{
+    FTransmitToEDP = on;
+    Apply();
+}
+
+void TDispensingReporting::SetTransferHandler(TSoftware software, TTransferHandler handler)
+{
+    if (TTransferTimer *timer = FTransfers.value(software))
+        timer->SetHandler(std::move(handler));
+}
+
+void TDispensingReporting::Apply()
+{
+    StartOnly(FExports, FSoftware, FTransmitToEDP);
+    StartOnly(FTransfers, FSoftware, FTransmitToEDP);
+}
+
+bool TDispensingReporting::DataProtokollExport(const TCapturedDispensing &captured)
+{
+    return FDataFile->DataProtokollExport(ToDispensingRecord(captured));
+}
+
+void TDispensingReporting::Kick(TSoftware software)
+{
+    if (TExportTimer *timer = FExports.value(software))
+        timer->Kick();
+    else if (TTransferTimer *transfer = FTransfers.value(software))
+        transfer->Kick();
+}
+
+void TDispensingReporting::EnsureRunning(TSoftware software)
+{
+    if (software != FSoftware || !FTransmitToEDP)
+        return;
+    if (TExportTimer *timer = FExports.value(software))
+        timer->Start();
+    else if (TTransferTimer *transfer = FTransfers.value(software))
+        transfer->Start();
+}
+
+bool TDispensingReporting::Running(TSoftware software) const
+{
+    if (const TExportTimer *timer = FExports.value(software))
+        return timer->Running();
+    if (const TTransferTimer *transfer = FTransfers.value(software))
+        return transfer->Running();
+    return false;
+}

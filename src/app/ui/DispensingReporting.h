@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include "DataFileExport.h"
+#include "ExportDirectory.h"
+#include "Software.h"
+#include "TransferTimer.h"
+
+class TAppContext;
+class TExportTimer;
+class TOrderList;
+struct TCapturedDispensing;
+struct TDispensingRecord;
+
+// The record the data-file and timer exports work on, made from what the
+// serial result capture stored.
+TDispensingRecord ToDispensingRecord(const TCapturedDispensing &captured);
+
+// Carries a stored dispensing on to the DMS: the data file at once for the
+// file-based systems, the periodic export or transfer timer of the selected
+// system otherwise. Only the selected system's timer runs, and only while
+// records are transferred at all.
+class TDispensingReporting : public QObject
+{
+    Q_OBJECT
+
+public:
+    TDispensingReporting(
+        TAppContext &context, TOrderList &orders, const QString &connectionName, QObject *parent = nullptr);
+
+    TDataFileExport &DataFile() { return *FDataFile; }
+    TExportDirectory &ExportDirectory() { return *FDirectory; }
+
+    void SetSoftware(TSoftware software);
+    void SetTransmitToEDP(bool on);
+    // DRACAR+ and RAMOS: the connector that takes the waiting records.
+    void SetTransferHandler(TSoftware software, TTransferHandler handler);
+
+    // "DataProtokollExport": writes the data-file record of a stored dispensing.
+    bool DataProtokollExport(const TCapturedDispensing &captured);
+    // A record was stored: the selected system's timer exports it soon.
+    void Kick(TSoftware software);
+    // The serial engine's periodic tick: the timer of that system must run.
+    void EnsureRunning(TSoftware software);
+    bool Running(TSoftware software) const;
+
+private:
+    void Apply();
+
+    TExportDirectory *FDirectory;
+    TDataFileExport *FDataFile;
+    QHash<int, TExportTimer *> FExports;
+    QHash<int, TTransferTimer *> FTransfers;
+    TSoftware FSoftware = pFile;
+    bool FTransmitToEDP = false;
+};
