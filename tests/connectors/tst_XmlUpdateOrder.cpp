@@ -205,10 +205,11 @@ void TestXmlUpdateOrder::MarkPerSoftware()
     QFETCH(QString, mark);
     FStub->Answer = Confirmation("4711"); // confirms another order: not this report
     FReporter->SetSoftware(TSoftware(software));
-    FReporter->XmlOrderUpdate(Record());
-    QVERIFY(WaitForRequests(1));
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    QVERIFY(refreshed.wait(5000));
+    FReporter->XmlOrderUpdate(Record());
+    // Once after the insert, once after the answer.
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.size(), 2, 5000);
+    QCOMPARE(FStub->Requests.size(), 1);
     QCOMPARE(OnlyRow().value("Xml").toString(), mark);
 }
 
