@@ -31,7 +31,8 @@ public:
     };
 
     // Plain HTTP when certFile is empty.
-    bool Listen(const QString &certFile = {}, const QString &keyFile = {})
+    bool Listen(const QString &certFile = {}, const QString &keyFile = {},
+        const QHostAddress &address = QHostAddress::LocalHost)
     {
         if (certFile.isEmpty()) {
             FServer = new QTcpServer(this);
@@ -51,12 +52,15 @@ public:
             FServer = server;
             FTls = true;
         }
-        return FServer->listen(QHostAddress::LocalHost, 0);
+        FHost = address.toString();
+        return FServer->listen(address, 0);
     }
 
-    QString Url(const QString &host = QStringLiteral("127.0.0.1")) const
+    QString Url(const QString &host = {}) const
     {
-        return QStringLiteral("%1://%2:%3/dms").arg(FTls ? "https" : "http", host).arg(FServer->serverPort());
+        return QStringLiteral("%1://%2:%3/dms")
+            .arg(FTls ? "https" : "http", host.isEmpty() ? FHost : host)
+            .arg(FServer->serverPort());
     }
 
     QByteArray Answer;
@@ -112,6 +116,7 @@ private:
 
     QTcpServer *FServer = nullptr;
     bool FTls = false;
+    QString FHost;
     QHash<QTcpSocket *, QByteArray> FBuffers;
 };
 

@@ -30,6 +30,8 @@ struct THttpReply
     QString Error; // transport error text, free of credentials
 };
 
+Q_DECLARE_METATYPE(THttpReply)
+
 // One asynchronous HTTP exchange. Finished is emitted exactly once, on the
 // thread that started the job; the job deletes itself afterwards.
 class THttpJob : public QObject
