@@ -27,6 +27,8 @@ class TSoftwareSelection;
 class TSoftwareSelectionView;
 class TWorkshopGroup;
 class TFormVerbindung;
+class TXmlConnector;
+class TXmlWebServiceView;
 class TGroupPage;
 class TMonitorView;
 class TOrderFileImport;
@@ -127,6 +129,7 @@ private:
 
     // Serial controller bus: the engine and the Connection/Debug tab wiring.
     void CreateSerialLink();
+    void CreateXmlConnector();
     void SelectStoredComPort();
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
@@ -173,6 +176,9 @@ private:
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
     TFormVerbindung *FFormVerbindung = nullptr;
+    // XML web-service DMS.
+    TXmlConnector *FXmlConnector = nullptr;
+    TXmlWebServiceView *FXmlView = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;

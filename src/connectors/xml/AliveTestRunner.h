@@ -17,6 +17,7 @@ public:
     TAliveTestRunner(const TXmlJobEnv &env, QObject *parent = nullptr);
 
     void SetDiagnostic(std::function<bool()> diagnostic) { FDiagnostic = std::move(diagnostic); }
+    void SetSoftware(TSoftware software) { FEnv.Software = software; }
     // Starts a test with the entered values (trimmed). Returns false without a URL.
     bool Start(const TXmlConnection &entered, bool debug, bool test);
 

@@ -9,7 +9,7 @@
 #include "XmlMonitor.h"
 #include "XmlRequestDocument.h"
 
-QString WithoutLeadingZeros(const QString &order)
+QString DmsOrderNumber(const QString &order)
 {
     QString text = order.trimmed();
     qsizetype i = 0;
@@ -54,7 +54,7 @@ void TXMLGetOrder::StartGetOrder(int KMX, int Point, int Quality, const QString 
     FTest = TEST;
     FRequestFrom = RequestFrom;
     FAuftragsfreigabe = false;
-    FAuftragWithoutLeadingZero = WithoutLeadingZeros(FAuftrag);
+    FAuftragWithoutLeadingZero = DmsOrderNumber(FAuftrag);
     if (FAdrChar.isNull())
         FAdrChar = AddressChar(FKmx);
     if (FPointChar.isNull())

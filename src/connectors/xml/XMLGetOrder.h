@@ -80,4 +80,4 @@ private:
 };
 
 // Order number as the DMS knows it: trimmed, leading zeros removed (may be empty).
-QString WithoutLeadingZeros(const QString &order);
+QString DmsOrderNumber(const QString &order);

@@ -36,7 +36,7 @@ void TXMLUpdateOrder::StartUpdateOrder(const QString &Adresse, int KMX, int Poin
     FPoint = Point;
     FStatus = Status;
     FAuftrag = Auftrag;
-    FAuftragWithoutLeadingZero = WithoutLeadingZeros(Auftrag);
+    FAuftragWithoutLeadingZero = DmsOrderNumber(Auftrag);
     FUrl = Url;
     FUsername = Username;
     FPassword = Passwort;
