@@ -6,6 +6,7 @@
 #include "AliveTest.h"
 #include "AliveTestRunner.h"
 #include "StubWebService.h"
+#include "XmlDispensingStore.h"
 #include "XmlTestEnv.h"
 
 // The alive test: result texts and the take-over of the entered connection.
@@ -25,6 +26,7 @@ private slots:
     void VaudisXDiagnostic_data();
     void VaudisXDiagnostic();
     void TestModeReadsAliveXml();
+    void DealerIdentificationOfExistingRowOnly();
 
 private:
     TXmlConnection Stored() const;
@@ -181,6 +183,22 @@ void TestXmlAliveTest::TestModeReadsAliveXml()
     QVERIFY(outcome.wait(5000));
     QCOMPARE(outcome.first().at(0).toString(), QString("VENDOR=Test"));
     QCOMPARE(FStub->Requests.size(), 0);
+}
+
+void TestXmlAliveTest::DealerIdentificationOfExistingRowOnly()
+{
+    const TXmlDispensingStore store(FEnv->Connection());
+    QVERIFY(store.SaveDealer(3, { " DEU ", "200", "12'345", "V" }));
+    const TDealerIdent saved = store.Dealer(3);
+    QCOMPARE(saved.Country, QString("DEU"));
+    QCOMPARE(saved.Dealer, QString("12'345"));
+    QCOMPARE(saved.Brand, QString("V"));
+    // Rows are created by the database module, not here.
+    QVERIFY(store.SaveDealer(99, { "X", "Y", "Z", "B" }));
+    QSqlQuery q(FEnv->Db());
+    q.exec("SELECT COUNT(*) FROM T_KMX_XML WHERE KMX = 99");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestXmlAliveTest)
