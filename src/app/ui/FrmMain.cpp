@@ -31,6 +31,9 @@
 #include "FileExchangeSettings.h"
 #include "FrmDataModul.h"
 #include "FrmVerbindung.h"
+#include "DebugSettings.h"
+#include "XmlConnector.h"
+#include "XmlWebServiceView.h"
 #include "GroupPage.h"
 #include "ImportFolderGroup.h"
 #include "LanguageFlagsView.h"
@@ -96,6 +99,7 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateShortcuts();
     CreateViews();
     CreateSerialLink();
+    CreateXmlConnector();
     FormCreate();
 }
 
@@ -353,6 +357,11 @@ void TFormMain::LoadSettingRow()
     XML_Pass = row.Passwort;
     XML_SubSystemName = row.SubSystemName;
     XML_APIservice = row.APIservice;
+    if (FXmlConnector) {
+        const TXmlConnection connection { XML_Url, XML_User, XML_Pass, XML_SubSystemName, XML_APIservice };
+        FXmlConnector->SetConnection(connection);
+        FXmlView->ShowConnection(connection);
+    }
 }
 
 void TFormMain::StartCleanUp()
@@ -771,6 +780,29 @@ void TFormMain::CreateDispensingReporting()
         [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); });
     connect(FWorkshop, &TWorkshopGroup::WorkshopnumberStored, FFileExchange, &TFileExchangeSettings::ShowPreview);
     connect(FSelection, &TSoftwareSelection::SoftwareChanged, FFileExchange, &TFileExchangeSettings::ShowPreview);
+}
+
+// ---- XML web-service DMS ------------------------------------------------------
+
+void TFormMain::CreateXmlConnector()
+{
+    FXmlConnector = new TXmlConnector(FContext, QLatin1String(QSqlDatabase::defaultConnection), this);
+    FXmlConnector->AttachSerialLink(*FFormVerbindung);
+    FXmlConnector->SetSoftware(FSelection->TarvexSoftware());
+    FXmlConnector->SetTest(TDebugSettings::Read(FContext.Ini()).XmlTest);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FXmlConnector, &TXmlConnector::SetSoftware);
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, FXmlConnector, &TXmlConnector::SetTransferData);
+    FXmlView = new TXmlWebServiceView({ FGroups.UrlEdit, FGroups.UserEdit, FGroups.PasswordEdit, nullptr,
+                                          FGroups.ApiService, FGroups.AliveTest, FGroups.AliveResult },
+        *FXmlConnector, this);
+    // Values of a passed alive test are in effect until the program ends.
+    connect(FXmlConnector, &TXmlConnector::ConnectionAccepted, this, [this](const TXmlConnection &c) {
+        XML_Url = c.Url;
+        XML_User = c.Username;
+        XML_Pass = c.Password;
+        XML_SubSystemName = c.SubSystemName;
+        XML_APIservice = c.APIservice;
+    });
 }
 
 void TFormMain::SelectStoredComPort()

@@ -29,6 +29,8 @@ class TSoftwareSelection;
 class TSoftwareSelectionView;
 class TWorkshopGroup;
 class TFormVerbindung;
+class TXmlConnector;
+class TXmlWebServiceView;
 class TGroupPage;
 class TMonitorView;
 class TOrderFileImport;
@@ -129,6 +131,7 @@ private:
 
     // Serial controller bus: the engine and the Connection/Debug tab wiring.
     void CreateSerialLink();
+    void CreateXmlConnector();
     void SelectStoredComPort();
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
@@ -178,6 +181,9 @@ private:
     TFormVerbindung *FFormVerbindung = nullptr;
     TDispensingReporting *FReporting = nullptr;
     TFileExchangeSettings *FFileExchange = nullptr;
+    // XML web-service DMS.
+    TXmlConnector *FXmlConnector = nullptr;
+    TXmlWebServiceView *FXmlView = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;

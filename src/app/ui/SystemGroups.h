@@ -22,6 +22,11 @@ struct TSystemGroups
     QPushButton *AliveTest = nullptr;
     QPushButton *VaudisXAdmin = nullptr;
     QLineEdit *ApiService = nullptr;
+    // Web-service connection edits and the alive test's result.
+    QLineEdit *UrlEdit = nullptr;
+    QLineEdit *UserEdit = nullptr;
+    QLineEdit *PasswordEdit = nullptr;
+    QLabel *AliveResult = nullptr;
     QGroupBox *Ramos = nullptr;
     QGroupBox *Qnt = nullptr;
     QGroupBox *Dracar = nullptr;

@@ -1,0 +1,47 @@
+#include "ConnectorNetwork.h"
+
+#include <QFile>
+
+#include "IniFile.h"
+
+TConnectorNetwork::TConnectorNetwork(QObject *parent)
+    : QObject(parent)
+    , FManager(new QNetworkAccessManager(this))
+    , FSsl(QSslConfiguration::defaultConfiguration())
+{
+    FSsl.setProtocol(QSsl::TlsV1_2OrLater);
+    FSsl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    FSsl.setCaCertificates(QSslConfiguration::systemCaCertificates());
+}
+
+QString TConnectorNetwork::CaFileFromIni(const TIniFile &ini)
+{
+    return ini.ReadString(QStringLiteral("TLS"), QStringLiteral("CAFile")).trimmed();
+}
+
+bool TConnectorNetwork::SetCaFile(const QString &path, QString *error)
+{
+    QList<QSslCertificate> extra;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("CA file cannot be read: ") + file.errorString();
+            return false;
+        }
+        extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (extra.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("CA file holds no PEM certificate");
+            return false;
+        }
+    }
+    QSslConfiguration ssl = FSsl;
+    ssl.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    ssl.addCaCertificates(extra);
+    FSsl = ssl;
+    FCaFile = path;
+    // Kept connections were verified against the old set.
+    FManager->clearConnectionCache();
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+class TIniFile;
+
+// One trust set-up for the web-service connectors: the system's CAs plus the
+// PEM file of [TLS] CAFile, TLS 1.2 or newer, peer certificate and host name
+// always verified. All requests of that trust set-up share one manager.
+class TConnectorNetwork : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TConnectorNetwork(QObject *parent = nullptr);
+
+    // [TLS] CAFile of the configuration; empty when not set.
+    static QString CaFileFromIni(const TIniFile &ini);
+
+    // Adds the CAs of a PEM file to the system's; an empty path means the
+    // system's alone. A file that cannot be read or holds no certificate is
+    // refused with a message and leaves the trust as it was.
+    bool SetCaFile(const QString &path, QString *error = nullptr);
+    const QString &CaFile() const { return FCaFile; }
+
+    QSslConfiguration SslConfiguration() const { return FSsl; }
+    QNetworkAccessManager &Manager() { return *FManager; }
+
+private:
+    QNetworkAccessManager *FManager;
+    QSslConfiguration FSsl;
+    QString FCaFile;
+};

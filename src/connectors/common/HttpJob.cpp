@@ -1,0 +1,81 @@
+#include "HttpJob.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QTimer>
+
+#include "ConnectorNetwork.h"
+
+THttpJob::THttpJob(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void THttpJob::Start(TConnectorNetwork &network, const THttpRequest &request)
+{
+    QUrl url = request.Url;
+    QString username = request.Username;
+    QString password = request.Password;
+    // Credentials written into the URL go to the header like the others and
+    // never reach a message.
+    if (!url.userName().isEmpty() && username.isEmpty()) {
+        username = url.userName();
+        password = url.password();
+    }
+    url.setUserInfo({});
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        THttpReply reply;
+        reply.Error = QStringLiteral("Invalid URL (http or https expected)");
+        QTimer::singleShot(0, this, [this, reply] { Finish(reply); });
+        return;
+    }
+
+    QNetworkRequest req(url);
+    for (const auto &header : request.Headers)
+        req.setRawHeader(header.first, header.second);
+    if (!username.isEmpty() || !password.isEmpty())
+        req.setRawHeader("Authorization", "Basic " + (username + QLatin1Char(':') + password).toUtf8().toBase64());
+    req.setTransferTimeout(request.TimeoutMs);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (scheme == QLatin1String("https"))
+        req.setSslConfiguration(network.SslConfiguration());
+
+    FReply = network.Manager().sendCustomRequest(req, request.Method, request.Body);
+    connect(FReply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
+        // Never ignored: collected for the message only.
+        for (const QSslError &e : errors)
+            FSslErrors += (FSslErrors.isEmpty() ? QString() : QStringLiteral("; ")) + e.errorString();
+    });
+    connect(FReply, &QNetworkReply::finished, this, &THttpJob::OnReplyFinished);
+}
+
+void THttpJob::OnReplyFinished()
+{
+    THttpReply result;
+    const QVariant status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        result.Ok = true;
+        result.Status = status.toInt();
+        result.Body = FReply->readAll();
+    } else if (FReply->error() == QNetworkReply::OperationCanceledError) {
+        result.Error = QStringLiteral("HTTP time-out: no complete answer in time");
+    } else {
+        result.Error = QStringLiteral("HTTP error: ")
+            + (FSslErrors.isEmpty() ? FReply->errorString() : QStringLiteral("TLS verification failed: ") + FSslErrors);
+    }
+    FReply->deleteLater();
+    Finish(result);
+}
+
+void THttpJob::Finish(const THttpReply &reply)
+{
+    if (FDone)
+        return;
+    FDone = true;
+    emit Finished(reply);
+    deleteLater();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+class TConnectorNetwork;
+
+struct THttpRequest
+{
+    QByteArray Method = "POST"; // "POST" or "GET"
+    QUrl Url;
+    QByteArray Body;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+    QString Username;
+    QString Password;
+    int TimeoutMs = 20000; // guard: the whole transfer must end within this time
+};
+
+struct THttpReply
+{
+    bool Ok = false; // the server answered (any HTTP status)
+    int Status = 0;
+    QByteArray Body;
+    QString Error; // transport error text, free of credentials
+};
+
+Q_DECLARE_METATYPE(THttpReply)
+
+// One asynchronous HTTP exchange. Finished is emitted exactly once, on the
+// thread that started the job; the job deletes itself afterwards.
+class THttpJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit THttpJob(QObject *parent = nullptr);
+
+    void Start(TConnectorNetwork &network, const THttpRequest &request);
+
+signals:
+    void Finished(const THttpReply &reply);
+
+private:
+    void Finish(const THttpReply &reply);
+    void OnReplyFinished();
+
+    QPointer<QNetworkReply> FReply;
+    QString FSslErrors;
+    bool FDone = false;
+};

@@ -1,0 +1,91 @@
+#include "RetryOrderUpdate.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include "AppContext.h"
+#include "XMLUpdateOrder.h"
+#include "XmlAnswer.h"
+#include "XmlDispensingStore.h"
+#include "XmlExchange.h"
+#include "XmlMonitor.h"
+
+TRetryOrderUpdate::TRetryOrderUpdate(const TXmlJobEnv &env, bool debug, bool test, QObject *parent)
+    : QObject(parent)
+    , FEnv(env)
+    , FMonitor(new TXmlMonitor(env.Context.Output(), debug))
+    , FTest(test)
+{
+}
+
+TRetryOrderUpdate::~TRetryOrderUpdate() { delete FMonitor; }
+
+bool TRetryOrderUpdate::CanRetry(TSoftware software, const QString &xmlMark)
+{
+    return software == pEcaros && xmlMark.trimmed() == QLatin1String("-");
+}
+
+void TRetryOrderUpdate::StartRetryToUpdateOrder(const QString &ID, const QString &Ordernumber, const QString &Sparepart,
+    const QString &Country, const QString &Region, const QString &Dealer, const QString &OrderItemID,
+    const QString &Url, const QString &Username, const QString &Passwort, double OrderStocks)
+{
+    FID = ID;
+    FOrdernumber = Ordernumber;
+    FSparepart = Sparepart;
+    FCountry = Country;
+    FRegion = Region;
+    FDealer = Dealer;
+    FOrderItemID = OrderItemID;
+    FUrl = Url;
+    FUsername = Username;
+    FPassword = Passwort;
+    FOrderStocks = OrderStocks;
+    QMetaObject::invokeMethod(this, &TRetryOrderUpdate::Run, Qt::QueuedConnection);
+}
+
+void TRetryOrderUpdate::Run()
+{
+    TXMLUpdateOrder::TReport report;
+    report.Option = QStringLiteral("Update");
+    report.Oiid = QStringLiteral("1");
+    report.CountryCode = FCountry;
+    report.Region = FRegion;
+    report.Dealer = FDealer;
+    report.OrderNo = FOrdernumber;
+    report.OrderItemId = FOrderItemID;
+    report.SparepartNo = FSparepart;
+    report.Stocks = FOrderStocks; // repeated as stored, nothing added again
+    const QByteArray document = TXMLUpdateOrder::BuildDocument(report, QDateTime::currentDateTime());
+    FMonitor->ShowDebug(QString::fromLatin1(document));
+    if (FTest) {
+        QFile file(FEnv.TestAnswerFolder + QStringLiteral("/updateorder.xml"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            End(QStringLiteral("updateorder.xml: ") + file.errorString());
+            return;
+        }
+        OnAnswer(TXmlExchange::PrepareAnswer(TXmlAnswer::DecodeBody(file.readAll())));
+        return;
+    }
+    auto *exchange = new TXmlExchange(this);
+    connect(exchange, &TXmlExchange::Answered, this, &TRetryOrderUpdate::OnAnswer);
+    connect(exchange, &TXmlExchange::Failed, this, [this](const QString &error) { End(error); });
+    exchange->Post(FEnv.Network, FUrl, FUsername, FPassword, document, FEnv.TimeoutMs);
+}
+
+void TRetryOrderUpdate::OnAnswer(const QString &text)
+{
+    FMonitor->ShowDebug(text);
+    QString error;
+    if (TXMLUpdateOrder::Confirmed(text, FOrdernumber, &error))
+        TXmlDispensingStore(FEnv.ConnectionName).MarkTransferredById(FID, nullptr);
+    emit DatenAktualisieren();
+    End(error);
+}
+
+void TRetryOrderUpdate::End(const QString &error)
+{
+    if (!error.isEmpty())
+        FMonitor->ShowAlways(error);
+    emit Done();
+    deleteLater();
+}

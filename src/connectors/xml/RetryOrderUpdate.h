@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include "XmlJobEnv.h"
+
+class TXmlMonitor;
+
+// Sends a stored but unconfirmed ec@ros 2 report again, unchanged, and marks
+// the row "T" when the DMS confirms it. Deletes itself when done.
+class TRetryOrderUpdate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TRetryOrderUpdate(const TXmlJobEnv &env, bool debug, bool test, QObject *parent = nullptr);
+    ~TRetryOrderUpdate() override;
+
+    // Only "-" rows of ec@ros 2 are retried by hand.
+    static bool CanRetry(TSoftware software, const QString &xmlMark);
+
+    void StartRetryToUpdateOrder(const QString &ID, const QString &Ordernumber, const QString &Sparepart,
+        const QString &Country, const QString &Region, const QString &Dealer, const QString &OrderItemID,
+        const QString &Url, const QString &Username, const QString &Passwort, double OrderStocks);
+
+signals:
+    void DatenAktualisieren();
+    void Done();
+
+private:
+    void Run();
+    void OnAnswer(const QString &text);
+    void End(const QString &error = {});
+
+    TXmlJobEnv FEnv;
+    TXmlMonitor *FMonitor;
+    bool FTest;
+    QString FID, FOrdernumber, FSparepart, FCountry, FRegion, FDealer, FOrderItemID, FUrl, FUsername, FPassword;
+    double FOrderStocks = 0.0;
+};

@@ -1,0 +1,166 @@
+#include "XMLGetOrder.h"
+
+#include "AppContext.h"
+#include "GetOrderEvaluation.h"
+#include "UnitComDecoder.h"
+#include "XmlDat.h"
+#include "XmlDispensingStore.h"
+#include "XmlExchange.h"
+#include "XmlMonitor.h"
+#include "XmlRequestDocument.h"
+
+QString DmsOrderNumber(const QString &order)
+{
+    QString text = order.trimmed();
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char('0'))
+        ++i;
+    return text.mid(i);
+}
+
+TXMLGetOrder::TXMLGetOrder(const TXmlJobEnv &env, QObject *parent)
+    : QObject(parent)
+    , FEnv(env)
+{
+    Timer.setInterval(20000);
+    Timer.setSingleShot(true);
+    // The guard only marks the job; a late answer is still evaluated.
+    connect(&Timer, &QTimer::timeout, this, [this] { FTerminated = true; });
+}
+
+TXMLGetOrder::~TXMLGetOrder() { delete FMonitor; }
+
+void TXMLGetOrder::SetRequesterCharacters(QChar adr, QChar point)
+{
+    FAdrChar = adr;
+    FPointChar = point;
+}
+
+void TXMLGetOrder::StartGetOrder(int KMX, int Point, int Quality, const QString &Auftrag, const QString &Position,
+    const QString &Werknummer, const QString &Url, const QString &Username, const QString &Passwort, double Menge,
+    bool Debug, bool TEST, TRequestSender RequestFrom)
+{
+    FKmx = KMX;
+    FPoint = Point;
+    FQuality = Quality;
+    FAuftrag = Auftrag;
+    FPosition = Position;
+    FWerknummer = Werknummer;
+    FUrl = Url;
+    FUsername = Username;
+    FPassword = Passwort;
+    FMenge = Menge;
+    FDebug = Debug;
+    FTest = TEST;
+    FRequestFrom = RequestFrom;
+    FAuftragsfreigabe = false;
+    FAuftragWithoutLeadingZero = DmsOrderNumber(FAuftrag);
+    if (FAdrChar.isNull())
+        FAdrChar = AddressChar(FKmx);
+    if (FPointChar.isNull())
+        FPointChar = PointChar(FPoint);
+    FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
+
+    const TXmlDispensingStore store(FEnv.ConnectionName);
+    FSparePart = store.SparePart(FQuality);
+    const TDealerIdent dealer = store.Dealer(FKmx == 0 ? 1 : FKmx);
+    FCountry = dealer.Country;
+    FRegion = dealer.Region;
+    FDealer = dealer.Dealer;
+
+    Timer.start();
+    QMetaObject::invokeMethod(this, &TXMLGetOrder::Run, Qt::QueuedConnection);
+}
+
+QString TXMLGetOrder::Prefix() const
+{
+    if (FRequestFrom == _Mobidos)
+        return QStringLiteral("ADR [") + FWerknummer;
+    return QStringLiteral("ADR [") + FAdrChar + QStringLiteral("][") + FPointChar;
+}
+
+QString TXMLGetOrder::Mid() const
+{
+    return FRequestFrom == _Mobidos ? QStringLiteral("][1] = ") : QStringLiteral("] = ");
+}
+
+void TXMLGetOrder::Run()
+{
+    if (FDealer.isEmpty())
+        FMonitor->ShowDebug(QStringLiteral("Check COUNTRY_CODE, REGION and DEALER"));
+    TXmlRequestDocument document(QStringLiteral("GetOrder"), QStringLiteral("WorkshopOrder"), QStringLiteral("1.3.0.0"),
+        QDateTime::currentDateTime());
+    document.AddParam(QStringLiteral("COUNTRY_CODE"), FCountry);
+    document.AddParam(QStringLiteral("REGION"), FRegion);
+    document.AddParam(QStringLiteral("DEALER"), FDealer);
+    document.AddParam(QStringLiteral("ORDER_NO"), FAuftragWithoutLeadingZero);
+    FMonitor->ShowDebug(document.ToText());
+    if (FTest) {
+        OnAnswer(TXmlExchange::PrepareAnswer(GetOrderTestAnswer(FAuftragWithoutLeadingZero)));
+        return;
+    }
+    FExchange = new TXmlExchange(this);
+    connect(FExchange, &TXmlExchange::Answered, this, &TXMLGetOrder::OnAnswer);
+    connect(FExchange, &TXmlExchange::Failed, this, &TXMLGetOrder::OnFailed);
+    FExchange->Post(FEnv.Network, FUrl, FUsername, FPassword, document.ToBytes(), FEnv.TimeoutMs);
+}
+
+void TXMLGetOrder::OnFailed(const QString &error)
+{
+    FMonitor->ShowDebug(error);
+    Timer.stop();
+    deleteLater();
+}
+
+void TXMLGetOrder::OnAnswer(const QString &text)
+{
+    FMonitor->ShowDebug(text);
+    TGetOrderQuestion question;
+    question.Order = FAuftragWithoutLeadingZero;
+    question.SparePart = FSparePart;
+    question.Menge = FMenge;
+    question.Software = FEnv.Software;
+    question.Prefix = Prefix();
+    question.Mid = Mid();
+    const TGetOrderVerdict verdict = EvaluateGetOrder(text, question);
+    for (const QString &message : verdict.DebugMessages)
+        FMonitor->ShowDebug(message);
+    FDebugStr = verdict.DebugStr;
+    FAuftragsfreigabe = verdict.Released;
+    FOrderItemId = verdict.OrderItemId;
+    FStocksOrder = verdict.StocksOrder;
+
+    const QString sendeBase = QStringLiteral("0") + FAdrChar + QStringLiteral("F") + FAuftrag;
+    if (FAuftragsfreigabe) {
+        const TXmlDat xmlDat(FEnv.Context.Paths().DirUserData);
+        const QString section = FRequestFrom == _Mobidos ? FWerknummer : TXmlDat::SerialSection(FKmx, FPoint);
+        TXmlDatEntry entry { FAuftragWithoutLeadingZero, FSparePart, FCountry, FRegion, FDealer, FOrderItemId,
+            FStocksOrder };
+        QString error;
+        if (xmlDat.Write(section, entry, &error)) {
+            FDebugStr = Prefix() + Mid() + QStringLiteral("XML Order Check OK");
+            FSendeStr = sendeBase + QStringLiteral("1") + FPosition;
+        } else {
+            FDebugStr = Prefix() + Mid() + QStringLiteral("Error xml.dat");
+            FSendeStr = sendeBase + QStringLiteral("0") + FPosition;
+            FMonitor->ShowDebug(error);
+            // A unit keeps its release; only the serial point is refused.
+            if (FRequestFrom == _Seriell)
+                FAuftragsfreigabe = false;
+        }
+    } else {
+        FSendeStr = sendeBase + QStringLiteral("0") + FPosition;
+    }
+    FMonitor->ShowDebug(FDebugStr);
+    Deliver();
+}
+
+void TXMLGetOrder::Deliver()
+{
+    Timer.stop();
+    if (FRequestFrom == _Seriell)
+        emit XMLAuftragsFreigabeSenden(FSendeStr, FDebugStr);
+    else
+        emit XMLOrderRequestAnswerMobidos(FAuftrag, FPosition, FWerknummer, FDebugStr, FAuftragsfreigabe);
+    deleteLater();
+}

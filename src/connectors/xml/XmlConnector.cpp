@@ -1,0 +1,65 @@
+#include "XmlConnector.h"
+
+#include "AliveTestRunner.h"
+#include "AppContext.h"
+#include "ConnectorNetwork.h"
+#include "FrmVerbindung.h"
+#include "MonitorOutput.h"
+#include "ResultCapture.h"
+#include "XmlOrderDispatcher.h"
+#include "XmlOrderReporter.h"
+
+TXmlConnector::TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FNetwork(new TConnectorNetwork(this))
+    , FContext(context)
+{
+    QString error;
+    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
+        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
+    const TXmlJobEnv env { context, *FNetwork, connectionName };
+    FDispatcher = new TXmlOrderDispatcher(env, this);
+    FReporter = new TXmlOrderReporter(env, this);
+    FAliveTests = new TAliveTestRunner(env, this);
+    connect(FReporter, &TXmlOrderReporter::DatenAktualisieren, this, &TXmlConnector::DatenAktualisieren);
+    connect(FAliveTests, &TAliveTestRunner::ConnectionAccepted, this, [this](const TXmlConnection &connection) {
+        SetConnection(connection);
+        emit ConnectionAccepted(connection);
+    });
+}
+
+void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
+{
+    link.SetOrderRequestDispatcher(FDispatcher);
+    connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
+        &TFormVerbindung::XMLAuftragsFreigabeSenden);
+    connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
+}
+
+void TXmlConnector::SetConnection(const TXmlConnection &connection)
+{
+    FConnection = connection;
+    FDispatcher->SetConnection(connection);
+    FReporter->SetConnection(connection);
+}
+
+void TXmlConnector::SetSoftware(TSoftware software)
+{
+    FDispatcher->SetSoftware(software);
+    FReporter->SetSoftware(software);
+    FAliveTests->SetSoftware(software);
+}
+
+bool TXmlConnector::StartAliveTest(const TXmlConnection &entered)
+{
+    return FAliveTests->Start(entered, FContext.Output().DebugMode(), FTest);
+}
+
+void TXmlConnector::SetTransferData(bool on) { FReporter->SetTransferData(on); }
+
+void TXmlConnector::SetTest(bool on)
+{
+    FTest = on;
+    FDispatcher->SetTest(on);
+    FReporter->SetTest(on);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+
+#include "XmlConnection.h"
+#include "XmlJobEnv.h"
+
+class TAliveTestRunner;
+class TAppContext;
+class TFormVerbindung;
+class TXmlOrderDispatcher;
+class TXmlOrderReporter;
+
+// The XML web-service DMS as the main window holds it: one trust set-up, the
+// release dispatcher, the order reporter and the alive test, all working with
+// the connection in effect.
+class TXmlConnector : public QObject
+{
+    Q_OBJECT
+
+public:
+    TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+
+    // Release questions of the bus go to the service, verdicts and finished
+    // dispensings come back from it.
+    void AttachSerialLink(TFormVerbindung &link);
+
+    void SetConnection(const TXmlConnection &connection);
+    const TXmlConnection &Connection() const { return FConnection; }
+    void SetSoftware(TSoftware software);
+    void SetTransferData(bool on);
+    // XmlDebugTest of the configuration, read at start.
+    void SetTest(bool on);
+
+    // The "Alive Test" button: false (nothing started) without a URL.
+    bool StartAliveTest(const TXmlConnection &entered);
+
+    TXmlOrderDispatcher &Dispatcher() const { return *FDispatcher; }
+    TXmlOrderReporter &Reporter() const { return *FReporter; }
+    TAliveTestRunner &AliveTests() const { return *FAliveTests; }
+
+signals:
+    void ConnectionAccepted(const TXmlConnection &connection);
+    void DatenAktualisieren();
+
+private:
+    TConnectorNetwork *FNetwork;
+    TXmlConnection FConnection;
+    TXmlOrderDispatcher *FDispatcher;
+    TXmlOrderReporter *FReporter;
+    TAliveTestRunner *FAliveTests;
+    TAppContext &FContext;
+    bool FTest = false;
+};

@@ -1,0 +1,140 @@
+#include "XmlDispensingStore.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "ResultStore.h"
+
+namespace {
+
+QString DateText(const QDate &date) { return date.toString(QLatin1String(TResultStore::DATE_FORMAT)); }
+QString TimeText(const QTime &time) { return time.toString(QLatin1String(TResultStore::TIME_FORMAT)); }
+
+bool Fail(const QSqlQuery &query, QString *error)
+{
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+TXmlDispensingStore::TXmlDispensingStore(const QString &connectionName)
+    : FConnectionName(connectionName)
+{
+}
+
+QString TXmlDispensingStore::SparePart(int quality, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("SELECT Qualityname FROM T_QUALITYNAME WHERE Quality = :Quality;"));
+    q.bindValue(QStringLiteral(":Quality"), quality);
+    if (!q.exec()) {
+        Fail(q, error);
+        return {};
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+TDealerIdent TXmlDispensingStore::Dealer(int kmx, QString *error) const
+{
+    TDealerIdent ident;
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("SELECT Country, Region, Dealer, Brand FROM T_KMX_XML WHERE KMX = :KMX;"));
+    q.bindValue(QStringLiteral(":KMX"), kmx);
+    if (!q.exec()) {
+        Fail(q, error);
+        return ident;
+    }
+    if (q.next()) {
+        ident.Country = q.value(0).toString();
+        ident.Region = q.value(1).toString();
+        ident.Dealer = q.value(2).toString();
+        ident.Brand = q.value(3).toString();
+    }
+    return ident;
+}
+
+bool TXmlDispensingStore::SaveDealer(int kmx, const TDealerIdent &ident, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("UPDATE T_KMX_XML SET Country = :Country, Region = :Region, Dealer = :Dealer, "
+                             "Brand = :Brand WHERE KMX = :KMX;"));
+    q.bindValue(QStringLiteral(":Country"), ident.Country.trimmed());
+    q.bindValue(QStringLiteral(":Region"), ident.Region.trimmed());
+    q.bindValue(QStringLiteral(":Dealer"), ident.Dealer.trimmed());
+    q.bindValue(QStringLiteral(":Brand"), ident.Brand.trimmed());
+    q.bindValue(QStringLiteral(":KMX"), kmx);
+    return q.exec() || Fail(q, error);
+}
+
+bool TXmlDispensingStore::AlreadyStored(
+    const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Order AND Volume = :Volume "
+                             "AND DispensingDate = :Date AND DispensingTime = :Time LIMIT 1;"));
+    q.bindValue(QStringLiteral(":Order"), order);
+    q.bindValue(QStringLiteral(":Volume"), volume);
+    q.bindValue(QStringLiteral(":Date"), DateText(date));
+    q.bindValue(QStringLiteral(":Time"), TimeText(time));
+    if (!q.exec())
+        return Fail(q, error);
+    return q.next();
+}
+
+bool TXmlDispensingStore::Insert(const TXmlDispensingRow &row, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral(
+        "INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, SequenceNumber, "
+        "Xml, Sparepart, Country, Region, Dealer, OrderItemID, OrderStocks, "
+        "Usernumber, Username, Volume, Status, DispensingDate, DispensingTime) VALUES "
+        "(:Ordernumber, :Productnumber, :Productname, :KMX, :POINT, :SequenceNumber, "
+        ":Xml, :Sparepart, :Country, :Region, :Dealer, :OrderItemID, :OrderStocks, "
+        ":Usernumber, :Username, :Volume, :Status, :DispensingDate, :DispensingTime);"));
+    q.bindValue(QStringLiteral(":Ordernumber"), row.Ordernumber);
+    q.bindValue(QStringLiteral(":Productnumber"), row.Productnumber);
+    q.bindValue(QStringLiteral(":Productname"), row.Productname);
+    q.bindValue(QStringLiteral(":KMX"), row.Kmx);
+    q.bindValue(QStringLiteral(":POINT"), row.Point);
+    q.bindValue(QStringLiteral(":SequenceNumber"), row.SequenceNumber);
+    q.bindValue(QStringLiteral(":Xml"), row.Xml);
+    q.bindValue(QStringLiteral(":Sparepart"), row.Sparepart);
+    q.bindValue(QStringLiteral(":Country"), row.Country);
+    q.bindValue(QStringLiteral(":Region"), row.Region);
+    q.bindValue(QStringLiteral(":Dealer"), row.Dealer);
+    q.bindValue(QStringLiteral(":OrderItemID"), row.OrderItemID);
+    q.bindValue(QStringLiteral(":OrderStocks"), row.OrderStocks);
+    q.bindValue(QStringLiteral(":Usernumber"), row.Usernumber);
+    q.bindValue(QStringLiteral(":Username"), row.Username);
+    q.bindValue(QStringLiteral(":Volume"), row.Volume);
+    q.bindValue(QStringLiteral(":Status"), row.Status);
+    q.bindValue(QStringLiteral(":DispensingDate"), DateText(row.DispensingDate));
+    q.bindValue(QStringLiteral(":DispensingTime"), TimeText(row.DispensingTime));
+    return q.exec() || Fail(q, error);
+}
+
+bool TXmlDispensingStore::MarkTransferred(
+    const QString &kmx, int point, const QDate &date, const QTime &time, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Xml WHERE KMX = :KMX AND POINT = :POINT "
+                             "AND DispensingDate = :DispensingDate AND DispensingTime = :DispensingTime;"));
+    q.bindValue(QStringLiteral(":Xml"), QStringLiteral("T"));
+    q.bindValue(QStringLiteral(":KMX"), kmx);
+    q.bindValue(QStringLiteral(":POINT"), point);
+    q.bindValue(QStringLiteral(":DispensingDate"), DateText(date));
+    q.bindValue(QStringLiteral(":DispensingTime"), TimeText(time));
+    return q.exec() || Fail(q, error);
+}
+
+bool TXmlDispensingStore::MarkTransferredById(const QVariant &id, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Xml WHERE ID = :ID;"));
+    q.bindValue(QStringLiteral(":Xml"), QStringLiteral("T"));
+    q.bindValue(QStringLiteral(":ID"), id);
+    return q.exec() || Fail(q, error);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+// Dealer identification of one controller or unit (T_KMX_XML).
+struct TDealerIdent
+{
+    QString Country;
+    QString Region;
+    QString Dealer;
+    QString Brand;
+};
+
+// One T_DISPENSING_DATA row as the XML order update writes it.
+struct TXmlDispensingRow
+{
+    QString Ordernumber;
+    QString Productnumber;
+    QString Productname;
+    QString Kmx;
+    int Point = 0;
+    QString SequenceNumber;
+    QString Xml;
+    QString Sparepart;
+    QString Country;
+    QString Region;
+    QString Dealer;
+    QString OrderItemID;
+    double OrderStocks = 0.0;
+    QString Usernumber;
+    QString Username;
+    double Volume = 0.0;
+    int Status = 0;
+    QDate DispensingDate;
+    QTime DispensingTime;
+};
+
+// The XML connectors' statements on the dispensing database, every value bound.
+class TXmlDispensingStore
+{
+public:
+    explicit TXmlDispensingStore(const QString &connectionName);
+
+    // Qualityname of a quality; empty without a row.
+    QString SparePart(int quality, QString *error = nullptr) const;
+    TDealerIdent Dealer(int kmx, QString *error = nullptr) const;
+    bool SaveDealer(int kmx, const TDealerIdent &ident, QString *error = nullptr) const;
+
+    bool AlreadyStored(const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const;
+    bool Insert(const TXmlDispensingRow &row, QString *error) const;
+    bool MarkTransferred(const QString &kmx, int point, const QDate &date, const QTime &time, QString *error) const;
+    bool MarkTransferredById(const QVariant &id, QString *error) const;
+
+private:
+    QString FConnectionName;
+};

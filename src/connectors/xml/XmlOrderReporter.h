@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+#include "XmlConnection.h"
+#include "XmlJobEnv.h"
+
+struct TCapturedDispensing;
+
+// Starts the order updates of finished dispensings and the retries of
+// unconfirmed rows with the connection in effect.
+class TXmlOrderReporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    TXmlOrderReporter(const TXmlJobEnv &env, QObject *parent = nullptr);
+
+    void SetConnection(const TXmlConnection &connection) { FConnection = connection; }
+    void SetSoftware(TSoftware software) { FEnv.Software = software; }
+    void SetTransferData(bool on) { FTransferData = on; }
+    // XmlDebugTest: the update, retry and alive jobs take their test answers.
+    void SetTest(bool on) { FTest = on; }
+
+    // A dispensing of the controller bus (TResultCapture::XmlOrderUpdate).
+    void XmlOrderUpdate(const TCapturedDispensing &record);
+    // A dispensing of a network unit.
+    void UnitOrderUpdate(const QString &werknummer, int unitNumber, int status, const QString &auftrag,
+        const QString &quality, const QString &qualityname, const QString &sequenceNo, const QString &bediener,
+        double liter, const QDateTime &when);
+    // The data view's double-click on a row; false when the row may not be retried.
+    bool RetryRow(const QVariant &id, const QString &xmlMark, const QString &ordernumber, const QString &sparepart,
+        const QString &country, const QString &region, const QString &dealer, const QString &orderItemId,
+        double orderStocks);
+
+signals:
+    void DatenAktualisieren();
+
+private:
+    TXmlJobEnv FEnv;
+    TXmlConnection FConnection;
+    bool FTransferData = true;
+    bool FTest = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include <QDir>
+#include <QSqlQuery>
+
+#include "ConnectorNetwork.h"
+#include "SerialTestEnv.h"
+#include "XmlJobEnv.h"
+
+// The serial test database plus the XML tables, a connector network and a job
+// environment with a short transfer guard.
+class TXmlTestEnv : public TSerialTestEnv
+{
+public:
+    TXmlTestEnv()
+    {
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("CREATE TABLE T_KMX_XML (ID INTEGER PRIMARY KEY AUTOINCREMENT, KMX INTEGER, "
+                              "Country VARCHAR(10), Region VARCHAR(10), Dealer VARCHAR(10), Brand VARCHAR(10))"));
+        q.exec(
+            QStringLiteral("CREATE TABLE T_SETTING (ID INTEGER PRIMARY KEY, Url VARCHAR(250), Username VARCHAR(100), "
+                           "Passwort VARCHAR(100), SubSystemName VARCHAR(100), APIservice VARCHAR(100))"));
+        q.exec(QStringLiteral("INSERT INTO T_SETTING (ID) VALUES (1)"));
+        for (int kmx = 0; kmx <= 36; ++kmx)
+            q.exec(QStringLiteral("INSERT INTO T_KMX_XML (KMX) VALUES (%1)").arg(kmx));
+    }
+
+    void SetDealer(int kmx, const QString &country, const QString &region, const QString &dealer)
+    {
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("UPDATE T_KMX_XML SET Country = ?, Region = ?, Dealer = ? WHERE KMX = ?"));
+        q.addBindValue(country);
+        q.addBindValue(region);
+        q.addBindValue(dealer);
+        q.addBindValue(kmx);
+        q.exec();
+    }
+
+    TXmlJobEnv JobEnv(TSoftware software)
+    {
+        TXmlJobEnv env { Context(), Network, Connection(), software };
+        env.TimeoutMs = 3000;
+        env.TestAnswerFolder = Path();
+        return env;
+    }
+
+    TConnectorNetwork Network;
+};

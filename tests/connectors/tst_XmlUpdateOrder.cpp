@@ -1,0 +1,326 @@
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "CapturedDispensing.h"
+#include "LineListModel.h"
+#include "MonitorOutput.h"
+#include "StubWebService.h"
+#include "XMLUpdateOrder.h"
+#include "XmlOrderReporter.h"
+#include "XmlTestEnv.h"
+
+namespace {
+
+QByteArray Confirmation(const QString &orderNo)
+{
+    return QStringLiteral(
+        "<MESSAGE><RESULT><RESPONSE NAME=\"UpdateOrder\"><DATA><ORDER_ITEM ORDER_NO=\"%1\" OIID=\"1\"/>"
+        "</DATA></RESPONSE></RESULT></MESSAGE>")
+        .arg(orderNo)
+        .toUtf8();
+}
+
+// 4.00 l of quality 041 "OIL41" at address 3 ('2'), point 2, order 100988.
+TCapturedDispensing Record(double liter = 4.0, const QTime &time = QTime(11, 30))
+{
+    TCapturedDispensing r;
+    r.Buchstabe = '2';
+    r.ADR = 3;
+    r.POINT = 2;
+    r.Status = 1;
+    r.Liter = liter;
+    r.Auftrag = "00000100988";
+    r.Order = "100988";
+    r.DispensingDate = QDate(2020, 12, 1);
+    r.DispensingTime = time;
+    r.Productnumber = "041 ";
+    r.Productname = " OIL41";
+    r.Bediener = "007";
+    r.SequenceNo = "0001";
+    return r;
+}
+
+} // namespace
+
+// The order update of a dispensing, the row marks and the retry.
+class TestXmlUpdateOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void UpdateOfRecordedItem();
+    void NewWithoutRecordedRequest();
+    void SameDispensingTwiceWritesOnce();
+    void TransferOffWritesRowOnly();
+    void MarkPerSoftware_data();
+    void MarkPerSoftware();
+    void DecimalCommaSystemStillSendsPoint();
+    void TransportFailureKeepsMarkAndIsShown();
+    void FailedInsertIsReported();
+    void TestModeIsConfirmed();
+    void UnitUpdateUsesUnitKeys();
+    void RetrySendsStoredStocksAndMarksRow();
+    void RetryOnlyForEcarosDashRows_data();
+    void RetryOnlyForEcarosDashRows();
+    void RetryTestAnswerFromFile();
+
+private:
+    void RecordItem(const QString &section, const QString &stocks);
+    QSqlRecord OnlyRow() const;
+    bool WaitForRequests(int count);
+
+    std::unique_ptr<TXmlTestEnv> FEnv;
+    std::unique_ptr<TStubWebService> FStub;
+    std::unique_ptr<TXmlOrderReporter> FReporter;
+};
+
+void TestXmlUpdateOrder::init()
+{
+    FEnv = std::make_unique<TXmlTestEnv>();
+    FEnv->SetDealer(3, "DEU", "200", "12345");
+    FStub = std::make_unique<TStubWebService>();
+    QVERIFY(FStub->Listen());
+    FStub->Answer = Confirmation("100988");
+    FReporter = std::make_unique<TXmlOrderReporter>(FEnv->JobEnv(pEcaros));
+    FReporter->SetConnection({ FStub->Url(), "u", "p", {}, {} });
+}
+
+void TestXmlUpdateOrder::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+    FReporter.reset();
+    FStub.reset();
+    FEnv.reset();
+}
+
+void TestXmlUpdateOrder::RecordItem(const QString &section, const QString &stocks)
+{
+    const TIniFile xmlDat(FEnv->Context().Paths().DirUserData + "xml.dat");
+    xmlDat.WriteString(section, "ORDER_NO", "100988");
+    xmlDat.WriteString(section, "SPAREPART_NO", "DMS-OIL");
+    xmlDat.WriteString(section, "COUNTRY_CODE", "AUT");
+    xmlDat.WriteString(section, "REGION", "9");
+    xmlDat.WriteString(section, "DEALER", "555");
+    xmlDat.WriteString(section, "ORDER_ITEM_ID", "7");
+    xmlDat.WriteString(section, "STOCKS_TYPE_ORDER", stocks);
+}
+
+QSqlRecord TestXmlUpdateOrder::OnlyRow() const
+{
+    const QList<QSqlRecord> rows = FEnv->Rows();
+    return rows.size() == 1 ? rows.first() : QSqlRecord();
+}
+
+bool TestXmlUpdateOrder::WaitForRequests(int count)
+{
+    QDeadlineTimer deadline(5000);
+    while (FStub->Requests.size() < count && !deadline.hasExpired())
+        QTest::qWait(20);
+    return FStub->Requests.size() == count;
+}
+
+void TestXmlUpdateOrder::UpdateOfRecordedItem()
+{
+    RecordItem("22", "7.5");
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    const QSqlRecord row = OnlyRow();
+    QCOMPARE(row.value("OrderItemID").toString(), QString("7"));
+    QCOMPARE(row.value("OrderStocks").toDouble(), 11.5);
+    QCOMPARE(row.value("Ordernumber").toString(), QString("100988"));
+    QCOMPARE(row.value("KMX").toString(), QString("2"));
+    QCOMPARE(row.value("Productnumber").toString(), QString("041"));
+    QCOMPARE(row.value("Productname").toString(), QString("OIL41"));
+    QCOMPARE(row.value("Sparepart").toString(), QString("DMS-OIL"));
+    QCOMPARE(row.value("Username").toString(), QString("007"));
+    const QByteArray body = FStub->Requests.first().Body;
+    QVERIFY(body.contains("<REQUEST NAME=\"UpdateOrder\" DTD=\"WorkshopOrder\" VERSION=\"1.3.0.0\""));
+    QVERIFY(body.contains("<PARAM NAME=\"COUNTRY_CODE\" VALUE=\"AUT\"/><PARAM NAME=\"REGION\" VALUE=\"9\"/>"
+                          "<PARAM NAME=\"DEALER\" VALUE=\"555\"/><PARAM NAME=\"ORDER_NO\" VALUE=\"100988\"/>"
+                          "<PARAM NAME=\"OPTION\" VALUE=\"Update\"/>"));
+    QVERIFY2(
+        body.contains("<DATA><ORDER_ITEM OIID=\"1\"><ORDER_ITEM_ID>7</ORDER_ITEM_ID><SPAREPART SID=\"\" ORIGIN=\"\">"
+                      "<SPAREPART_NO>DMS-OIL</SPAREPART_NO><STOCKS TYPE=\"ORDER\" UNIT=\"NUMBER\">11.50</STOCKS>"),
+        body.constData());
+    // The section is used once.
+    QVERIFY(!TIniFile(FEnv->Context().Paths().DirUserData + "xml.dat").SectionExists("22"));
+}
+
+void TestXmlUpdateOrder::NewWithoutRecordedRequest()
+{
+    RecordItem("22", "7.5");
+    TIniFile(FEnv->Context().Paths().DirUserData + "xml.dat").WriteString("22", "ORDER_NO", "999"); // another order
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    const QByteArray body = FStub->Requests.first().Body;
+    QVERIFY(body.contains("<PARAM NAME=\"COUNTRY_CODE\" VALUE=\"DEU\"/>"));
+    QVERIFY(body.contains("<PARAM NAME=\"OPTION\" VALUE=\"New\"/>"));
+    QVERIFY2(body.contains("<ORDER_ITEM OIID=\"\" PACKET_REF=\"\"><SPAREPART SID=\"\" ORIGIN=\"\">"
+                           "<SPAREPART_NO>OIL41</SPAREPART_NO><STOCKS TYPE=\"ORDER\" UNIT=\"NUMBER\">4.00</STOCKS>"),
+        body.constData());
+    QVERIFY(!body.contains("ORDER_ITEM_ID"));
+    QCOMPARE(OnlyRow().value("OrderStocks").toDouble(), 4.0);
+    QCOMPARE(OnlyRow().value("OrderItemID").toString(), QString(""));
+}
+
+void TestXmlUpdateOrder::SameDispensingTwiceWritesOnce()
+{
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    FReporter->XmlOrderUpdate(Record());
+    // A different dispensing afterwards shows the second one was passed over.
+    FReporter->XmlOrderUpdate(Record(4.0, QTime(11, 31)));
+    QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 2, 5000);
+    QVERIFY(WaitForRequests(2));
+}
+
+void TestXmlUpdateOrder::TransferOffWritesRowOnly()
+{
+    FReporter->SetTransferData(false);
+    QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
+    FReporter->XmlOrderUpdate(Record());
+    QVERIFY(refreshed.wait(5000));
+    QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
+    QTest::qWait(0);
+    QCOMPARE(FStub->Requests.size(), 0);
+}
+
+void TestXmlUpdateOrder::MarkPerSoftware_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("ecaros") << int(pEcaros) << "-";
+    QTest::newRow("vaudispro") << int(pVaudisPro) << "V";
+}
+
+void TestXmlUpdateOrder::MarkPerSoftware()
+{
+    QFETCH(int, software);
+    QFETCH(QString, mark);
+    FStub->Answer = Confirmation("4711"); // confirms another order: not this report
+    FReporter->SetSoftware(TSoftware(software));
+    QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
+    FReporter->XmlOrderUpdate(Record());
+    // Once after the insert, once after the answer.
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.size(), 2, 5000);
+    QCOMPARE(FStub->Requests.size(), 1);
+    QCOMPARE(OnlyRow().value("Xml").toString(), mark);
+}
+
+void TestXmlUpdateOrder::DecimalCommaSystemStillSendsPoint()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RecordItem("22", "7,5"); // written by a decimal-comma system
+    FReporter->XmlOrderUpdate(Record(4.0));
+    QVERIFY(WaitForRequests(1));
+    QVERIFY2(FStub->Requests.first().Body.contains(">11.50</STOCKS>"), FStub->Requests.first().Body.constData());
+}
+
+void TestXmlUpdateOrder::TransportFailureKeepsMarkAndIsShown()
+{
+    FStub.reset(); // nobody listens any more
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QString url = QString("http://127.0.0.1:%1/dms").arg(probe.serverPort());
+    probe.close();
+    FReporter->SetConnection({ url, {}, {}, {}, {} });
+    QVERIFY(!FEnv->Context().Output().DebugMode());
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_VERIFY_WITH_TIMEOUT(FEnv->Context().Output().XmlModel()->Count() > 0, 5000);
+    QVERIFY(FEnv->Context().Output().XmlModel()->Lines().first().startsWith("HTTP error"));
+    QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
+}
+
+void TestXmlUpdateOrder::FailedInsertIsReported()
+{
+    QSqlQuery(FEnv->Db()).exec("DROP TABLE T_DISPENSING_DATA");
+    FReporter->SetTransferData(false);
+    QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
+    FReporter->XmlOrderUpdate(Record());
+    QVERIFY(refreshed.wait(5000));
+    QFile errors(FEnv->Context().Paths().ErrorIniFile());
+    QVERIFY(errors.open(QIODevice::ReadOnly));
+    QVERIFY(errors.readAll().contains("XMLUpdateOrder SQL EXCEPTION: "));
+}
+
+void TestXmlUpdateOrder::TestModeIsConfirmed()
+{
+    FReporter->SetTest(true);
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    QCOMPARE(FStub->Requests.size(), 0);
+}
+
+void TestXmlUpdateOrder::UnitUpdateUsesUnitKeys()
+{
+    QSqlQuery(FEnv->Db()).exec("INSERT INTO T_KMX_XML (KMX) VALUES (105)");
+    FEnv->SetDealer(105, "CHE", "5", "105105");
+    FReporter->UnitOrderUpdate(
+        "SN-77", 5, 1, "0100988", "041", "OIL41", "0002", "012", 2.5, QDateTime(QDate(2020, 12, 1), QTime(9, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    QCOMPARE(OnlyRow().value("KMX").toString(), QString("L5"));
+    QCOMPARE(OnlyRow().value("POINT").toInt(), 1);
+    QVERIFY(FStub->Requests.first().Body.contains("VALUE=\"105105\""));
+}
+
+void TestXmlUpdateOrder::RetrySendsStoredStocksAndMarksRow()
+{
+    FReporter->SetTransferData(false);
+    RecordItem("22", "7.5");
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
+    const QSqlRecord row = OnlyRow();
+    QCOMPARE(row.value("Xml").toString(), QString("-"));
+    QVERIFY(FReporter->RetryRow(row.value("ID"), row.value("Xml").toString(), row.value("Ordernumber").toString(),
+        row.value("Sparepart").toString(), row.value("Country").toString(), row.value("Region").toString(),
+        row.value("Dealer").toString(), row.value("OrderItemID").toString(), row.value("OrderStocks").toDouble()));
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    const QByteArray body = FStub->Requests.first().Body;
+    QVERIFY(body.contains("<PARAM NAME=\"OPTION\" VALUE=\"Update\"/>"));
+    QVERIFY2(body.contains("<ORDER_ITEM OIID=\"1\"><ORDER_ITEM_ID>7</ORDER_ITEM_ID>"), body.constData());
+    QVERIFY(body.contains(">11.50</STOCKS>"));
+}
+
+void TestXmlUpdateOrder::RetryOnlyForEcarosDashRows_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<bool>("retried");
+    QTest::newRow("ecaros dash") << int(pEcaros) << " - " << true;
+    QTest::newRow("ecaros T") << int(pEcaros) << "T" << false;
+    QTest::newRow("ecaros V") << int(pEcaros) << "V" << false;
+    QTest::newRow("vaudispro dash") << int(pVaudisPro) << "-" << false;
+}
+
+void TestXmlUpdateOrder::RetryOnlyForEcarosDashRows()
+{
+    QFETCH(int, software);
+    QFETCH(QString, mark);
+    QFETCH(bool, retried);
+    FReporter->SetSoftware(TSoftware(software));
+    QCOMPARE(FReporter->RetryRow(1, mark, "100988", "OIL41", "DEU", "200", "12345", "7", 1.0), retried);
+}
+
+void TestXmlUpdateOrder::RetryTestAnswerFromFile()
+{
+    FReporter->SetTransferData(false);
+    FReporter->SetTest(true);
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
+    QFile answer(FEnv->Path() + "/updateorder.xml");
+    QVERIFY(answer.open(QIODevice::WriteOnly));
+    answer.write(Confirmation("100988"));
+    answer.close();
+    QVERIFY(FReporter->RetryRow(OnlyRow().value("ID"), "-", "100988", "OIL41", "", "", "", "", 4.0));
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    QCOMPARE(FStub->Requests.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestXmlUpdateOrder)
+#include "tst_XmlUpdateOrder.moc"
