@@ -123,6 +123,14 @@ void TDataView::DayChanged(const QDate &today)
     emit RangeChanged(FStart, FEnde, true);
 }
 
+void TDataView::ClockTick(const QDate &today)
+{
+    if (!FToday.isValid())
+        FToday = today;
+    else if (today != FToday)
+        DayChanged(today);
+}
+
 bool TDataView::DBGridDataTitleClick(int column)
 {
     if (FQuery.Automatic() || !FModel->query().isActive() || FModel->rowCount() == 0)

@@ -51,6 +51,8 @@ public slots:
     void DateTimePickerDataStartChange(const QDate &start, const QDate &ende);
     // The day changed: automatic mode follows it with the last seven days.
     void DayChanged(const QDate &today);
+    // The main window's clock: DayChanged once the date moves on.
+    void ClockTick(const QDate &today);
     bool DBGridDataTitleClick(int column);
     void DBGridDataDblClick(int row);
 

@@ -26,6 +26,8 @@
 #include "AppManager.h"
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
+#include "DataView.h"
+#include "DataViewModel.h"
 #include "DebugModeView.h"
 #include "FrmDataModul.h"
 #include "FrmVerbindung.h"
@@ -52,6 +54,7 @@
 #include "PageProtocol.h"
 #include "PageSoftware.h"
 #include "PageStart.h"
+#include "PageTransact.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RestartPolicy.h"
@@ -107,7 +110,10 @@ void TFormMain::CreatePages()
     FOrderList = new TOrderList(this);
     FOrderImport = new TOrderFileImport(FContext, *FOrderList, this);
     FPageOrders = new TPageOrders(*FOrderList, FPages);
-    FPageTransact = new TGroupPage(FPages);
+    // The stored dispensings on the default connection of the database module.
+    FDataView = new TDataView(QLatin1String(QSqlDatabase::defaultConnection), this);
+    FPageTransact = new TPageTransact(FContext, *FDataView, FPages);
+    FPageTransact->SetProgrammstart([this] { return Programmstart(); });
     FPageProtocol = new TPageProtocol(FContext, FPages);
     FPageAdministration = new QTabWidget(FPages);
     CreateDatabasePages();
@@ -445,6 +451,10 @@ void TFormMain::LanguageSwitched()
         FPageConnection->ComPort()->isEnabled() ? captions.Connect : captions.Disconnect);
     FImportFolder->SetOkCaption(captions.Ok);
     FWorkshop->SetOkCaption(captions.Ok);
+    QStringList dataTitles;
+    for (int tag : TDataViewModel::TitleTags())
+        dataTitles << FLanguage->Text(tag);
+    FPageTransact->SetTitles(dataTitles);
 }
 
 void TFormMain::ApplySoftwareCaption()
@@ -495,6 +505,7 @@ void TFormMain::TimerTimeTimer()
         locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("   ")
             + locale.toString(now.time(), QLocale::LongFormat));
     FWochentag = now.date().dayOfWeek();
+    FDataView->ClockTick(now.date());
 }
 
 void TFormMain::TimerRestartAppTimer()
@@ -662,6 +673,8 @@ void TFormMain::CreateViews()
     FSelectionView = new TSoftwareSelectionView(*FSelection, widgets, FContext.Output(), *FLanguage, this);
     connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
     connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FSelectionView, &TSoftwareSelectionView::DataGridChanged, FPageTransact, &TPageTransact::SetDataGrid);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FDataView, &TDataView::SetSoftware);
     // The order list: its size decides the question on a switch, a confirmed
     // switch empties it, and the new system decides its format and import.
     FSelection->SetOrderCount([this] { return FOrderList->Count(); });
@@ -725,6 +738,7 @@ void TFormMain::CreateSerialLink()
     FFormVerbindung = new TFormVerbindung(FContext, QLatin1String(QSqlDatabase::defaultConnection), this);
     connect(FPageConnection->ConnectButton(), &QPushButton::clicked, this, &TFormMain::ButtonSaveComConnectionClick);
     connect(FFormVerbindung, &TFormVerbindung::PortOpened, this, [this] { ShowComConnected(true); });
+    connect(FFormVerbindung, &TFormVerbindung::DatenAktualisieren, FDataView, &TDataView::DatenAktualisieren);
     connect(FPageDebug, &TPageDebug::SendTelegramRequested, FFormVerbindung,
         [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); });
     FOrderLookup = std::make_unique<TOrderListLookup>(*FOrderList);

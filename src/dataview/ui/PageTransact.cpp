@@ -121,6 +121,7 @@ void TPageTransact::BuildLayout()
     exportLayout->addStretch();
 
     FImportButton = new QPushButton(QStringLiteral("Datei öffnen"), this);
+    FImportButton->setObjectName(QStringLiteral("ButtonImportDataFromFile"));
     FCounter = new QLabel(this);
     FCounter->setMinimumWidth(80);
     exportLayout->addWidget(FImportButton);
