@@ -26,6 +26,8 @@
 #include "AppManager.h"
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
+#include "DataView.h"
+#include "DataViewModel.h"
 #include "DebugModeView.h"
 #include "DispensingReporting.h"
 #include "FileExchangeSettings.h"
@@ -57,6 +59,7 @@
 #include "PageProtocol.h"
 #include "PageSoftware.h"
 #include "PageStart.h"
+#include "PageTransact.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RestartPolicy.h"
@@ -114,7 +117,10 @@ void TFormMain::CreatePages()
     FOrderList = new TOrderList(this);
     FOrderImport = new TOrderFileImport(FContext, *FOrderList, this);
     FPageOrders = new TPageOrders(*FOrderList, FPages);
-    FPageTransact = new TGroupPage(FPages);
+    // The stored dispensings on the default connection of the database module.
+    FDataView = new TDataView(FDataModule.ConnectionName(), this);
+    FPageTransact = new TPageTransact(FContext, *FDataView, FPages);
+    FPageTransact->SetProgrammstart([this] { return Programmstart(); });
     FPageProtocol = new TPageProtocol(FContext, FPages);
     FPageAdministration = new QTabWidget(FPages);
     CreateDatabasePages();
@@ -460,6 +466,10 @@ void TFormMain::LanguageSwitched()
     FImportFolder->SetOkCaption(captions.Ok);
     FWorkshop->SetOkCaption(captions.Ok);
     FPageEinstellung->SetButtonCaptions(captions.Ok, captions.Save);
+    QStringList dataTitles;
+    for (int tag : TDataViewModel::TitleTags())
+        dataTitles << FLanguage->Text(tag);
+    FPageTransact->SetTitles(dataTitles);
 }
 
 void TFormMain::ApplySoftwareCaption()
@@ -510,6 +520,7 @@ void TFormMain::TimerTimeTimer()
         locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("   ")
             + locale.toString(now.time(), QLocale::LongFormat));
     FWochentag = now.date().dayOfWeek();
+    FDataView->ClockTick(now.date());
 }
 
 void TFormMain::TimerRestartAppTimer()
@@ -677,6 +688,8 @@ void TFormMain::CreateViews()
     FSelectionView = new TSoftwareSelectionView(*FSelection, widgets, FContext.Output(), *FLanguage, this);
     connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
     connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FSelectionView, &TSoftwareSelectionView::DataGridChanged, FPageTransact, &TPageTransact::SetDataGrid);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FDataView, &TDataView::SetSoftware);
     // The order list: its size decides the question on a switch, a confirmed
     // switch empties it, and the new system decides its format and import.
     FSelection->SetOrderCount([this] { return FOrderList->Count(); });
@@ -740,6 +753,7 @@ void TFormMain::CreateSerialLink()
     FFormVerbindung = new TFormVerbindung(FContext, FDataModule.ConnectionName(), this);
     connect(FPageConnection->ConnectButton(), &QPushButton::clicked, this, &TFormMain::ButtonSaveComConnectionClick);
     connect(FFormVerbindung, &TFormVerbindung::PortOpened, this, [this] { ShowComConnected(true); });
+    connect(FFormVerbindung, &TFormVerbindung::DatenAktualisieren, FDataView, &TDataView::DatenAktualisieren);
     connect(FPageDebug, &TPageDebug::SendTelegramRequested, FFormVerbindung,
         [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); });
     FOrderLookup = std::make_unique<TOrderListLookup>(*FOrderList);
@@ -786,7 +800,7 @@ void TFormMain::CreateDispensingReporting()
 
 void TFormMain::CreateXmlConnector()
 {
-    FXmlConnector = new TXmlConnector(FContext, QLatin1String(QSqlDatabase::defaultConnection), this);
+    FXmlConnector = new TXmlConnector(FContext, FDataModule.ConnectionName(), this);
     FXmlConnector->AttachSerialLink(*FFormVerbindung);
     FXmlConnector->SetSoftware(FSelection->TarvexSoftware());
     FXmlConnector->SetTest(TDebugSettings::Read(FContext.Ini()).XmlTest);

@@ -1,0 +1,114 @@
+#include "DataExport.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTimer>
+
+#include "DataViewModel.h"
+
+TDataExport::TDataExport(TDataViewModel &model, QObject *parent)
+    : QObject(parent)
+    , FModel(model)
+{
+    // A view that is reloaded under a running export would mix two results.
+    connect(&FModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (FRunning)
+            Finish(false, QStringLiteral("The data view was reloaded during the export"));
+    });
+}
+
+QString TDataExport::SeparatorText(int index)
+{
+    switch (index) {
+    case 0:
+        return QStringLiteral(",");
+    case 1:
+        return QStringLiteral(";");
+    case 2:
+        return QStringLiteral("|");
+    case 3:
+        return QStringLiteral("\t");
+    default:
+        return QStringLiteral(" ");
+    }
+}
+
+QString TDataExport::ProposedName(const QDateTime &now)
+{
+    return QStringLiteral("Export-") + now.toString(QStringLiteral("dd-MM-yyyy-hh-mm"));
+}
+
+QList<int> TDataExport::ExportedColumns(bool costCentre)
+{
+    QList<int> columns;
+    for (int column = TDataViewModel::colOrdernumber; column <= TDataViewModel::colDispensingTime; ++column)
+        if (column != TDataViewModel::colCostCentre || costCentre)
+            columns << column;
+    return columns;
+}
+
+bool TDataExport::Start(const QString &path, int separatorIndex, bool headline, bool costCentre, int totalRows)
+{
+    if (FRunning)
+        return false;
+    FPath = path;
+    FSeparator = SeparatorText(separatorIndex);
+    FColumns = ExportedColumns(costCentre);
+    FLines.clear();
+    FRow = 0;
+    FTotal = qMax(totalRows, FModel.rowCount());
+    FRunning = true;
+    if (headline) {
+        QString line;
+        for (int column : FColumns)
+            line += FModel.Title(column) + FSeparator;
+        FLines << line << QString();
+    }
+    emit Progress(0, FTotal);
+    QTimer::singleShot(0, this, &TDataExport::Step);
+    return true;
+}
+
+void TDataExport::Step()
+{
+    if (!FRunning)
+        return;
+    for (int written = 0; written < CHUNK_ROWS; ++written) {
+        if (FRow >= FModel.rowCount()) {
+            if (!FModel.canFetchMore())
+                break;
+            FModel.fetchMore();
+            if (FRow >= FModel.rowCount())
+                break;
+        }
+        QString line;
+        for (int column : FColumns)
+            line += FModel.data(FModel.index(FRow, column)).toString() + FSeparator;
+        FLines << line;
+        ++FRow;
+    }
+    FTotal = qMax(FTotal, FRow);
+    emit Progress(FRow, FTotal);
+    if (FRow < FModel.rowCount() || FModel.canFetchMore()) {
+        QTimer::singleShot(0, this, &TDataExport::Step);
+        return;
+    }
+    QSaveFile file(FPath);
+    QStringEncoder encoder(QStringConverter::Latin1);
+    QByteArray content;
+    for (const QString &line : FLines)
+        content += encoder.encode(line) + QByteArrayLiteral("\r\n");
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        Finish(false, QStringLiteral("Export to ") + FPath + QStringLiteral(" failed: ") + file.errorString());
+        return;
+    }
+    Finish(true, QString());
+}
+
+void TDataExport::Finish(bool ok, const QString &error)
+{
+    FRunning = false;
+    FLines.clear();
+    emit Finished(ok, error);
+}
