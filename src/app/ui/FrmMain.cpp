@@ -28,6 +28,7 @@
 #include "DatabaseBackup.h"
 #include "DebugModeView.h"
 #include "FrmDataModul.h"
+#include "FormConfigWLAN.h"
 #include "FrmVerbindung.h"
 #include "GroupPage.h"
 #include "ImportFolderGroup.h"
@@ -39,6 +40,9 @@
 #include "MasterData.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
+#include "NetworkRecords.h"
+#include "NetworkUnits.h"
+#include "NetworkUnitsView.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderListLookup.h"
@@ -46,15 +50,19 @@
 #include "PageDatabase.h"
 #include "PageDebug.h"
 #include "PageDebugSettings.h"
+#include "PageMobidos.h"
+#include "PageNetwork.h"
 #include "PageEinstellung.h"
 #include "PageOrders.h"
 #include "PagePassword.h"
 #include "PageProtocol.h"
 #include "PageSoftware.h"
 #include "PageStart.h"
+#include "PageUnitAdmin.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RestartPolicy.h"
+#include "ResultCapture.h"
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
@@ -64,7 +72,10 @@
 #include "SoftwareSelectionView.h"
 #include "ThreadCleanUp.h"
 #include "TrayIcon.h"
+#include "UnitLink.h"
+#include "UnitRegistry.h"
 #include "Version.h"
+#include "WlanConfig.h"
 #include "WorkshopGroup.h"
 
 namespace {
@@ -93,6 +104,7 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateShortcuts();
     CreateViews();
     CreateSerialLink();
+    CreateNetworkUnits();
     FormCreate();
 }
 
@@ -111,9 +123,8 @@ void TFormMain::CreatePages()
     FPageProtocol = new TPageProtocol(FContext, FPages);
     FPageAdministration = new QTabWidget(FPages);
     CreateDatabasePages();
-    FPageMobidos = new TGroupPage(FPages);
     FPageMonitor = new TMonitorView(output.StatusModel(), false, FPages);
-    FPageNetwork = new TMonitorView(output.NetworkModel(), true, FPages);
+    CreateNetworkUnitPages();
     FPageDebug = new TPageDebug(output, FPages);
     FPageXml = new TMonitorView(output.XmlModel(), false, FPages);
 
@@ -314,6 +325,7 @@ void TFormMain::FormShow()
     FPageDebugSettings->XmlTest()->setChecked(FDebugSettings.XmlTest);
     FPageDebugSettings->DebugStart()->setChecked(FDebugSettings.OnStart);
     LoadConfiguration();
+    StartNetworkUnits();
     if (FDebugSettings.OnStart)
         FDebugModeView->Toggle();
     StartWatchdog();
@@ -707,8 +719,7 @@ void TFormMain::CreateViews()
         FPageAdministration, FPageDebugSettings };
     FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
     FDebugModeView->SetDebugSectionExists([this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
-    FDebugModeView->SetUdpActive(
-        [this] { return FContext.Ini().ReadFlag(QStringLiteral("NETWORK"), QStringLiteral("Connect")); });
+    FDebugModeView->SetUdpActive([this] { return FNetworkUnits->Connected(); });
     connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
     connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
 
@@ -789,4 +800,76 @@ void TFormMain::ShowComConnected(bool connected)
     // German captions of the design; the language captions BUTTON_CONNECT and
     // BUTTON_DISCONNECT replace them once the language texts are wired.
     FPageConnection->ConnectButton()->setText(connected ? QStringLiteral("Trennen") : QStringLiteral("Verbinden"));
+}
+
+// ---- network dispensing units -------------------------------------------------
+
+void TFormMain::CreateNetworkUnitPages()
+{
+    // The engine works on the database module's connection; it exists before
+    // the pages because they show its models.
+    FNetworkUnits = new TNetworkUnits(FContext, FDataModule.ConnectionName(), this);
+    FPageMobidos = new TPageMobidos(*FNetworkUnits, FPages);
+    FPageNetwork =
+        new TPageNetwork(new TMonitorView(FContext.Output().NetworkModel(), true), FNetworkUnits->Pending(), FPages);
+}
+
+void TFormMain::CreateNetworkUnits()
+{
+    TNetworkUnits &units = *FNetworkUnits;
+    FPageUnitAdmin = new TPageUnitAdmin(FPageAdministration);
+    FPageAdministration->addTab(FPageUnitAdmin, QStringLiteral("Abgabeeinheit"));
+    FNetworkUnitsView =
+        new TNetworkUnitsView(units, FContext.Output(), { FPages, FPageUnitAdmin, FPageMobidos, FPageNetwork }, this);
+    connect(FNetworkUnitsView, &TNetworkUnitsView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FPageUnitAdmin->ButtonConfigWLAN(), &QPushButton::clicked, this, &TFormMain::ButtonConfigWLANClick);
+
+    units.SetReleaseDecision(&FFormVerbindung->ReleaseDecision());
+    units.SetOrderLookup(FOrderLookup.get());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, [this](TSoftware software) {
+        FNetworkUnits->SetSoftware(software);
+        FPageMobidos->SetSoftware(software);
+    });
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, this,
+        [this](bool on) { FNetworkUnits->SetTransmitToEDP(on); });
+    // A stored unit record restarts the same export timer as a bus record.
+    // The data file of the file-based systems is written by whoever handles
+    // the bus capture's DataProtokollExport; TNetworkRecords emits its own.
+    connect(&units.Records(), &TNetworkRecords::ExportKick, &FFormVerbindung->Capture(), &TResultCapture::ExportKick);
+    connect(
+        &units.Records(), &TNetworkRecords::DatenAktualisieren, FFormVerbindung, &TFormVerbindung::DatenAktualisieren);
+
+    FPageMobidos->SetGerman([this] { return FLanguage->Sprache() == 0; });
+    FPageMobidos->SetConfirm([this](const QString &question) {
+        return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
+                   question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+    FAdminLockView->AddProtectedControl(FPageMobidos->UnitControls());
+    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxUDP());
+    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxMobidosWLAN());
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, [this] {
+        QStringList captions;
+        for (int number : { 8200, 8210, 8160, 4050, 8170, 8180, 8000, 8190 })
+            captions.append(FLanguage->Text(number));
+        FNetworkUnits->Registry().SetCaptions(captions);
+        FPageMobidos->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save);
+    });
+}
+
+void TFormMain::StartNetworkUnits()
+{
+    FNetworkUnits->SetSoftware(FSelection->TarvexSoftware());
+    FPageMobidos->SetSoftware(FSelection->TarvexSoftware());
+    FNetworkUnitsView->ApplyStoredSwitch();
+}
+
+void TFormMain::ButtonConfigWLANClick()
+{
+    const quint8 key =
+        WlanKeyFromSetting(FContext.Ini().ReadString(QStringLiteral("NETWORK"), QStringLiteral("WlanKey")));
+    TFormConfigWLAN dialog(
+        key, [this](int number) { return FLanguage->Text(number); }, this);
+    dialog.SetStartValues(FNetworkUnits->Link().ServerIP());
+    dialog.exec();
 }

@@ -40,6 +40,11 @@ class TPageEinstellung;
 class TPageProtocol;
 class TPageStart;
 class TTrayIcon;
+class TNetworkUnits;
+class TNetworkUnitsView;
+class TPageMobidos;
+class TPageNetwork;
+class TPageUnitAdmin;
 
 // The main window. It composes the tab pages and runs the start, first-show
 // and close sequences; the behaviour itself lives in the engines it calls.
@@ -86,6 +91,7 @@ public:
     void Sprachumschaltung();
     void ApplySoftwareSelection();
     TFormVerbindung *FormVerbindung() const { return FFormVerbindung; }
+    TNetworkUnits &NetworkUnits() const { return *FNetworkUnits; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -132,6 +138,12 @@ private:
     void ShowComConnected(bool connected);
     void ConnectComPortAtStart();
 
+    // Network dispensing units: the engine, its pages and its wiring.
+    void CreateNetworkUnitPages();
+    void CreateNetworkUnits();
+    void StartNetworkUnits();
+    void ButtonConfigWLANClick();
+
     TAppContext &FContext;
     TDataModule1 &FDataModule;
     TDatabaseBackup *FDatabaseBackup;
@@ -146,9 +158,9 @@ private:
     QTabWidget *FPageAdministration;
     TPageEinstellung *FPageEinstellung;
     TPageDatabase *FPageDatabase;
-    TGroupPage *FPageMobidos;
+    TPageMobidos *FPageMobidos;
     TMonitorView *FPageMonitor;
-    TMonitorView *FPageNetwork;
+    TPageNetwork *FPageNetwork;
     TPageDebug *FPageDebug;
     TPagePassword *FPagePassword;
     TPageSoftware *FPageSoftware;
@@ -173,6 +185,9 @@ private:
     QList<QLabel *> FStatusPanels;
     QLabel *FLed;
     TFormVerbindung *FFormVerbindung = nullptr;
+    TNetworkUnits *FNetworkUnits = nullptr;
+    TNetworkUnitsView *FNetworkUnitsView = nullptr;
+    TPageUnitAdmin *FPageUnitAdmin = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;
