@@ -32,6 +32,7 @@ PTY=$(head -n 1 "$DEMO/kmxbus.log")
 echo "demo: controller bus on $PTY"
 
 export TARVEX_PROGRAMDATA="$DEMO"
+UNIT_PORT=64936
 "$BIN/tarvex-setup" \
   --set "Administration/Software=0" --set "Administration/Ordercheck=0" \
   --set "Administration/Network=$EXCHANGE/" --set "Administration/EDV=1" \
@@ -39,7 +40,15 @@ export TARVEX_PROGRAMDATA="$DEMO"
   --set "FILE/Order=Orders.txt" --set "FILE/Data=Data.txt" \
   --set "COM/Port=$PTY" --set "COM/Baudrate=9600" --set "COM/Connect=1" \
   --set "COM/Timeout=300" --set "COM/Polling=400" \
-  --set "NETWORK/Broadcast=127.0.0.1" >/dev/null
+  --set "NETWORK/Broadcast=127.0.0.1" --set "NETWORK/Connect=1" \
+  --set "NETWORK/UDP=$UNIT_PORT" >/dev/null
+
+# One LAN unit on 127.0.0.1 asks for order 4711 and reports a finished
+# dispensing every 30 s; it ends by itself after ten minutes.
+"$BIN/tarvex-unitemu" --port "$UNIT_PORT" --order 4711 --repeat 30 --seconds 600 \
+  > "$DEMO/unitemu.log" 2>&1 &
+pids+=($!)
+echo "demo: LAN unit on 127.0.0.1:$UNIT_PORT, telegrams in $DEMO/unitemu.log"
 
 # Record type 01, workshop 0000, order, position 0001, quality 00 (any
 # product), 5 litres at most.

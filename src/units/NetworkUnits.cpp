@@ -218,3 +218,16 @@ bool TNetworkUnits::SaveDealerValues(int row, const TKmxCodes &codes)
         QStringLiteral("FormMain.SaveMobidosCountry-Abgabeeinheit:SQL EXCEPTION: ") + query.lastError().text());
     return false;
 }
+
+void TNetworkUnits::DeleteUnit(int row)
+{
+    if (row < 0 || row >= FRegistry->rowCount())
+        return;
+    FRegistry->Remove(row);
+    SaveRegistry();
+}
+
+QString TNetworkUnits::QualityDesignation(const QString &quality) const
+{
+    return FMasterData->ProduktQualityBezeichnung(quality).Designation;
+}

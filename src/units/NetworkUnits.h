@@ -58,6 +58,11 @@ public:
     // Dealer values of a unit (T_KMX_XML under unit number + 100).
     TKmxCodes DealerValues(int row);
     bool SaveDealerValues(int row, const TKmxCodes &codes);
+    // Removes a unit and writes the file at once, so that the deletion
+    // survives a restart.
+    void DeleteUnit(int row);
+    // The designation of a quality ("011") from the master data.
+    QString QualityDesignation(const QString &quality) const;
 
     TUnitLink &Link() const { return *FLink; }
     TUnitRegistry &Registry() const { return *FRegistry; }

@@ -63,3 +63,10 @@ bool ReadWlanFile(const QString &fileName, quint8 key, QStringList &lines, QStri
     }
     return true;
 }
+
+quint8 WlanKeyFromSetting(const QString &text)
+{
+    bool ok = false;
+    const int key = text.trimmed().toInt(&ok, 0);
+    return ok && key >= 1 && key < 32 ? static_cast<quint8>(key) : static_cast<quint8>(DEFAULT_WLAN_KEY);
+}

@@ -25,6 +25,11 @@ inline constexpr const char *WLAN_FILE_NAME = "network.dat";
 
 // XOR with the key for characters from code 32 on; below 32 unchanged. The
 // same call unscrambles.
+// The key of the [NETWORK] WlanKey setting: decimal or "0x" hex from 1 to 31;
+// anything else (empty, out of range) gives DEFAULT_WLAN_KEY, because a
+// larger key would turn printable characters into control characters that the
+// scrambling leaves alone and could not restore.
+quint8 WlanKeyFromSetting(const QString &text);
 QString ScrambleWlanLine(const QString &line, quint8 key);
 QStringList WlanPlainLines(const TWlanConfig &config);
 // Writes folder + "network.dat"; false with the reason on failure.

@@ -7,6 +7,7 @@
 #include "DebugSettings.h"
 #include "FormFixture.h"
 #include "MonitorOutput.h"
+#include "NetworkUnits.h"
 #include "PageStart.h"
 #include "SoftwareSelection.h"
 
@@ -50,6 +51,8 @@ void TestDebugModeView::logoDoubleClickToggles()
     if (debugSection)
         FFixture->SetIni(QStringLiteral("DEBUG"), QStringLiteral("xmlTest"), QStringLiteral("0"));
     TFormMain &form = FFixture->Create();
+    // The listener state is read at the first show, which this window never has.
+    form.NetworkUnits().ReadConfiguration();
     QTabWidget *pages = form.PageControl();
     QTabWidget *admin = form.PageAdministration();
     const int monitor = 8;

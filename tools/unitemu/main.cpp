@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 #include <QTimer>
 
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
         { QStringLiteral("order"), QStringLiteral("order number"), QStringLiteral("order"), QStringLiteral("4711") });
     parser.addOption(
         { QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("seconds"), QStringLiteral("10") });
+    parser.addOption({ QStringLiteral("repeat"), QStringLiteral("ask and dispense again every N seconds (0: once)"),
+        QStringLiteral("seconds"), QStringLiteral("0") });
     parser.process(app);
     const quint16 port = static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt());
     const int seconds = std::clamp(parser.value(QStringLiteral("seconds")).toInt(), 1, 600);
@@ -38,8 +41,24 @@ int main(int argc, char *argv[])
     QObject::connect(&unit, &TUnitEmulator::TelegramReceived,
         [](const QString &line) { QTextStream(stdout) << "telegram: " << line << Qt::endl; });
     QTimer::singleShot(200, &unit, [&] { unit.SendReport(serial); });
-    QTimer::singleShot(1200, &unit, [&] { unit.SendOrder(serial, 0, order, 1, 2500); });
-    QTimer::singleShot(2200, &unit, [&] { unit.SendOrder(serial, 1, order, 1, 2500); });
+    // Each round is a request and, a second later, the finished dispensing
+    // stamped with the current time, so that every round is a new record.
+    const auto round = [&] {
+        unit.SendOrder(serial, 0, order, 1, 2500);
+        QTimer::singleShot(1000, &unit, [&] {
+            const QDateTime now = QDateTime::currentDateTime();
+            unit.SendOrder(serial, 1, order, 1, 2500, 1, now.toString(QStringLiteral("ddMMyy")),
+                now.toString(QStringLiteral("hhmmss")));
+        });
+    };
+    QTimer::singleShot(1200, &unit, round);
+    const int repeat = std::clamp(parser.value(QStringLiteral("repeat")).toInt(), 0, 600);
+    QTimer rounds;
+    if (repeat > 0) {
+        rounds.setInterval(repeat * 1000);
+        QObject::connect(&rounds, &QTimer::timeout, &unit, round);
+        QTimer::singleShot(1200, &rounds, qOverload<>(&QTimer::start));
+    }
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -24,18 +24,18 @@
 #include "AdminLockView.h"
 #include "AppContext.h"
 #include "AppManager.h"
+#include "DataFileExport.h"
 #include "DataFolder.h"
-#include "DatabaseBackup.h"
 #include "DataView.h"
 #include "DataViewModel.h"
+#include "DatabaseBackup.h"
 #include "DebugModeView.h"
+#include "DebugSettings.h"
 #include "DispensingReporting.h"
 #include "FileExchangeSettings.h"
+#include "FormConfigWLAN.h"
 #include "FrmDataModul.h"
 #include "FrmVerbindung.h"
-#include "DebugSettings.h"
-#include "XmlConnector.h"
-#include "XmlWebServiceView.h"
 #include "GroupPage.h"
 #include "ImportFolderGroup.h"
 #include "LanguageFlagsView.h"
@@ -46,6 +46,9 @@
 #include "MasterData.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
+#include "NetworkRecords.h"
+#include "NetworkUnits.h"
+#include "NetworkUnitsView.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderListLookup.h"
@@ -54,12 +57,15 @@
 #include "PageDebug.h"
 #include "PageDebugSettings.h"
 #include "PageEinstellung.h"
+#include "PageMobidos.h"
+#include "PageNetwork.h"
 #include "PageOrders.h"
 #include "PagePassword.h"
 #include "PageProtocol.h"
 #include "PageSoftware.h"
 #include "PageStart.h"
 #include "PageTransact.h"
+#include "PageUnitAdmin.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RestartPolicy.h"
@@ -73,8 +79,14 @@
 #include "SoftwareSelectionView.h"
 #include "ThreadCleanUp.h"
 #include "TrayIcon.h"
+#include "UnitDataImport.h"
+#include "UnitLink.h"
+#include "UnitRegistry.h"
 #include "Version.h"
+#include "WlanConfig.h"
 #include "WorkshopGroup.h"
+#include "XmlConnector.h"
+#include "XmlWebServiceView.h"
 
 namespace {
 
@@ -103,6 +115,7 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateViews();
     CreateSerialLink();
     CreateXmlConnector();
+    CreateNetworkUnits();
     FormCreate();
 }
 
@@ -124,9 +137,8 @@ void TFormMain::CreatePages()
     FPageProtocol = new TPageProtocol(FContext, FPages);
     FPageAdministration = new QTabWidget(FPages);
     CreateDatabasePages();
-    FPageMobidos = new TGroupPage(FPages);
     FPageMonitor = new TMonitorView(output.StatusModel(), false, FPages);
-    FPageNetwork = new TMonitorView(output.NetworkModel(), true, FPages);
+    CreateNetworkUnitPages();
     FPageDebug = new TPageDebug(output, FPages);
     FPageXml = new TMonitorView(output.XmlModel(), false, FPages);
 
@@ -328,6 +340,7 @@ void TFormMain::FormShow()
     FPageDebugSettings->XmlTest()->setChecked(FDebugSettings.XmlTest);
     FPageDebugSettings->DebugStart()->setChecked(FDebugSettings.OnStart);
     LoadConfiguration();
+    StartNetworkUnits();
     if (FDebugSettings.OnStart)
         FDebugModeView->Toggle();
     StartWatchdog();
@@ -735,8 +748,7 @@ void TFormMain::CreateViews()
         FPageAdministration, FPageDebugSettings };
     FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
     FDebugModeView->SetDebugSectionExists([this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
-    FDebugModeView->SetUdpActive(
-        [this] { return FContext.Ini().ReadFlag(QStringLiteral("NETWORK"), QStringLiteral("Connect")); });
+    FDebugModeView->SetUdpActive([this] { return FNetworkUnits->Connected(); });
     connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
     connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
 
@@ -872,4 +884,84 @@ void TFormMain::ShowComConnected(bool connected)
     FPageConnection->Baudrate()->setEnabled(!connected);
     const TButtonCaptions &captions = FLanguage->Captions();
     FPageConnection->ConnectButton()->setText(connected ? captions.Disconnect : captions.Connect);
+}
+
+// ---- network dispensing units -------------------------------------------------
+
+void TFormMain::CreateNetworkUnitPages()
+{
+    // The engine works on the database module's connection; it exists before
+    // the pages because they show its models.
+    FNetworkUnits = new TNetworkUnits(FContext, FDataModule.ConnectionName(), this);
+    FPageMobidos = new TPageMobidos(*FNetworkUnits, FPages);
+    FPageNetwork =
+        new TPageNetwork(new TMonitorView(FContext.Output().NetworkModel(), true), FNetworkUnits->Pending(), FPages);
+}
+
+void TFormMain::CreateNetworkUnits()
+{
+    TNetworkUnits &units = *FNetworkUnits;
+    FPageUnitAdmin = new TPageUnitAdmin(FPageAdministration);
+    FPageAdministration->addTab(FPageUnitAdmin, QStringLiteral("Abgabeeinheit"));
+    FNetworkUnitsView =
+        new TNetworkUnitsView(units, FContext.Output(), { FPages, FPageUnitAdmin, FPageMobidos, FPageNetwork }, this);
+    connect(FNetworkUnitsView, &TNetworkUnitsView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FPageUnitAdmin->ButtonConfigWLAN(), &QPushButton::clicked, this, &TFormMain::ButtonConfigWLANClick);
+
+    units.SetReleaseDecision(&FFormVerbindung->ReleaseDecision());
+    units.SetOrderLookup(FOrderLookup.get());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, [this](TSoftware software) {
+        FNetworkUnits->SetSoftware(software);
+        FPageMobidos->SetSoftware(software);
+    });
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, this,
+        [this](bool on) { FNetworkUnits->SetTransmitToEDP(on); });
+    // A stored unit record restarts the same export timer as a bus record.
+    connect(&units.Records(), &TNetworkRecords::ExportKick, &FFormVerbindung->Capture(), &TResultCapture::ExportKick);
+    // Unit data files imported on the Transact tab enter as the units' packets.
+    FPageTransact->SetUnitDataImport(new TUnitDataImport(
+        FContext,
+        [this](const TUnitPacket &packet, const QString &clientIp) {
+            FNetworkUnits->GetOrderDataFromThread(packet, clientIp);
+        },
+        this));
+    // A unit's record reaches the data file like a controller's.
+    connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
+        [this](const TDispensingRecord &record) { FReporting->DataFile().DataProtokollExport(record); });
+    connect(
+        &units.Records(), &TNetworkRecords::DatenAktualisieren, FFormVerbindung, &TFormVerbindung::DatenAktualisieren);
+
+    FPageMobidos->SetGerman([this] { return FLanguage->Sprache() == 0; });
+    FPageMobidos->SetConfirm([this](const QString &question) {
+        return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
+                   question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+    FAdminLockView->AddProtectedControl(FPageMobidos->UnitControls());
+    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxUDP());
+    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxMobidosWLAN());
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, [this] {
+        QStringList captions;
+        for (int number : { 8200, 8210, 8160, 4050, 8170, 8180, 8000, 8190 })
+            captions.append(FLanguage->Text(number));
+        FNetworkUnits->Registry().SetCaptions(captions);
+        FPageMobidos->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save);
+    });
+}
+
+void TFormMain::StartNetworkUnits()
+{
+    FNetworkUnits->SetSoftware(FSelection->TarvexSoftware());
+    FPageMobidos->SetSoftware(FSelection->TarvexSoftware());
+    FNetworkUnitsView->ApplyStoredSwitch();
+}
+
+void TFormMain::ButtonConfigWLANClick()
+{
+    const quint8 key =
+        WlanKeyFromSetting(FContext.Ini().ReadString(QStringLiteral("NETWORK"), QStringLiteral("WlanKey")));
+    TFormConfigWLAN dialog(
+        key, [this](int number) { return FLanguage->Text(number); }, this);
+    dialog.SetStartValues(FNetworkUnits->Link().ServerIP());
+    dialog.exec();
 }

@@ -46,6 +46,11 @@ class TPageEinstellung;
 class TPageProtocol;
 class TPageStart;
 class TTrayIcon;
+class TNetworkUnits;
+class TNetworkUnitsView;
+class TPageMobidos;
+class TPageNetwork;
+class TPageUnitAdmin;
 
 // The main window. It composes the tab pages and runs the start, first-show
 // and close sequences; the behaviour itself lives in the engines it calls.
@@ -92,6 +97,7 @@ public:
     void Sprachumschaltung();
     void ApplySoftwareSelection();
     TFormVerbindung *FormVerbindung() const { return FFormVerbindung; }
+    TNetworkUnits &NetworkUnits() const { return *FNetworkUnits; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -140,6 +146,12 @@ private:
     void ConnectComPortAtStart();
     void CreateDispensingReporting();
 
+    // Network dispensing units: the engine, its pages and its wiring.
+    void CreateNetworkUnitPages();
+    void CreateNetworkUnits();
+    void StartNetworkUnits();
+    void ButtonConfigWLANClick();
+
     TAppContext &FContext;
     TDataModule1 &FDataModule;
     TDatabaseBackup *FDatabaseBackup;
@@ -155,9 +167,9 @@ private:
     QTabWidget *FPageAdministration;
     TPageEinstellung *FPageEinstellung;
     TPageDatabase *FPageDatabase;
-    TGroupPage *FPageMobidos;
+    TPageMobidos *FPageMobidos;
     TMonitorView *FPageMonitor;
-    TMonitorView *FPageNetwork;
+    TPageNetwork *FPageNetwork;
     TPageDebug *FPageDebug;
     TPagePassword *FPagePassword;
     TPageSoftware *FPageSoftware;
@@ -187,6 +199,9 @@ private:
     // XML web-service DMS.
     TXmlConnector *FXmlConnector = nullptr;
     TXmlWebServiceView *FXmlView = nullptr;
+    TNetworkUnits *FNetworkUnits = nullptr;
+    TNetworkUnitsView *FNetworkUnitsView = nullptr;
+    TPageUnitAdmin *FPageUnitAdmin = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+class QTabWidget;
+class QWidget;
+class TMonitorOutput;
+class TNetworkUnits;
+class TPageMobidos;
+class TPageUnitAdmin;
+
+// Shows the listener switch of the network units: the port field only while
+// the listener is off, the unit tab only while it is on, the network monitor
+// tab only while it is on in debug mode; the server address as it is learned.
+class TNetworkUnitsView : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct TWidgets
+    {
+        QTabWidget *Pages;
+        TPageUnitAdmin *Admin;
+        TPageMobidos *UnitPage;
+        QWidget *NetworkPage;
+    };
+
+    TNetworkUnitsView(TNetworkUnits &units, TMonitorOutput &output, const TWidgets &widgets, QObject *parent = nullptr);
+
+    // The stored switch at the first show: applied, not written back.
+    void ApplyStoredSwitch();
+    void cbUDPAktivierenClick(bool on);
+    void ButtonSaveUdpPortClick();
+
+signals:
+    void LayoutChanged();
+
+private:
+    void ShowSwitch();
+    void SetTabVisible(QWidget *page, bool visible);
+
+    TNetworkUnits &FUnits;
+    TMonitorOutput &FOutput;
+    TWidgets FWidgets;
+};
