@@ -20,6 +20,7 @@
 #include "DataView.h"
 #include "DataViewModel.h"
 #include "IniFile.h"
+#include "LanguageTags.h"
 #include "UnitDataImport.h"
 
 namespace {
@@ -79,12 +80,14 @@ TPageTransact::TPageTransact(TAppContext &context, TDataView &view, QWidget *par
 void TPageTransact::BuildLayout()
 {
     auto *heading = new QLabel(QStringLiteral("Abgabedaten"), this);
+    SetTag(heading, 5000);
     QFont headingFont = heading->font();
     headingFont.setPointSize(headingFont.pointSize() + 4);
     headingFont.setBold(true);
     heading->setFont(headingFont);
 
     FAutomatic = new QCheckBox(QStringLiteral("automatisch aktualisieren"), this);
+    SetTag(FAutomatic, 5010);
     FAutomatic->setChecked(true);
     FStart = new QDateEdit(this);
     FEnd = new QDateEdit(this);
@@ -97,12 +100,16 @@ void TPageTransact::BuildLayout()
     rangeLayout->addWidget(FAutomatic);
     rangeLayout->addSpacing(16);
     rangeLayout->addWidget(FStart);
-    rangeLayout->addWidget(new QLabel(QStringLiteral("bis zum"), range));
+    auto *until = new QLabel(QStringLiteral("bis zum"), range);
+    SetTag(until, 5020);
+    rangeLayout->addWidget(until);
     rangeLayout->addWidget(FEnd);
     rangeLayout->addStretch();
 
     FExport = new QPushButton(QStringLiteral("Exportieren"), this);
+    SetTag(FExport, 5030);
     FHeadline = new QCheckBox(QStringLiteral("with Headline"), this);
+    SetTag(FHeadline, 5040);
     FHeadline->setChecked(true);
     FSeparator = new QComboBox(this);
     FSeparator->addItems({ QStringLiteral(","), QStringLiteral(";"), QStringLiteral("|"), QStringLiteral("TAB"),
@@ -115,12 +122,15 @@ void TPageTransact::BuildLayout()
     exportLayout->addWidget(FExport);
     exportLayout->addWidget(FHeadline);
     exportLayout->addSpacing(16);
-    exportLayout->addWidget(new QLabel(QStringLiteral("Trennzeichen"), exportBox));
+    auto *separatorLabel = new QLabel(QStringLiteral("Trennzeichen"), exportBox);
+    SetTag(separatorLabel, 5050);
+    exportLayout->addWidget(separatorLabel);
     exportLayout->addWidget(FSeparator);
     exportLayout->addWidget(FProgress, 1);
     exportLayout->addStretch();
 
     FImportButton = new QPushButton(QStringLiteral("Datei öffnen"), this);
+    SetTag(FImportButton, 5055);
     FImportButton->setObjectName(QStringLiteral("ButtonImportDataFromFile"));
     FCounter = new QLabel(this);
     FCounter->setMinimumWidth(80);
@@ -148,13 +158,20 @@ void TPageTransact::ApplyColumns()
 {
     const QList<TDataColumn> &columns = TDataViewModel::Columns();
     for (int i = 0; i < columns.size(); ++i) {
-        FGrid->setColumnWidth(i, columns.at(i).Width);
+        // The design's width, widened where a translated title would be cut.
+        const QString title = FView.Model().headerData(i, Qt::Horizontal).toString();
+        const int titleWidth = FGrid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 12;
+        FGrid->setColumnWidth(i, qMax(columns.at(i).Width, titleWidth));
         FGrid->setColumnHidden(i, i >= TDataViewModel::colFirstHidden);
     }
     FGrid->setColumnHidden(TDataViewModel::colCostCentre, !FCostCentre);
 }
 
-void TPageTransact::SetTitles(const QStringList &titles) { FView.Model().SetTitles(titles); }
+void TPageTransact::SetTitles(const QStringList &titles)
+{
+    FView.Model().SetTitles(titles);
+    ApplyColumns();
+}
 
 void TPageTransact::SetDataGrid(bool xmlTitle, bool costCentre)
 {
