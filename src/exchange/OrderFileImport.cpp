@@ -53,31 +53,6 @@ QString JobDetailsMillilitres(const QString &quantity)
 
 } // namespace
 
-QStringList SplitCsvLine(const QString &line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"')) {
-            if (quoted && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == QLatin1Char(';') && !quoted) {
-            fields.append(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.append(field);
-    return fields;
-}
-
 TQualityLookup QualityLookupFromDatabase(const QString &connectionName)
 {
     return [connectionName](const QString &productNo) -> std::optional<int> {
@@ -265,7 +240,7 @@ TImportResult TOrderFileImport::ImportCsvFile(const QString &path)
     FOrders.BeginUpdate();
     FOrders.Clear();
     for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = SplitCsvLine(lines.at(i));
+        const QStringList fields = SplitSemicolonFields(lines.at(i));
         if (fields.size() > 4)
             AddCsvLine(fields);
     }

@@ -76,7 +76,3 @@ private:
     TQualityLookup FQualityLookup;
     QString FOrderFileName;
 };
-
-// The fields of one CSV line: separated by ";", double quotes keep a ";"
-// inside a field and are removed.
-QStringList SplitCsvLine(const QString &line);

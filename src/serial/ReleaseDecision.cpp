@@ -25,31 +25,12 @@ bool OnlyDigits(const QString &text)
     return true;
 }
 
-// Splits one Autoline CSV entry at ";" honouring double quotes. Blanks stay
-// inside their field: registrations such as "AB 123" must not shift the
-// fields behind them.
+// One Autoline CSV entry's fields, trimmed.
 QStringList SplitEntry(const QString &line)
 {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"')) {
-            if (quoted && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == QLatin1Char(';') && !quoted) {
-            fields.append(field.trimmed());
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.append(field.trimmed());
+    QStringList fields = SplitSemicolonFields(line);
+    for (QString &field : fields)
+        field = field.trimmed();
     return fields;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Telegram codec shared by the controller bus and the LAN units. Pure functions
 // over strings; none of them throws, whatever the input.
@@ -32,6 +33,10 @@ QChar PointChar(int point);
 
 QString PadLeft(const QString &text, int width, QChar fill);
 QString PadRight(const QString &text, int width, QChar fill);
+// Splits one line of a semicolon-separated DMS file at ";" honouring double
+// quotes ("" inside quotes is one quote). Blanks stay inside their field: a
+// registration such as "AB 123" must not shift the fields behind it.
+QStringList SplitSemicolonFields(const QString &line);
 // Removes leading fill characters while more than one character is left.
 void DeleteLeadingSign(QChar fill, QString &text);
 QString Hex4(quint16 value);
