@@ -1,9 +1,15 @@
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
+#include <QUdpSocket>
 
+#include "ConnectorRouter.h"
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
+#include "NetworkUnits.h"
+#include "PendingRequests.h"
 #include "StubWebService.h"
+#include "UnitEmulator.h"
 #include "XmlConnector.h"
 #include "XmlTestEnv.h"
 
@@ -16,7 +22,27 @@ class TestXmlBusRelease : public QObject
 
 private slots:
     void ReleaseThenConfirmedReport();
+    void UnitReleaseThroughService_data();
+    void UnitReleaseThroughService();
 };
+
+namespace {
+
+// A port free for UDP and TCP on 127.0.0.1.
+quint16 FreePort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTcpServer tcp;
+        if (!tcp.listen(QHostAddress::LocalHost, 0))
+            continue;
+        QUdpSocket udp;
+        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort()))
+            return tcp.serverPort();
+    }
+    return 0;
+}
+
+} // namespace
 
 void TestXmlBusRelease::ReleaseThenConfirmedReport()
 {
@@ -57,6 +83,9 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     connector.SetSoftware(pEcaros);
     connector.SetTransferData(true);
     connector.SetConnection({ stub.Url(), "user", "pw", {}, {} });
+    TConnectorRouter router;
+    connector.RegisterWith(router);
+    engine.SetOrderRequestDispatcher(&router);
     connector.AttachSerialLink(engine);
     QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
 
@@ -75,6 +104,69 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     QCOMPARE(row.value("Volume").toDouble(), 2.5);
     QVERIFY(stub.Requests.last().Body.contains(">10.00</STOCKS>"));
     engine.DisconnectByUser();
+}
+
+void TestXmlBusRelease::UnitReleaseThroughService_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("active order releases") << QByteArray("Active") << QString("2");
+    QTest::newRow("closed order refuses") << QByteArray("Closed") << QString("1");
+}
+
+// A unit's release question under ec@ros 2 goes through the router to the
+// GetOrder service, and the verdict comes back to the unit as telegram 9.
+void TestXmlBusRelease::UnitReleaseThroughService()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QString, verdict);
+    TXmlTestEnv env;
+    env.AddQuality(1, 1, 11, "OIL11");
+    QSqlQuery(env.Db()).exec("INSERT INTO T_KMX_XML (KMX, Country, Region, Dealer) VALUES (101, 'DEU', '200', '1')");
+    const quint16 port = FreePort();
+    QVERIFY(port != 0);
+    const TIniFile ini = env.Ini();
+    ini.WriteString("NETWORK", "UDP", QString::number(port));
+    ini.WriteString("NETWORK", "Broadcast", "127.0.0.1");
+
+    TStubWebService stub;
+    QVERIFY(stub.Listen());
+    stub.Answer = "<MESSAGE><RESULT><RESPONSE><DATA><ORDER><ORDER_NO>4711</ORDER_NO><ORDER_TYPE ACTION=\"Normal\"/>"
+                  "<ORDER_STATUS>"
+        + status
+        + "</ORDER_STATUS></ORDER><ORDER_ITEM><ORDER_ITEM_ID>7</ORDER_ITEM_ID><SPAREPART>"
+          "<SPAREPART_NO>OIL11</SPAREPART_NO><STOCKS TYPE=\"ORDER\">7.50</STOCKS></SPAREPART></ORDER_ITEM>"
+          "</DATA></RESPONSE></RESULT></MESSAGE>";
+
+    TNetworkUnits units(env.Context(), env.Connection());
+    units.Link().SetBindAddress(QHostAddress::LocalHost);
+    units.ReadConfiguration();
+    units.SetSoftware(pEcaros);
+    TXmlConnector connector(env.Context(), env.Connection());
+    connector.SetSoftware(pEcaros);
+    connector.SetConnection({ stub.Url(), "user", "pw", {}, {} });
+    TConnectorRouter router;
+    connector.RegisterWith(router);
+    connector.AttachNetworkUnits(units);
+    units.SetDispatcher(&router);
+
+    TUnitEmulator unit;
+    unit.SetServerPort(port);
+    QVERIFY(unit.Listen(port));
+    units.cbUDPAktivierenClick(true);
+    QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
+    QVERIFY(unit.SendReport("W1"));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);
+    unit.ClearTelegrams();
+
+    QVERIFY(unit.SendOrder("W1", 0, "4711", 1, 2000));
+    QTRY_COMPARE_WITH_TIMEOUT(stub.Requests.size(), 1, 5000);
+    QVERIFY(stub.Requests.first().Body.contains("4711"));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);
+    const QStringList fields = unit.Telegrams().first().split(QLatin1Char(' '));
+    QCOMPARE(fields.value(0), QString("9"));
+    QCOMPARE(fields.value(3), verdict);
+    QCOMPARE(units.Pending().Cell(0, TPendingRequests::colStatus), QString("A"));
 }
 
 QTEST_GUILESS_MAIN(TestXmlBusRelease)

@@ -24,6 +24,7 @@
 #include "AdminLockView.h"
 #include "AppContext.h"
 #include "AppManager.h"
+#include "ConnectorRouter.h"
 #include "DataFileExport.h"
 #include "DataFolder.h"
 #include "DataView.h"
@@ -770,6 +771,11 @@ void TFormMain::CreateSerialLink()
         [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); });
     FOrderLookup = std::make_unique<TOrderListLookup>(*FOrderList);
     FFormVerbindung->SetOrderLookup(FOrderLookup.get());
+    FConnectorRouter = std::make_unique<TConnectorRouter>();
+    FFormVerbindung->SetOrderRequestDispatcher(FConnectorRouter.get());
+    // A double-click on a stored record sends it again through its system's connector.
+    connect(FDataView, &TDataView::ResendRequested, this,
+        [this](TSoftware software, const QSqlRecord &record) { FConnectorRouter->Resend(software, record); });
     connect(FSelection, &TSoftwareSelection::SoftwareChanged, FFormVerbindung, &TFormVerbindung::SetTarvexSoftware);
     connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FFormVerbindung,
         &TFormVerbindung::SetNetworkTimerEnabled);
@@ -813,6 +819,7 @@ void TFormMain::CreateDispensingReporting()
 void TFormMain::CreateXmlConnector()
 {
     FXmlConnector = new TXmlConnector(FContext, FDataModule.ConnectionName(), this);
+    FXmlConnector->RegisterWith(*FConnectorRouter);
     FXmlConnector->AttachSerialLink(*FFormVerbindung);
     FXmlConnector->SetSoftware(FSelection->TarvexSoftware());
     FXmlConnector->SetTest(TDebugSettings::Read(FContext.Ini()).XmlTest);
@@ -910,6 +917,8 @@ void TFormMain::CreateNetworkUnits()
 
     units.SetReleaseDecision(&FFormVerbindung->ReleaseDecision());
     units.SetOrderLookup(FOrderLookup.get());
+    units.SetDispatcher(FConnectorRouter.get());
+    FXmlConnector->AttachNetworkUnits(units);
     connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, [this](TSoftware software) {
         FNetworkUnits->SetSoftware(software);
         FPageMobidos->SetSoftware(software);

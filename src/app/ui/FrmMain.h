@@ -29,6 +29,7 @@ class TSoftwareSelection;
 class TSoftwareSelectionView;
 class TWorkshopGroup;
 class TFormVerbindung;
+class TConnectorRouter;
 class TXmlConnector;
 class TXmlWebServiceView;
 class TDataView;
@@ -196,6 +197,8 @@ private:
     TFormVerbindung *FFormVerbindung = nullptr;
     TDispensingReporting *FReporting = nullptr;
     TFileExchangeSettings *FFileExchange = nullptr;
+    // Release questions and resends go to the selected system's connector.
+    std::unique_ptr<TConnectorRouter> FConnectorRouter;
     // XML web-service DMS.
     TXmlConnector *FXmlConnector = nullptr;
     TXmlWebServiceView *FXmlView = nullptr;

@@ -3,8 +3,10 @@
 #include "AliveTestRunner.h"
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
+#include "ConnectorRouter.h"
 #include "FrmVerbindung.h"
 #include "MonitorOutput.h"
+#include "NetworkUnits.h"
 #include "ResultCapture.h"
 #include "XmlOrderDispatcher.h"
 #include "XmlOrderReporter.h"
@@ -28,9 +30,22 @@ TXmlConnector::TXmlConnector(TAppContext &context, const QString &connectionName
     });
 }
 
+void TXmlConnector::RegisterWith(TConnectorRouter &router)
+{
+    for (TSoftware software : { pEcaros, pVaudisPro }) {
+        router.RegisterSerial(software, FDispatcher);
+        router.RegisterUnits(software, FDispatcher);
+    }
+}
+
+void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
+{
+    connect(FDispatcher, &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos, &units.Release(),
+        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
+}
+
 void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
 {
-    link.SetOrderRequestDispatcher(FDispatcher);
     connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
         &TFormVerbindung::XMLAuftragsFreigabeSenden);
     connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);

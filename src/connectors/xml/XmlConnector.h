@@ -7,6 +7,8 @@
 
 class TAliveTestRunner;
 class TAppContext;
+class TConnectorRouter;
+class TNetworkUnits;
 class TFormVerbindung;
 class TXmlOrderDispatcher;
 class TXmlOrderReporter;
@@ -21,9 +23,13 @@ class TXmlConnector : public QObject
 public:
     TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
 
-    // Release questions of the bus go to the service, verdicts and finished
-    // dispensings come back from it.
+    // ec@ros 2 and VaudisPro questions of the bus and the units come here.
+    void RegisterWith(TConnectorRouter &router);
+    // Verdicts for the bus come back to the link; its finished dispensings go
+    // to the order update.
     void AttachSerialLink(TFormVerbindung &link);
+    // Verdicts for the units come back to their release engine.
+    void AttachNetworkUnits(TNetworkUnits &units);
 
     void SetConnection(const TXmlConnection &connection);
     const TXmlConnection &Connection() const { return FConnection; }

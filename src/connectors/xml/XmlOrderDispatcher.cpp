@@ -12,18 +12,15 @@ TXmlOrderDispatcher::TXmlOrderDispatcher(const TXmlJobEnv &env, QObject *parent)
 
 QString TXmlOrderDispatcher::XmlUrl(TSoftware software) const
 {
-    if (IsXmlOrderSoftware(software) || software == pVaudisX)
+    if (IsXmlOrderSoftware(software))
         return FConnection.Url.trimmed();
-    return FNext ? FNext->XmlUrl(software) : QString();
+    return QString();
 }
 
 void TXmlOrderDispatcher::StartOrderRequest(const TOrderRequest &request)
 {
-    if (!IsXmlOrderSoftware(request.Software)) {
-        if (FNext)
-            FNext->StartOrderRequest(request);
+    if (!IsXmlOrderSoftware(request.Software))
         return;
-    }
     TXmlJobEnv env = FEnv;
     env.Software = request.Software;
     auto *job = new TXMLGetOrder(env, this);
@@ -41,4 +38,13 @@ void TXmlOrderDispatcher::StartUnitOrderRequest(
     connect(job, &TXMLGetOrder::XMLOrderRequestAnswerMobidos, this, &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos);
     job->StartGetOrder(0, 1, Quality, Auftrag, Position, Werknummer, FConnection.Url.trimmed(), FConnection.Username,
         FConnection.Password, Menge, FEnv.Context.Output().DebugMode(), Test, _Mobidos);
+}
+
+void TXmlOrderDispatcher::StartUnitOrderRequest(const TUnitOrderRequest &request)
+{
+    if (!IsXmlOrderSoftware(request.Software))
+        return;
+    // A unit's quality arrives as text ("011"); the request wants its number.
+    StartUnitOrderRequest(
+        request.Werknummer, request.Auftrag, request.Position, request.Quality.toInt(), request.Liter, FTest);
 }

@@ -2,14 +2,14 @@
 
 #include <QObject>
 
+#include "NetworkRelease.h"
 #include "OrderRequestDispatcher.h"
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
 // Sends the release questions of ec@ros 2 and VaudisPro to the DMS's GetOrder
-// service, for the controller bus and for the network units. Other DMSs go to
-// the next dispatcher, when one is set.
-class TXmlOrderDispatcher : public QObject, public TOrderRequestDispatcher
+// service, for the controller bus and for the network units.
+class TXmlOrderDispatcher : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
 {
     Q_OBJECT
 
@@ -21,12 +21,12 @@ public:
     void SetSoftware(TSoftware software) { FEnv.Software = software; }
     // Serial requests in test mode take the built-in answer.
     void SetTest(bool on) { FTest = on; }
-    void SetNext(TOrderRequestDispatcher *next) { FNext = next; }
 
     static bool IsXmlOrderSoftware(TSoftware software) { return software == pEcaros || software == pVaudisPro; }
 
     QString XmlUrl(TSoftware software) const override;
     void StartOrderRequest(const TOrderRequest &request) override;
+    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
 
     // A release question of a network unit (KMX 0, point 1); the answer
     // arrives through XMLOrderRequestAnswerMobidos.
@@ -41,6 +41,5 @@ signals:
 private:
     TXmlJobEnv FEnv;
     TXmlConnection FConnection;
-    TOrderRequestDispatcher *FNext = nullptr;
     bool FTest = false;
 };
