@@ -825,7 +825,7 @@ void TFormMain::CreateXmlConnector()
     FXmlConnector->SetTest(TDebugSettings::Read(FContext.Ini()).XmlTest);
     connect(FSelection, &TSoftwareSelection::SoftwareChanged, FXmlConnector, &TXmlConnector::SetSoftware);
     connect(FSelection, &TSoftwareSelection::TransferFlagChanged, FXmlConnector, &TXmlConnector::SetTransferData);
-    FXmlView = new TXmlWebServiceView({ FGroups.UrlEdit, FGroups.UserEdit, FGroups.PasswordEdit, nullptr,
+    FXmlView = new TXmlWebServiceView({ FGroups.UrlEdit, FGroups.UserEdit, FGroups.PasswordEdit, FGroups.SubSystemEdit,
                                           FGroups.ApiService, FGroups.AliveTest, FGroups.AliveResult },
         *FXmlConnector, this);
     // Values of a passed alive test are in effect until the program ends.

@@ -187,8 +187,13 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     g.VaudisXFields = new QWidget(g.XmlSettings);
     auto *vaudisx = new QFormLayout(g.VaudisXFields);
     vaudisx->setContentsMargins(0, 0, 0, 0);
-    vaudisx->addRow(Label(QStringLiteral("SubSystemName"), 6690, g.VaudisXFields), new QLineEdit(g.VaudisXFields));
-    vaudisx->addRow(Label(QStringLiteral("Brand"), 7200, g.VaudisXFields), new QLineEdit(g.VaudisXFields));
+    // The subsystem name belongs to the web-service connection (stored with
+    // it after a passed alive test); the brand is kept per controller with the
+    // other dealer codes on the Einstellung tab.
+    g.SubSystemEdit = new QLineEdit(g.VaudisXFields);
+    g.SubSystemEdit->setObjectName(QStringLiteral("EditSubSystemName"));
+    g.SubSystemEdit->setMaxLength(100);
+    vaudisx->addRow(Label(QStringLiteral("SubSystemName"), 6690, g.VaudisXFields), g.SubSystemEdit);
     xml->addWidget(g.VaudisXFields);
     AddToColumn(right, g.XmlSettings);
 

@@ -59,6 +59,7 @@ struct TSystemGroups
     QCheckBox *VismaOnlyOrderNumbers = nullptr;
     QGroupBox *XmlSettings = nullptr;
     QWidget *VaudisXFields = nullptr;
+    QLineEdit *SubSystemEdit = nullptr;
     QGroupBox *ExportFolder = nullptr;
     QPushButton *ExportSelect = nullptr;
     QPushButton *ExportSave = nullptr;
