@@ -3,6 +3,9 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,9 +31,7 @@ public:
     TSimulatorFixture()
     {
         const QString folder = FDir.path() + QStringLiteral("/PC Tarvex File 3");
-        TDataFolderSetup setup(folder);
-        FSetupOk = setup.Run();
-        FSetupError = setup.Error();
+        FSetupOk = CopyFolder(Template(FSetupError), folder);
         FPaths = TDataPaths::Compute(QCoreApplication::applicationDirPath(), folder);
     }
 
@@ -104,6 +105,38 @@ public:
     }
 
 private:
+    // The setup runs once per test program; every test gets a fresh copy of
+    // what it laid out.
+    static QString Template(QString &error)
+    {
+        static QTemporaryDir dir;
+        static QString folder;
+        static QString setupError;
+        if (folder.isEmpty()) {
+            const QString path = dir.path() + QStringLiteral("/template");
+            TDataFolderSetup setup(path);
+            if (setup.Run())
+                folder = path;
+            else
+                setupError = setup.Error();
+        }
+        error = setupError;
+        return folder;
+    }
+
+    static bool CopyFolder(const QString &from, const QString &to)
+    {
+        if (from.isEmpty() || !QDir().mkpath(to))
+            return false;
+        const QDir source(from);
+        for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = to + QLatin1Char('/') + entry.fileName();
+            if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+                return false;
+        }
+        return true;
+    }
+
     QTemporaryDir FDir;
     bool FSetupOk = false;
     QString FSetupError;

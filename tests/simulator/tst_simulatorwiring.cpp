@@ -104,7 +104,7 @@ void TestSimulatorWiring::NonIntegerCountIsReported()
     QCOMPARE(form.LoadSimulator().RunningCount(), 0);
     const QStringList keys = ReadIniSectionKeys(FFixture->Paths().ErrorIniFile(), "EXCEPTION");
     QCOMPARE(keys.size(), 1);
-    QVERIFY(ReadIniString(FFixture->Paths().ErrorIniFile(), "EXCEPTION", keys.first()).contains("zehn"));
+    QVERIFY(ReadIniString(FFixture->Paths().ErrorIniFile(), "EXCEPTION", keys.first(), QString()).contains("zehn"));
 }
 
 void TestSimulatorWiring::NoWorkerOutlivesWindow()

@@ -1,6 +1,6 @@
 // Renders the device simulator window offscreen to a PNG file after a few
 // simulated steps, so that its layout can be looked at without a display:
-//   QT_QPA_PLATFORM=offscreen tarvex-simulatorshot <file.png>
+//   QT_QPA_PLATFORM=offscreen tarvex-simulatorshot <file.png> [<debug panel file.png>]
 // Only the simulator's own steps run: nothing is sent on a port or network.
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,10 +12,12 @@
 #include "AppManager.h"
 #include "DataFolderSetup.h"
 #include "DataPaths.h"
+#include "DebugSimulatorPanel.h"
 #include "DeviceSimulator.h"
 #include "FrmDataModul.h"
 #include "FrmVTQ_Simulator.h"
 #include "FrmVerbindung.h"
+#include "LoadSimulator.h"
 #include "Logger.h"
 #include "NetworkUnits.h"
 #include "SimulatorLog.h"
@@ -26,7 +28,7 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        err << "usage: tarvex-simulatorshot <file.png>\n";
+        err << "usage: tarvex-simulatorshot <file.png> [<debug panel file.png>]\n";
         return 2;
     }
     QTemporaryDir dataRoot;
@@ -59,11 +61,23 @@ int main(int argc, char **argv)
         fields.ButtonKmx3Freigabe->click();
         fields.ButtonKmx3Sichern->click();
         fields.ButtonVtqAuftragCheck->click();
-        form.AddStatus(QStringLiteral("Simulation:KMX III point 2 of address 0: released and stored"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!form.grab().save(args.at(1))) {
             err << "cannot write " << args.at(1) << '\n';
             result = 1;
+        }
+        if (args.size() > 2) {
+            TLoadSimulator load(context, [](const QString &) {});
+            TDebugSimulatorPanel panel(load);
+            panel.SetTestButtonVisible(true);
+            panel.setAttribute(Qt::WA_DontShowOnScreen);
+            panel.resize(620, panel.sizeHint().height());
+            panel.show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (!panel.grab().save(args.at(2))) {
+                err << "cannot write " << args.at(2) << '\n';
+                result = 1;
+            }
         }
     }
     dataModule.DisconnectDatabase();

@@ -31,10 +31,13 @@
 #include "DatabaseBackup.h"
 #include "DebugModeView.h"
 #include "DebugSettings.h"
+#include "DebugSimulatorPanel.h"
+#include "DeviceSimulator.h"
 #include "DispensingReporting.h"
 #include "FileExchangeSettings.h"
 #include "FormConfigWLAN.h"
 #include "FrmDataModul.h"
+#include "FrmVTQ_Simulator.h"
 #include "FrmVerbindung.h"
 #include "GroupPage.h"
 #include "ImportFolderGroup.h"
@@ -42,6 +45,7 @@
 #include "LanguageSwitcher.h"
 #include "LanguageTags.h"
 #include "LanguageText.h"
+#include "LoadSimulator.h"
 #include "Logger.h"
 #include "MasterData.h"
 #include "MonitorOutput.h"
@@ -74,6 +78,7 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "Shell.h"
+#include "SimulatorLog.h"
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
@@ -116,10 +121,15 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateSerialLink();
     CreateXmlConnector();
     CreateNetworkUnits();
+    CreateSimulator();
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // No load simulator thread may outlive the engines it feeds.
+    FLoadSimulator->StopAll();
+}
 
 void TFormMain::CreatePages()
 {
@@ -603,6 +613,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
     }
     const bool yes = AskClose();
     if (yes) {
+        FLoadSimulator->StopAll();
         FOrderImport->Stop();
         FTimerTime->stop();
         // In the no-database state the list was never loaded: saving it would
@@ -964,4 +975,23 @@ void TFormMain::ButtonConfigWLANClick()
         key, [this](int number) { return FLanguage->Text(number); }, this);
     dialog.SetStartValues(FNetworkUnits->Link().ServerIP());
     dialog.exec();
+}
+
+// ---- device simulator ---------------------------------------------------------
+
+void TFormMain::CreateSimulator()
+{
+    FDeviceSimulator = new TDeviceSimulator(*FFormVerbindung, *FNetworkUnits, FDataModule.MasterData(), this);
+    FSimulatorLog = new TSimulatorLog(this);
+    FLoadSimulator = new TLoadSimulator(
+        FContext, [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); }, this);
+    // A window of its own, created hidden; it keeps its values while hidden.
+    FFormVTQ_Simulator = new TFormVTQ_Simulator(*FDeviceSimulator, *FSimulatorLog, this);
+    FDebugSimulatorPanel = new TDebugSimulatorPanel(*FLoadSimulator, FPageDebug);
+    FPageDebug->AddToolPanel(FDebugSimulatorPanel);
+    FDebugSimulatorPanel->SetTestButtonVisible(TDebugSettings::Read(FContext.Ini()).TestButton);
+    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::SimulatorRequested, FFormVTQ_Simulator,
+        &TFormVTQ_Simulator::ToggleSimulator);
+    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
+        [this] { FDeviceSimulator->GenerateDispensingData(); });
 }

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCharFormat>
@@ -28,6 +29,12 @@ QLineEdit *Edit(const QString &text, QWidget *parent, bool readOnly = false)
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setReadOnly(readOnly);
+    // Shown values look different from the ones to type.
+    if (readOnly) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
+    }
     return edit;
 }
 
