@@ -88,13 +88,15 @@ int TLoadSimulator::RunningCount() const
 void TLoadSimulator::StopAll()
 {
     FStopping = true;
-    for (const QPointer<TSimKmx> &worker : FWorkers)
+    // A copy: draining runs the workers' "finished" calls, which shorten the list.
+    const QList<QPointer<TSimKmx>> workers = FWorkers;
+    for (const QPointer<TSimKmx> &worker : workers)
         if (worker)
             worker->Stop();
     // A worker may be blocked in a hand-over to this thread: run those calls
     // (they do nothing now) until every worker has ended.
     const QDeadlineTimer deadline(STOP_DRAIN);
-    for (const QPointer<TSimKmx> &worker : FWorkers) {
+    for (const QPointer<TSimKmx> &worker : workers) {
         if (!worker)
             continue;
         while (!worker->wait(STOP_POLL_MS) && !deadline.hasExpired())

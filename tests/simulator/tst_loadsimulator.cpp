@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +23,7 @@ private slots:
     void NonIntegerStartsNothing();
     void StopEndsPausingWorker();
     void StopEndsWorkerWaitingForHandOver();
+    void StopWithEndedWorkersStillListed();
 
 private:
     std::unique_ptr<TSimulatorFixture> FFixture;
@@ -170,6 +172,27 @@ void TestLoadSimulator::StopEndsWorkerWaitingForHandOver()
     QCOMPARE(FLoad->RunningCount(), 0);
     QVERIFY(FTelegrams.isEmpty());
     QCOMPARE(FFixture->Rows().size(), 0);
+}
+
+void TestLoadSimulator::StopWithEndedWorkersStillListed()
+{
+    // Workers that ended while no event loop ran are still listed when the
+    // stop drains their queued calls, which take them off the list.
+    QList<QPointer<TSimKmx>> ended;
+    for (int i = 0; i < 3; ++i) {
+        ended.append(FLoad->Start(0, 0, 0));
+        QVERIFY(ended.last()->wait(10000));
+    }
+    QPointer<TSimKmx> running = FLoad->Start(1000, 0, 0);
+    FLoad->StopAll();
+    QCOMPARE(FLoad->RunningCount(), 0);
+    QVERIFY(!running || running->isFinished());
+    // Whatever the stop did not drain runs now; every ended worker frees itself.
+    QCoreApplication::sendPostedEvents(FLoad.get(), QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<TSimKmx> &worker : ended)
+        QVERIFY(!worker);
+    QVERIFY(FTelegrams.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLoadSimulator)
