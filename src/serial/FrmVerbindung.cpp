@@ -628,6 +628,47 @@ void TFormVerbindung::DispatchKmx3(const QString &line, int adr)
     }
 }
 
+namespace {
+
+bool InMatrix(int adr, int point, QString *error)
+{
+    if (adr >= 1 && adr <= ADDRESS_COUNT && point >= 1 && point <= POINT_COUNT)
+        return true;
+    if (error)
+        *error = QStringLiteral("no address or point [%1][%2]").arg(adr).arg(point);
+    return false;
+}
+
+} // namespace
+
+bool TFormVerbindung::KMX3_Protokoll(QChar cAdresse, QChar cAbgabestelle, int bAbgabestatus, int bAdresse,
+    int bAbgabestelle, const QString &sAuftragsnummer, const QString &sPosition, const QString &sMenge,
+    const QString &sBediener, const QString &sDatum, const QString &sZeit, QString *error)
+{
+    if (!InMatrix(bAdresse, bAbgabestelle, error))
+        return false;
+    const bool ok = FKmx3->KMX3_Protokoll(cAdresse, cAbgabestelle, bAbgabestatus, bAdresse, bAbgabestelle,
+        sAuftragsnummer, sPosition, sMenge, sBediener, sDatum, sZeit, error);
+    FContext.Output().PrintTMatrix(FState.KMX);
+    return ok;
+}
+
+bool TFormVerbindung::STATUSAUSWERTUNG(const QString &Telegramm, const QString &Datum, const QString &Zeit, int Status,
+    int Adresse, int Zapfstelle, QChar Geraetebuchstabe, QString *error)
+{
+    if (!InMatrix(Adresse, Zapfstelle, error))
+        return false;
+    if (Telegramm.size() < 19) {
+        if (error)
+            *error = QStringLiteral("short point block [") + Telegramm + QLatin1Char(']');
+        return false;
+    }
+    const bool ok =
+        FKmx2->STATUSAUSWERTUNG(Telegramm, Datum, Zeit, Status, Adresse, Zapfstelle, Geraetebuchstabe, error);
+    FContext.Output().PrintTMatrix(FState.KMX);
+    return ok;
+}
+
 void TFormVerbindung::XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige)
 {
     // "0" + address + "F" + order(11) + verdict + position(4)

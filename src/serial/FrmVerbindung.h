@@ -53,6 +53,16 @@ public:
     void DataTelegram(const QString &Value, bool Sim);
     void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
 
+    // The device simulator's entry points: one KMX III record or one KMX II
+    // point block evaluated as if a controller had reported it. An address or
+    // point outside the matrix is refused with an error text, as the telegram
+    // dispatch refuses it.
+    bool KMX3_Protokoll(QChar cAdresse, QChar cAbgabestelle, int bAbgabestatus, int bAdresse, int bAbgabestelle,
+        const QString &sAuftragsnummer, const QString &sPosition, const QString &sMenge, const QString &sBediener,
+        const QString &sDatum, const QString &sZeit, QString *error);
+    bool STATUSAUSWERTUNG(const QString &Telegramm, const QString &Datum, const QString &Zeit, int Status, int Adresse,
+        int Zapfstelle, QChar Geraetebuchstabe, QString *error);
+
     void SetAbgabemengeDivisor(int divisor);
     int AbgabemengeDivisor() const { return FState.FAbgabemengeDivisor; }
     void SetTransmitToEDP(bool on);

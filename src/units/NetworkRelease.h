@@ -59,6 +59,10 @@ public:
 
     void Freigabeanforderung(const QString &werknummer, const QString &auftrag, const QString &clientIp,
         const QString &quality, int position, int menge);
+    // The DMS consultation of a unit's request; the device simulator asks it
+    // directly as well.
+    void AuftragsFreigabeCheck(
+        const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
     void XMLOrderRequestAnswerMobidos(const QString &auftrag, const QString &position, const QString &werknummer,
         const QString &statusText, bool freigabe);
     void MarkMobidosRequestDone(const QString &werknummer);
@@ -72,8 +76,6 @@ signals:
     void StaleRemoved();
 
 private:
-    void AuftragsFreigabeCheck(
-        const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
     void ShowStatus(const QString &text);
     void Park(const QString &werknummer, const QString &auftrag, const QString &clientIp, const QString &quality,
         int position, int menge);

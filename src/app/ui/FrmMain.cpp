@@ -32,10 +32,13 @@
 #include "DatabaseBackup.h"
 #include "DebugModeView.h"
 #include "DebugSettings.h"
+#include "DebugSimulatorPanel.h"
+#include "DeviceSimulator.h"
 #include "DispensingReporting.h"
 #include "FileExchangeSettings.h"
 #include "FormConfigWLAN.h"
 #include "FrmDataModul.h"
+#include "FrmVTQ_Simulator.h"
 #include "FrmVerbindung.h"
 #include "GroupPage.h"
 #include "ImportFolderGroup.h"
@@ -43,6 +46,7 @@
 #include "LanguageSwitcher.h"
 #include "LanguageTags.h"
 #include "LanguageText.h"
+#include "LoadSimulator.h"
 #include "Logger.h"
 #include "MasterData.h"
 #include "MonitorOutput.h"
@@ -75,6 +79,7 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "Shell.h"
+#include "SimulatorLog.h"
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
@@ -117,10 +122,15 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateSerialLink();
     CreateXmlConnector();
     CreateNetworkUnits();
+    CreateSimulator();
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // No load simulator thread may outlive the engines it feeds.
+    FLoadSimulator->StopAll();
+}
 
 void TFormMain::CreatePages()
 {
@@ -604,6 +614,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
     }
     const bool yes = AskClose();
     if (yes) {
+        FLoadSimulator->StopAll();
         FOrderImport->Stop();
         FTimerTime->stop();
         // In the no-database state the list was never loaded: saving it would
@@ -973,4 +984,23 @@ void TFormMain::ButtonConfigWLANClick()
         key, [this](int number) { return FLanguage->Text(number); }, this);
     dialog.SetStartValues(FNetworkUnits->Link().ServerIP());
     dialog.exec();
+}
+
+// ---- device simulator ---------------------------------------------------------
+
+void TFormMain::CreateSimulator()
+{
+    FDeviceSimulator = new TDeviceSimulator(*FFormVerbindung, *FNetworkUnits, FDataModule.MasterData(), this);
+    FSimulatorLog = new TSimulatorLog(this);
+    FLoadSimulator = new TLoadSimulator(
+        FContext, [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); }, this);
+    // A window of its own, created hidden; it keeps its values while hidden.
+    FFormVTQ_Simulator = new TFormVTQ_Simulator(*FDeviceSimulator, *FSimulatorLog, this);
+    FDebugSimulatorPanel = new TDebugSimulatorPanel(*FLoadSimulator, FPageDebug);
+    FPageDebug->AddToolPanel(FDebugSimulatorPanel);
+    FDebugSimulatorPanel->SetTestButtonVisible(TDebugSettings::Read(FContext.Ini()).TestButton);
+    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::SimulatorRequested, FFormVTQ_Simulator,
+        &TFormVTQ_Simulator::ToggleSimulator);
+    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
+        [this] { FDeviceSimulator->GenerateDispensingData(); });
 }

@@ -52,6 +52,11 @@ class TNetworkUnitsView;
 class TPageMobidos;
 class TPageNetwork;
 class TPageUnitAdmin;
+class TDebugSimulatorPanel;
+class TDeviceSimulator;
+class TFormVTQ_Simulator;
+class TLoadSimulator;
+class TSimulatorLog;
 
 // The main window. It composes the tab pages and runs the start, first-show
 // and close sequences; the behaviour itself lives in the engines it calls.
@@ -99,6 +104,12 @@ public:
     void ApplySoftwareSelection();
     TFormVerbindung *FormVerbindung() const { return FFormVerbindung; }
     TNetworkUnits &NetworkUnits() const { return *FNetworkUnits; }
+    // The device simulator: its window (hidden until asked for) and the load
+    // simulator of the Debug tab.
+    TFormVTQ_Simulator *FormVTQ_Simulator() const { return FFormVTQ_Simulator; }
+    TLoadSimulator &LoadSimulator() const { return *FLoadSimulator; }
+    TDebugSimulatorPanel *DebugSimulatorPanel() const { return FDebugSimulatorPanel; }
+    TDeviceSimulator &DeviceSimulator() const { return *FDeviceSimulator; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -153,6 +164,9 @@ private:
     void StartNetworkUnits();
     void ButtonConfigWLANClick();
 
+    // Device simulator: window, load simulator and Debug tab controls.
+    void CreateSimulator();
+
     TAppContext &FContext;
     TDataModule1 &FDataModule;
     TDatabaseBackup *FDatabaseBackup;
@@ -205,6 +219,11 @@ private:
     TNetworkUnits *FNetworkUnits = nullptr;
     TNetworkUnitsView *FNetworkUnitsView = nullptr;
     TPageUnitAdmin *FPageUnitAdmin = nullptr;
+    TDeviceSimulator *FDeviceSimulator = nullptr;
+    TSimulatorLog *FSimulatorLog = nullptr;
+    TLoadSimulator *FLoadSimulator = nullptr;
+    TFormVTQ_Simulator *FFormVTQ_Simulator = nullptr;
+    TDebugSimulatorPanel *FDebugSimulatorPanel = nullptr;
 
     QTimer *FTimerTime;
     QTimer *FTimerRestartApp;

@@ -43,11 +43,11 @@ TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     traffic->addWidget(FStopStart);
     traffic->addWidget(FEditDebugTelegram, 1);
     traffic->addWidget(FSend);
-    auto *left = new QVBoxLayout;
-    left->addWidget(FTrace, 1);
-    left->addLayout(traffic);
+    FLeft = new QVBoxLayout;
+    FLeft->addWidget(FTrace, 1);
+    FLeft->addLayout(traffic);
     auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
+    layout->addLayout(FLeft, 1);
     layout->addLayout(right);
 
     connect(FStopStart, &QPushButton::clicked, this, [this] { FOutput.SetDebugMode(!FOutput.DebugMode()); });
@@ -68,6 +68,8 @@ QString TPageDebug::HintFor(int row) const
     const QModelIndex index = FTrace->List()->model()->index(row, 0);
     return TelegramHint(index.data().toString());
 }
+
+void TPageDebug::AddToolPanel(QWidget *panel) { FLeft->addWidget(panel); }
 
 void TPageDebug::ShowHint(int row)
 {

@@ -5,6 +5,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class TMonitorOutput;
 class TMonitorView;
 
@@ -25,6 +26,8 @@ public:
     // The field-by-field reading of a trace line, shown as a hint when the
     // trace stands still (debug mode off, auto scrolling off).
     QString HintFor(int row) const;
+    // A panel of tools below the trace (the simulator's controls).
+    void AddToolPanel(QWidget *panel);
 
 signals:
     // "Send": the telegram text of the edit with ">" in front.
@@ -40,4 +43,5 @@ private:
     TMonitorView *FTrace;
     QPlainTextEdit *FMatrix;
     QPushButton *FShutdown;
+    QVBoxLayout *FLeft;
 };

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class TDeviceSimulator;
+class TSimulatorLog;
+
+// The typed values of the simulator window, for the views and tests that
+// drive it.
+struct TSimulatorFields
+{
+    QLineEdit *EditAuftragNummer;
+    QLineEdit *EditMenge;
+    QLineEdit *EditPos;
+    QLineEdit *EditKmx3Geraet;
+    QLineEdit *EditKmx3Zapfstelle;
+    QLineEdit *EditKmx3Bediener;
+    QLineEdit *EditKmx3Abgabestatus;
+    QPushButton *ButtonKmx3Freigabe;
+    QPushButton *ButtonKmx3Sichern;
+    QLineEdit *EditVtqWerknummer;
+    QLineEdit *EditVtqPos;
+    QLineEdit *EditVtqClientIP;
+    QLineEdit *EditVtqQuality;
+    QPushButton *ButtonVtqAuftragCheck;
+    QPushButton *ButtonVtqFreigabe;
+    QPushButton *ButtonVtqSichern;
+    QLineEdit *EditKmx2Geraet;
+    QLineEdit *EditKmx2Zapfstelle;
+    QLineEdit *EditKmx2Bediener;
+    QLineEdit *EditKmx2Abgabestatus;
+    QCheckBox *CheckBoxViaDataTelegram;
+    QPushButton *ButtonKmx2Freigabe;
+    QPushButton *ButtonKmx2Sichern;
+    QLineEdit *EditQualityname;
+    QLineEdit *EditQuality;
+    QLineEdit *EditExportNr;
+    QTextEdit *RichEditSimulator;
+};
+
+// "Dispenser-Simulator": plays a KMX III point, a KMX II point or a LAN unit
+// through one step with the typed values. Created hidden at start; it keeps
+// its values while hidden and writes its log only while it shows.
+class TFormVTQ_Simulator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int LEFT = 0;
+    static constexpr int TOP = 600;
+
+    TFormVTQ_Simulator(TDeviceSimulator &simulator, TSimulatorLog &log, QWidget *parent = nullptr);
+
+    const TSimulatorFields &Fields() const { return FFields; }
+    // Shows the window at its place (left 0, top 600).
+    void ShowSimulator();
+    // The "VTQ-Simulator" buttons: show when hidden, hide when shown.
+    void ToggleSimulator();
+    // Thread-safe.
+    void AddStatus(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *CreateOrderGroup();
+    QWidget *CreateKmx3Group();
+    QWidget *CreateKmx2Group();
+    QWidget *CreateVtqGroup();
+    QWidget *CreateQualityGroup();
+    QTextEdit *CreateLog();
+    void Kmx3Click(int state);
+    void Kmx2Click(int state);
+    void PosChanged();
+    void ShowQuality();
+    void AppendLogLine(const QString &line);
+
+    TDeviceSimulator &FSimulator;
+    TSimulatorLog &FLog;
+    TSimulatorFields FFields {};
+};

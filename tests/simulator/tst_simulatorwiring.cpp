@@ -1,0 +1,125 @@
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "DebugSimulatorPanel.h"
+#include "FormFixture.h"
+#include "FrmVTQ_Simulator.h"
+#include "LoadSimulator.h"
+#include "SimKmx.h"
+
+// The simulator inside the main window: created hidden, reached from the
+// Debug tab, and no load worker outlives the window.
+class TestSimulatorWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void WindowCreatedHidden();
+    void DebugTabControls();
+    void TestButtonFollowsDebugSetting_data();
+    void TestButtonFollowsDebugSetting();
+    void SimulatorButtonShowsAndHidesWindow();
+    void NonIntegerCountIsReported();
+    void NoWorkerOutlivesWindow();
+
+private:
+    std::unique_ptr<TFormFixture> FFixture;
+};
+
+void TestSimulatorWiring::init() { FFixture = std::make_unique<TFormFixture>(); }
+
+void TestSimulatorWiring::cleanup() { FFixture.reset(); }
+
+void TestSimulatorWiring::WindowCreatedHidden()
+{
+    TFormMain &form = FFixture->Create();
+    TFormVTQ_Simulator *simulator = form.FormVTQ_Simulator();
+    QVERIFY(simulator);
+    QVERIFY(simulator->isWindow());
+    QCOMPARE(simulator->windowTitle(), QString("Dispenser-Simulator"));
+    form.show();
+    QVERIFY(!simulator->isVisible());
+}
+
+void TestSimulatorWiring::DebugTabControls()
+{
+    TFormMain &form = FFixture->Create();
+    TDebugSimulatorPanel *panel = form.DebugSimulatorPanel();
+    QVERIFY(panel);
+    // On the Debug tab, which only debug mode shows.
+    const int debugTab = form.PageControl()->indexOf(panel->parentWidget());
+    QVERIFY(debugTab >= 0);
+    QCOMPARE(form.PageControl()->tabText(debugTab), QString("Debug"));
+    QCOMPARE(panel->EditDebugCount()->text(), QString("10"));
+    QCOMPARE(panel->EditDebugSleepMin()->text(), QString("1000"));
+    QCOMPARE(panel->EditDebugSleepMax()->text(), QString("1500"));
+    QCOMPARE(panel->ProgressBarDebug()->value(), 0);
+    QCOMPARE(panel->ButtonFreeze()->text(), QString("Freeze"));
+    QCOMPARE(panel->ButtonGenerateDispensingData()->text(), QString("Abgabedaten generieren"));
+}
+
+void TestSimulatorWiring::TestButtonFollowsDebugSetting_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("no [DEBUG] section") << QString() << false;
+    QTest::newRow("testButton on") << "-1" << true;
+    QTest::newRow("testButton off") << "0" << false;
+}
+
+void TestSimulatorWiring::TestButtonFollowsDebugSetting()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, visible);
+    if (!value.isEmpty())
+        FFixture->SetIni("DEBUG", "testButton", value);
+    TFormMain &form = FFixture->Create();
+    QCOMPARE(
+        form.DebugSimulatorPanel()->ButtonGenerateDispensingData()->isVisibleTo(form.DebugSimulatorPanel()), visible);
+}
+
+void TestSimulatorWiring::SimulatorButtonShowsAndHidesWindow()
+{
+    TFormMain &form = FFixture->Create();
+    TFormVTQ_Simulator *simulator = form.FormVTQ_Simulator();
+    form.DebugSimulatorPanel()->ButtonSimulator()->click();
+    QVERIFY(simulator->isVisible());
+    QCOMPARE(simulator->pos(), QPoint(0, 600));
+    form.DebugSimulatorPanel()->ButtonSimulator()->click();
+    QVERIFY(!simulator->isVisible());
+}
+
+void TestSimulatorWiring::NonIntegerCountIsReported()
+{
+    TFormMain &form = FFixture->Create();
+    TDebugSimulatorPanel *panel = form.DebugSimulatorPanel();
+    panel->EditDebugCount()->setText("zehn");
+    panel->ButtonDebugStartThread()->click();
+    QCOMPARE(form.LoadSimulator().RunningCount(), 0);
+    const QStringList keys = ReadIniSectionKeys(FFixture->Paths().ErrorIniFile(), "EXCEPTION");
+    QCOMPARE(keys.size(), 1);
+    QVERIFY(ReadIniString(FFixture->Paths().ErrorIniFile(), "EXCEPTION", keys.first(), QString()).contains("zehn"));
+}
+
+void TestSimulatorWiring::NoWorkerOutlivesWindow()
+{
+    TFormMain &form = FFixture->Create();
+    QSignalSpy handed(&form.LoadSimulator(), &TLoadSimulator::TelegramHandedOver);
+    // Long pauses: the worker is sleeping when the window goes.
+    QPointer<TSimKmx> worker = form.LoadSimulator().Start(1000, 600000, 700000);
+    QVERIFY(handed.wait(10000));
+    QVERIFY(worker && worker->isRunning());
+    // Destroying a running QThread aborts the process; the window must have
+    // ended it first.
+    FFixture.reset();
+    QVERIFY(!worker);
+}
+
+QTEST_MAIN(TestSimulatorWiring)
+#include "tst_simulatorwiring.moc"
