@@ -255,10 +255,23 @@ TImportResult TOrderFileImport::ImportCsvFile(const QString &path)
     return irImported;
 }
 
+namespace {
+
+// A ";" the DMS quoted inside a field would shift every field behind it in
+// the list entry, for the release check and after the next start.
+QString EntryField(const QString &field)
+{
+    QString text = field;
+    text.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
 void TOrderFileImport::AddCsvLine(const QStringList &fields)
 {
-    const QString wipNumber = fields.value(1);
-    const QString lineNo = fields.value(2);
+    const QString wipNumber = EntryField(fields.value(1));
+    const QString lineNo = EntryField(fields.value(2));
     const QString productNo = fields.value(3).trimmed();
     std::optional<int> quality = FQualityLookup ? FQualityLookup(productNo) : std::nullopt;
     if (!quality)
@@ -272,6 +285,6 @@ void TOrderFileImport::AddCsvLine(const QStringList &fields)
     QString shown = quantity;
     shown.replace(QLatin1Char('.'), FOrders.DecimalSeparator());
     FOrders.AddCsvEntry(QStringList { wipNumber, wipNumber, lineNo, QString::number(*quality), shown,
-        fields.value(5).trimmed(), fields.value(6).trimmed() }
+        EntryField(fields.value(5).trimmed()), EntryField(fields.value(6).trimmed()) }
                             .join(QLatin1Char(';')));
 }

@@ -147,6 +147,9 @@ void TestOrderFileImport::csvImport_data()
     QTest::newRow("zero quantity skipped") << header + "0042;4711;2;41;0;;\r\n0042;4711;3;41;abc;;\r\n"
                                            << QStringList {};
     QTest::newRow("four fields are too few") << header + "0042;4711;2;41\r\n" << QStringList {};
+    QTest::newRow("separator quoted inside fields")
+        << header + "0042;\"47;11\";1;41;2;\"M;AB 123\";WDB\r\n"
+        << QStringList { QStringLiteral("47 11;47 11;1;41;2,00;M AB 123;WDB") };
 }
 
 void TestOrderFileImport::csvImport()
