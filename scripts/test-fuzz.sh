@@ -9,7 +9,7 @@ jobs=${TARVEX_JOBS:-$(nproc)}
 export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-60}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_FUZZ_SECONDS="$TARVEX_FUZZ_SECONDS" >/dev/null
 cmake --build build-fuzz -j "$jobs"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:print_stacktrace=1"

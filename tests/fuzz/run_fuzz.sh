@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a bounded time on a copy of its seed corpus, so the
 # repository's corpus is never written. Usage: run_fuzz.sh <binary> <corpus> <artifacts>
-# TARVEX_FUZZ_SECONDS overrides the build's default run time.
+# TARVEX_FUZZ_SECONDS overrides the build's default run time (CTest stops a
+# target 300 s after the configured time).
 set -euo pipefail
 binary=$1
 corpus=$2
