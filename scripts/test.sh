@@ -13,7 +13,12 @@ for arg in "$@"; do
     *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
   esac
 done
-[ "${CI:-}" = "true" ] && all=true
+if [ "${CI:-}" = "true" ]; then
+  all=true
+  # CI has 2 cores and must finish everything well inside its time limit:
+  # three cold builds, three test runs and ten fuzz targets two at a time.
+  export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-30}
+fi
 
 scripts/bootstrap.sh
 scripts/build.sh
