@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QStringLiteral("Administration"), QStringLiteral("Ordercheck"), QString::number(ordercheck));
         lastOrdercheck = ordercheck;
     }
-    TFormVerbindung engine(env.Context(), env.Connection());
+    // One engine for the whole run, as on a bus that runs for months: the
+    // point matrix and the pending lists carry over from input to input.
+    static TFormVerbindung &engine = *new TFormVerbindung(env.Context(), env.Connection());
     const QStringList lines = Latin1Text(data + 1, size - 1).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         switch ((mode >> 2) & 3) {
