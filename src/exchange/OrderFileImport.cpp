@@ -38,6 +38,11 @@ QStringList SplitLines(const QByteArray &bytes)
     return lines;
 }
 
+// "Ordernumber.txt" is 8-bit text: a character of the XML file it cannot hold
+// becomes "?" at the import already, so the list does not change when it is
+// read back after the next start.
+QString ListText(const char *utf8) { return QString::fromLatin1(QString::fromUtf8(utf8).toLatin1()); }
+
 // JobDetails quantities are litres with a point ("5.5") or millilitres ("12").
 QString JobDetailsMillilitres(const QString &quantity)
 {
@@ -207,9 +212,8 @@ TImportResult TOrderFileImport::ImportJobDetails(const QString &path)
             continue;
         const pugi::xml_node product = job.child("RequiredProduct");
         const pugi::xml_attribute quantityAttribute = product.attribute("Quantity");
-        const QString quantity =
-            quantityAttribute ? QString::fromUtf8(quantityAttribute.value()) : QStringLiteral("0000000");
-        const QString order = PadLeft(QString::fromUtf8(wip.value()), 11, QLatin1Char(' ')).right(11);
+        const QString quantity = quantityAttribute ? ListText(quantityAttribute.value()) : QStringLiteral("0000000");
+        const QString order = PadLeft(ListText(wip.value()), 11, QLatin1Char(' ')).right(11);
         FOrders.MergeLine(QStringLiteral("010000") + order + QStringLiteral("000000") + JobDetailsMillilitres(quantity),
             QStringLiteral("0000"));
         if (extended) {

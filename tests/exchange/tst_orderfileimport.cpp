@@ -30,6 +30,7 @@ private slots:
     void plainFile();
     void vismaNumbersReplaceList();
     void jobDetails();
+    void jobDetailsListSurvivesRestart();
     void csvImport_data();
     void csvImport();
     void fileStillBeingWrittenIsRetried();
@@ -130,6 +131,24 @@ void TestOrderFileImport::jobDetails()
     QCOMPARE(FImport->TimerFileImportTimer(), irRetryLater);
     QCOMPARE(FOrders->Count(), 2);
     QVERIFY(QFile::exists(FImport->ImportFilePath()));
+}
+
+// The order list file is 8-bit: what the list holds after an XML import must
+// be what it holds after the next start.
+void TestOrderFileImport::jobDetailsListSurvivesRestart()
+{
+    FImport->SetSoftware(pADP);
+    Drop("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Jobs>"
+         "<JobDetails WipNumber=\"4711\xe2\x82\xac\"><RequiredProduct Quantity=\"1\"/></JobDetails>"
+         "<JobDetails WipNumber=\"47\xc3\xa4\"><RequiredProduct Quantity=\"2\"/></JobDetails>"
+         "</Jobs>");
+    QCOMPARE(FImport->TimerFileImportTimer(), irImported);
+    QCOMPARE(FOrders->Entries(),
+        (QStringList {
+            QStringLiteral("0100000000004711?0000000000001"), QStringLiteral("0100000000000047\u00e40000000000002") }));
+    TOrderList loaded;
+    QVERIFY(loaded.LoadFromFile(FFixture->Paths().DirUserData + QStringLiteral("Ordernumber.txt"), "0000"));
+    QCOMPARE(loaded.Entries(), FOrders->Entries());
 }
 
 void TestOrderFileImport::csvImport_data()
