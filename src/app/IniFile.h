@@ -12,9 +12,7 @@
 // Section and key names must not contain "[", "]", "=" or a line break, and a
 // value must not contain a line break: such text (it arrives from controllers,
 // units and the DMS) would change the file's structure. The write functions
-// refuse it and return false, as they do when the file cannot be written. A
-// key starting with ";" is refused as well (the line would be a comment).
-// Names are compared without the blanks around them.
+// refuse it and return false, as they do when the file cannot be written.
 
 QString ReadIniString(const QString &file, const QString &section, const QString &key, const QString &defaultValue);
 bool WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value);
