@@ -67,9 +67,12 @@ bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 // header line; nothing when the section is absent.
 std::optional<std::pair<int, int>> FindSection(const QStringList &lines, const QString &section)
 {
+    // Names are written trimmed and read trimmed from the file: a name asked
+    // for with blanks around it must find the same section.
+    const QString wanted = section.trimmed();
     for (int i = 0; i < lines.size(); ++i) {
         const auto name = SectionName(lines.at(i));
-        if (!name || !SameName(*name, section))
+        if (!name || !SameName(*name, wanted))
             continue;
         int end = i + 1;
         while (end < lines.size() && !SectionName(lines.at(end)))
@@ -84,9 +87,10 @@ std::optional<QString> FindValue(const QStringList &lines, const QString &sectio
     const auto range = FindSection(lines, section);
     if (!range)
         return std::nullopt;
+    const QString wanted = key.trimmed();
     for (int i = range->first + 1; i < range->second; ++i) {
         const auto k = KeyOf(lines.at(i));
-        if (k && SameName(*k, key)) {
+        if (k && SameName(*k, wanted)) {
             const QString &line = lines.at(i);
             return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
         }
@@ -165,10 +169,14 @@ QString ReadIniString(const QString &file, const QString &section, const QString
 
 bool WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    if (!IsSafeIniName(section) || !IsSafeIniName(key) || !IsSafeIniValue(value))
+    // A key line starting with ";" reads as a comment: such a key could be
+    // written but never read back, and every write would add another line.
+    if (!IsSafeIniName(section) || !IsSafeIniName(key) || key.trimmed().startsWith(QLatin1Char(';'))
+        || !IsSafeIniValue(value))
         return false;
+    const QString wantedKey = key.trimmed();
     return ModifyFile(file, [&](QStringList &lines) {
-        const QString newLine = key.trimmed() + QLatin1Char('=') + value;
+        const QString newLine = wantedKey + QLatin1Char('=') + value;
         const auto range = FindSection(lines, section);
         if (!range) {
             if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
@@ -180,7 +188,7 @@ bool WriteIniString(const QString &file, const QString &section, const QString &
         int insertAt = range->first + 1;
         for (int i = range->first + 1; i < range->second; ++i) {
             const auto k = KeyOf(lines.at(i));
-            if (k && SameName(*k, key)) {
+            if (k && SameName(*k, wantedKey)) {
                 // Keep the key as it is spelt in the file; hand edits stay recognisable.
                 lines[i] = *k + QLatin1Char('=') + value;
                 return true;

@@ -38,6 +38,11 @@ QStringList SplitLines(const QByteArray &bytes)
     return lines;
 }
 
+// "Ordernumber.txt" is 8-bit text: a character of the XML file it cannot hold
+// becomes "?" at the import already, so the list does not change when it is
+// read back after the next start.
+QString ListText(const char *utf8) { return QString::fromLatin1(QString::fromUtf8(utf8).toLatin1()); }
+
 // JobDetails quantities are litres with a point ("5.5") or millilitres ("12").
 QString JobDetailsMillilitres(const QString &quantity)
 {
@@ -207,9 +212,8 @@ TImportResult TOrderFileImport::ImportJobDetails(const QString &path)
             continue;
         const pugi::xml_node product = job.child("RequiredProduct");
         const pugi::xml_attribute quantityAttribute = product.attribute("Quantity");
-        const QString quantity =
-            quantityAttribute ? QString::fromUtf8(quantityAttribute.value()) : QStringLiteral("0000000");
-        const QString order = PadLeft(QString::fromUtf8(wip.value()), 11, QLatin1Char(' ')).right(11);
+        const QString quantity = quantityAttribute ? ListText(quantityAttribute.value()) : QStringLiteral("0000000");
+        const QString order = PadLeft(ListText(wip.value()), 11, QLatin1Char(' ')).right(11);
         FOrders.MergeLine(QStringLiteral("010000") + order + QStringLiteral("000000") + JobDetailsMillilitres(quantity),
             QStringLiteral("0000"));
         if (extended) {
@@ -255,10 +259,23 @@ TImportResult TOrderFileImport::ImportCsvFile(const QString &path)
     return irImported;
 }
 
+namespace {
+
+// A ";" the DMS quoted inside a field would shift every field behind it in
+// the list entry, for the release check and after the next start.
+QString EntryField(const QString &field)
+{
+    QString text = field;
+    text.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
 void TOrderFileImport::AddCsvLine(const QStringList &fields)
 {
-    const QString wipNumber = fields.value(1);
-    const QString lineNo = fields.value(2);
+    const QString wipNumber = EntryField(fields.value(1));
+    const QString lineNo = EntryField(fields.value(2));
     const QString productNo = fields.value(3).trimmed();
     std::optional<int> quality = FQualityLookup ? FQualityLookup(productNo) : std::nullopt;
     if (!quality)
@@ -272,6 +289,6 @@ void TOrderFileImport::AddCsvLine(const QStringList &fields)
     QString shown = quantity;
     shown.replace(QLatin1Char('.'), FOrders.DecimalSeparator());
     FOrders.AddCsvEntry(QStringList { wipNumber, wipNumber, lineNo, QString::number(*quality), shown,
-        fields.value(5).trimmed(), fields.value(6).trimmed() }
+        EntryField(fields.value(5).trimmed()), EntryField(fields.value(6).trimmed()) }
                             .join(QLatin1Char(';')));
 }

@@ -214,7 +214,12 @@ TMergeResult TOrderList::MergeFixedLine(int typeCode, const QString &line)
     const QString position = PadLeft(BlanksToZeros(Copy(line, positionStart, 4)), 4, QLatin1Char('0'));
     const QString quality = PadLeft(BlanksToZeros(Copy(line, positionStart + 4, 2)), 2, QLatin1Char('0'));
     const QString quantityText = Copy(line, positionStart + 6, 7).trimmed();
-    const qint64 millilitres = quantityText.isEmpty() ? 0 : quantityText.toLongLong();
+    // Anything but a count of millilitres reads as 0: a signed value would
+    // be stored as "00000-5" and read back as 0 after the next start.
+    bool numeric = false;
+    qint64 millilitres = quantityText.toLongLong(&numeric);
+    if (!numeric || millilitres < 0)
+        millilitres = 0;
     const QString quantity = PadLeft(QString::number(millilitres), 7, QLatin1Char('0'));
 
     QString entry = ENTRY_PREFIX;

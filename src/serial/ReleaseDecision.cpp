@@ -69,7 +69,7 @@ void TReleaseDecision::FixedColumnCheck(const QString &auftragsnummer, const QSt
     if (!FLookup)
         return;
     const int c = (FSoftware == pAutoline ? 20 : 7) - 1; // 0-based column of the order number
-    const auto text = [this, &sKMX, &sZP, &state](QChar reason, const QString &t1, const QString &t2) {
+    const auto text = [&sKMX, &sZP, &state](QChar reason, const QString &t1, const QString &t2) {
         state.CheckChar = reason;
         GetStatusAusgabeText(state.AuftragsStatus, reason, sKMX, sZP, t1, t2);
     };

@@ -25,6 +25,8 @@ private slots:
     void unsafeNamesAndValuesAreRefused_data();
     void unsafeNamesAndValuesAreRefused();
     void latin1FileIsRead();
+    void namesWithBlanksFindTheirEntry_data();
+    void namesWithBlanksFindTheirEntry();
     void concurrentWritersLoseNothing();
 
 private:
@@ -181,6 +183,9 @@ void TestIniFile::unsafeNamesAndValuesAreRefused_data()
     QTest::newRow("empty section") << ""
                                    << "Date"
                                    << "x";
+    QTest::newRow("key read as a comment") << "ORDER"
+                                           << " ;Date"
+                                           << "x";
 }
 
 void TestIniFile::unsafeNamesAndValuesAreRefused()
@@ -192,6 +197,34 @@ void TestIniFile::unsafeNamesAndValuesAreRefused()
     QVERIFY(!WriteIniString(FFile, section, key, value));
     QCOMPARE(ReadIniString(FFile, "COM", "Port", ""), QStringLiteral("COM1"));
     QCOMPARE(ReadIniSectionKeys(FFile, "COM"), QStringList { QStringLiteral("Port") });
+}
+
+void TestIniFile::namesWithBlanksFindTheirEntry_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("plain") << "COM"
+                           << "Port";
+    QTest::newRow("blanks around the key") << "COM"
+                                           << " Port ";
+    QTest::newRow("blanks around the section") << "\tCOM "
+                                               << "Port";
+}
+
+// Names are stored trimmed; asking with the same blanks must find the entry
+// again, and writing it twice must not add a second line.
+void TestIniFile::namesWithBlanksFindTheirEntry()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    WriteRaw("[COM]\r\nPort=COM1\r\n");
+    QVERIFY(WriteIniString(FFile, section, key, "COM2"));
+    QVERIFY(WriteIniString(FFile, section, key, "COM3"));
+    QCOMPARE(ReadIniString(FFile, section, key, ""), QStringLiteral("COM3"));
+    QCOMPARE(ReadIniString(FFile, "COM", "Port", ""), QStringLiteral("COM3"));
+    QCOMPARE(ReadIniSectionKeys(FFile, section), QStringList { QStringLiteral("Port") });
+    QVERIFY(EraseIniSection(FFile, section));
+    QVERIFY(!IniSectionExists(FFile, "COM"));
 }
 
 void TestIniFile::latin1FileIsRead()

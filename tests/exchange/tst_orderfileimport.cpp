@@ -30,6 +30,7 @@ private slots:
     void plainFile();
     void vismaNumbersReplaceList();
     void jobDetails();
+    void jobDetailsListSurvivesRestart();
     void csvImport_data();
     void csvImport();
     void fileStillBeingWrittenIsRetried();
@@ -132,6 +133,24 @@ void TestOrderFileImport::jobDetails()
     QVERIFY(QFile::exists(FImport->ImportFilePath()));
 }
 
+// The order list file is 8-bit: what the list holds after an XML import must
+// be what it holds after the next start.
+void TestOrderFileImport::jobDetailsListSurvivesRestart()
+{
+    FImport->SetSoftware(pADP);
+    Drop("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Jobs>"
+         "<JobDetails WipNumber=\"4711\xe2\x82\xac\"><RequiredProduct Quantity=\"1\"/></JobDetails>"
+         "<JobDetails WipNumber=\"47\xc3\xa4\"><RequiredProduct Quantity=\"2\"/></JobDetails>"
+         "</Jobs>");
+    QCOMPARE(FImport->TimerFileImportTimer(), irImported);
+    QCOMPARE(FOrders->Entries(),
+        (QStringList {
+            QStringLiteral("0100000000004711?0000000000001"), QStringLiteral("0100000000000047\u00e40000000000002") }));
+    TOrderList loaded;
+    QVERIFY(loaded.LoadFromFile(FFixture->Paths().DirUserData + QStringLiteral("Ordernumber.txt"), "0000"));
+    QCOMPARE(loaded.Entries(), FOrders->Entries());
+}
+
 void TestOrderFileImport::csvImport_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -147,6 +166,9 @@ void TestOrderFileImport::csvImport_data()
     QTest::newRow("zero quantity skipped") << header + "0042;4711;2;41;0;;\r\n0042;4711;3;41;abc;;\r\n"
                                            << QStringList {};
     QTest::newRow("four fields are too few") << header + "0042;4711;2;41\r\n" << QStringList {};
+    QTest::newRow("separator quoted inside fields")
+        << header + "0042;\"47;11\";1;41;2;\"M;AB 123\";WDB\r\n"
+        << QStringList { QStringLiteral("47 11;47 11;1;41;2,00;M AB 123;WDB") };
 }
 
 void TestOrderFileImport::csvImport()

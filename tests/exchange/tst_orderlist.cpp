@@ -31,6 +31,8 @@ private slots:
     void indexFollowsDeletionsInsideUpdate();
     void autolineBookingAddsUp();
     void saveAndLoadRoundTrip();
+    void restartKeepsEveryEntry_data();
+    void restartKeepsEveryEntry();
     void modelShowsEntries();
     void largeImportKeepsIndex();
 
@@ -199,6 +201,38 @@ void TestOrderList::saveAndLoadRoundTrip()
     QVERIFY(loaded.LoadFromFile(path, QStringLiteral("0042")));
     QCOMPARE(loaded.Entries(), FOrders->Entries());
     QCOMPARE(loaded.CountText(), QStringLiteral("count:2"));
+}
+
+void TestOrderList::restartKeepsEveryEntry_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("negative quantity") << int(ofStandard) << QStringLiteral("010000   10090988000141     -5")
+                                       << QStringLiteral("010000000100909880001410000000");
+    QTest::newRow("quantity with sign") << int(ofStandard) << QStringLiteral("010000   10090988000141  +1500")
+                                        << QStringLiteral("010000000100909880001410001500");
+    QTest::newRow("autoline negative quantity")
+        << int(ofAutoline) << QStringLiteral("010000FIELD-ABCDEF    10090988000141    -12       ")
+        << QStringLiteral("010000FIELD-ABCDEF00001009098800014100000000000000");
+}
+
+// What the list holds must be what "Ordernumber.txt" gives back after a
+// restart: an order changed by saving and loading is a wrong release.
+void TestOrderList::restartKeepsEveryEntry()
+{
+    QFETCH(int, format);
+    QFETCH(QString, line);
+    QFETCH(QString, entry);
+    const QString path = FFixture->Paths().DirUserData + QStringLiteral("Ordernumber.txt");
+    FOrders->SetFormat(static_cast<TOrderFormat>(format));
+    QCOMPARE(FOrders->MergeLine(line, QStringLiteral("0000")), mrApplied);
+    QCOMPARE(FOrders->Entries(), QStringList { entry });
+    QVERIFY(FOrders->SaveToFile(path));
+    TOrderList loaded;
+    loaded.SetFormat(static_cast<TOrderFormat>(format));
+    QVERIFY(loaded.LoadFromFile(path, QStringLiteral("0000")));
+    QCOMPARE(loaded.Entries(), FOrders->Entries());
 }
 
 void TestOrderList::modelShowsEntries()
