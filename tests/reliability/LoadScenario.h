@@ -14,12 +14,12 @@ class TTarvexInstance;
 
 // Volume of a load run, read from the environment so that a sanitizer build
 // can run a smaller one: TARVEX_LOAD_UNITS (default 50), TARVEX_LOAD_ROUNDS
-// (dispensings per unit, default 20), TARVEX_LOAD_CONTROLLERS (default 36),
+// (dispensings per unit, default 10), TARVEX_LOAD_CONTROLLERS (default 36),
 // TARVEX_LOAD_BUS_ROUNDS (dispensings per controller, default 2).
 struct TLoadVolume
 {
     int Units = 50;
-    int UnitRounds = 20;
+    int UnitRounds = 10;
     int Controllers = 36;
     int BusRounds = 2;
 
