@@ -46,8 +46,9 @@ void TestKill::AcknowledgedRecordsSurviveKills()
         qInfo("kill %d at %d acknowledged records", kill + 1, scenario.AcknowledgedRecords());
         QVERIFY2(program.Start(), qPrintable(program.ErrorText()));
     }
+    // No wait for an answer to every packet here: a packet that reached a
+    // killed program is never answered, its repetition is.
     QTRY_VERIFY_WITH_TIMEOUT(scenario.PeersDone(), 80000);
-    QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgementsSettled(), 10000);
     QVERIFY(program.Stop());
 
     const QStringList faults = scenario.Verify(false);
