@@ -157,8 +157,17 @@ QByteArray TDataFileExport::AdpDocument(const TDispensingRecord &r, QString *fil
 bool TDataFileExport::DataProtokollExport(const TDispensingRecord &record)
 {
     const QString folder = ExchangeFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        // The exchange folder is often a share that can be away. The record
+        // stays in the database, but the DMS never sees this line: say so
+        // instead of dropping it silently.
+        const QString configured =
+            FContext.Ini().ReadString(SECTION_ADMINISTRATION, QStringLiteral("Network")).trimmed();
+        if (!configured.isEmpty())
+            FContext.WriteErrorMessageToIniFile(QStringLiteral("Data file not written, exchange folder missing: ")
+                + configured + QStringLiteral(" - order ") + record.Ordernumber);
         return false;
+    }
     const TExportFileWriter writer(FContext);
     if (FSoftware == pADP) {
         QString fileName;

@@ -101,8 +101,16 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
         // connector takes them, they are stored here so that none is lost.
         if (isSignalConnected(QMetaMethod::fromSignal(&TResultCapture::XmlOrderUpdate))) {
             emit XmlOrderUpdate(record);
-            emit DatenAktualisieren();
-            return true;
+            // The update writes its row at once (it records its own error);
+            // the end is acknowledged only when the row is there.
+            error.clear();
+            const bool stored = FStore.StoredAt(
+                QString(record.Buchstabe), POINT, Liter, record.DispensingDate, record.DispensingTime, &error);
+            if (!error.isEmpty())
+                FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+            if (stored)
+                emit DatenAktualisieren();
+            return stored;
         }
     }
     if (FSoftware == pVaudisX || FSoftware == pWegos || FSoftware == pVolvo)

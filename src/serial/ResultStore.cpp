@@ -30,6 +30,8 @@ void TResultStore::ResetStatements()
     FProduct.reset();
     FDuplicate.reset();
     FVolume.reset();
+    FPositionDuplicate.reset();
+    FStoredAt.reset();
     FInsert.reset();
 }
 
@@ -175,5 +177,28 @@ bool TResultStore::OrderAlreadySaved(
     }
     const bool found = FPositionDuplicate->next();
     FPositionDuplicate->finish();
+    return found;
+}
+
+bool TResultStore::StoredAt(
+    const QString &kmx, int point, double liter, const QDate &date, const QTime &time, QString *error)
+{
+    if (!Prepare(FStoredAt,
+            QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE KMX = :KMX AND POINT = :POINT AND Volume = :Volume "
+                           "AND DispensingDate = :Date AND DispensingTime = :Time LIMIT 1;"),
+            error))
+        return false;
+    FStoredAt->bindValue(QStringLiteral(":KMX"), kmx);
+    FStoredAt->bindValue(QStringLiteral(":POINT"), point);
+    FStoredAt->bindValue(QStringLiteral(":Volume"), liter);
+    FStoredAt->bindValue(QStringLiteral(":Date"), date.toString(QLatin1String(DATE_FORMAT)));
+    FStoredAt->bindValue(QStringLiteral(":Time"), time.toString(QLatin1String(TIME_FORMAT)));
+    if (!FStoredAt->exec()) {
+        if (error)
+            *error = ErrorText(*FStoredAt);
+        return false;
+    }
+    const bool found = FStoredAt->next();
+    FStoredAt->finish();
     return found;
 }

@@ -42,6 +42,10 @@ public:
     // false and sets error.
     bool OrderAlreadySaved(
         const QString &order, const QString &sequenceNumber, const QDate &date, const QTime &time, QString *error);
+    // Whether a row of this controller (or unit) and point with these litres,
+    // date and time exists, whatever form of the order number it was stored
+    // under. On a database error it answers false and sets error.
+    bool StoredAt(const QString &kmx, int point, double liter, const QDate &date, const QTime &time, QString *error);
     // Litres already stored for an order.
     double StoredVolume(const QString &order);
     bool Insert(const TCapturedDispensing &record, QString *error);
@@ -58,5 +62,6 @@ private:
     std::unique_ptr<QSqlQuery> FDuplicate;
     std::unique_ptr<QSqlQuery> FVolume;
     std::unique_ptr<QSqlQuery> FPositionDuplicate;
+    std::unique_ptr<QSqlQuery> FStoredAt;
     std::unique_ptr<QSqlQuery> FInsert;
 };

@@ -1,5 +1,7 @@
 #include "NetworkRecords.h"
 
+#include <QMetaMethod>
+
 #include "AppContext.h"
 #include "CapturedDispensing.h"
 #include "DispensingRecord.h"
@@ -201,17 +203,26 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
     bool saved = false;
     if (!CheckOrderAlreadySaved(d.Auftrag, d.SequenceNo, d.Datum, d.Uhrzeit, saved))
         return false; // the unit repeats the packet; then the database may answer
+    if (!saved && (FSoftware == pVaudisX || FSoftware == pWegos || FSoftware == pVolvo))
+        emit TransferOrderData(d);
     if (saved) {
         stored = true;
-    } else if (IsXmlSoftware(FSoftware) || FSoftware == pWegos || FSoftware == pVolvo) {
-        // The connector stores the row with its own duplicate check.
-        if (FSoftware == pVaudisX || FSoftware == pWegos || FSoftware == pVolvo)
-            emit TransferOrderData(d);
+    } else if ((IsXmlSoftware(FSoftware) || FSoftware == pWegos || FSoftware == pVolvo)
+        && isSignalConnected(QMetaMethod::fromSignal(&TNetworkRecords::XmlOrderUpdate))) {
+        // The connector stores the row with its own duplicate check, at once;
+        // the unit is acknowledged only when the row is there.
         emit XmlOrderUpdate(d);
-        Acknowledge(d);
+        QString error;
+        stored = FStore.StoredAt(d.Kmx, 1, d.Liter, d.Datum, d.Uhrzeit, &error);
+        if (!error.isEmpty())
+            FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+        if (stored)
+            Acknowledge(d);
         emit DatenAktualisieren();
-        return true;
+        return stored;
     } else if (Insert(d)) {
+        // Also the records of a web-service DMS whose connector is not there
+        // to take them: stored here, so that none is acknowledged and lost.
         stored = true;
         isNew = true;
     }

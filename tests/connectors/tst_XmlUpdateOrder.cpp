@@ -185,7 +185,8 @@ void TestXmlUpdateOrder::TransferOffWritesRowOnly()
     FReporter->SetTransferData(false);
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
     FReporter->XmlOrderUpdate(Record());
-    QVERIFY(refreshed.wait(5000));
+    // The row is written at once, before the dispensing is acknowledged.
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 1, 5000);
     QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
     QTest::qWait(0);
     QCOMPARE(FStub->Requests.size(), 0);
@@ -243,7 +244,8 @@ void TestXmlUpdateOrder::FailedInsertIsReported()
     FReporter->SetTransferData(false);
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
     FReporter->XmlOrderUpdate(Record());
-    QVERIFY(refreshed.wait(5000));
+    // The row is written at once, before the dispensing is acknowledged.
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 1, 5000);
     QFile errors(FEnv->Context().Paths().ErrorIniFile());
     QVERIFY(errors.open(QIODevice::ReadOnly));
     QVERIFY(errors.readAll().contains("XMLUpdateOrder SQL EXCEPTION: "));

@@ -44,6 +44,10 @@ bool TKmxBus::Open()
         tcsetattr(FSlave, TCSANOW, &tio);
     }
     fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+    // A program the test starts must not inherit the bus: holding the master
+    // side open, it would keep a closed bus alive.
+    fcntl(FMaster, F_SETFD, fcntl(FMaster, F_GETFD) | FD_CLOEXEC);
+    fcntl(FSlave, F_SETFD, fcntl(FSlave, F_GETFD) | FD_CLOEXEC);
     FSlavePath = QString::fromLocal8Bit(name);
     FNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TKmxBus::ReadMaster);

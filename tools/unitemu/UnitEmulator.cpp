@@ -16,6 +16,13 @@ TUnitEmulator::TUnitEmulator(QObject *parent)
 
 bool TUnitEmulator::Listen(quint16 port) { return FServer->listen(QHostAddress::LocalHost, port); }
 
+bool TUnitEmulator::Listen(quint16 port, const QHostAddress &address)
+{
+    if (!address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    return FUdp->bind(address, 0) && FServer->listen(address, port);
+}
+
 void TUnitEmulator::Accept()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {

@@ -18,6 +18,11 @@ public:
 
     // Listens for telegrams on 127.0.0.1:port (the server's UDP port number).
     bool Listen(quint16 port);
+    // The same on another loopback address (127.0.0.0/8 only): many units on
+    // one machine each need their own address, as the server answers every
+    // unit on the sender address of its datagrams and the one port. The
+    // datagrams then leave from that address too.
+    bool Listen(quint16 port, const QHostAddress &address);
     void SetServerPort(quint16 port) { FServerPort = port; }
 
     // Sends raw datagram text unchanged.

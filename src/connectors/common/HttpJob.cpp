@@ -51,13 +51,28 @@ void THttpJob::Start(TConnectorNetwork &network, const THttpRequest &request)
             FSslErrors += (FSslErrors.isEmpty() ? QString() : QStringLiteral("; ")) + e.errorString();
     });
     connect(FReply, &QNetworkReply::finished, this, &THttpJob::OnReplyFinished);
+    // The transfer time-out only fires when no byte moves; a DMS that
+    // answers one byte at a time would hold the request for ever. The guard
+    // bounds the whole exchange.
+    auto *guard = new QTimer(this);
+    guard->setSingleShot(true);
+    connect(guard, &QTimer::timeout, this, [this] {
+        if (FReply && FReply->isRunning())
+            FReply->abort();
+    });
+    guard->start(request.TimeoutMs);
 }
 
 void THttpJob::OnReplyFinished()
 {
     THttpReply result;
     const QVariant status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    // A status line followed by a broken transfer (connection closed before
+    // the announced body, time-out) is no answer: the part that arrived must
+    // not be taken for the DMS's word.
+    const QNetworkReply::NetworkError error = FReply->error();
+    const bool transportBroken = error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+    if (status.isValid() && !transportBroken) {
         result.Ok = true;
         result.Status = status.toInt();
         result.Body = FReply->readAll();

@@ -53,23 +53,29 @@ void TXMLUpdateOrder::StartUpdateOrder(const QString &Adresse, int KMX, int Poin
     FMobidosUnit = MobidosUnit;
     FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
     FTimer.start();
-    QMetaObject::invokeMethod(this, &TXMLUpdateOrder::Run, Qt::QueuedConnection);
+    // The row is written before the caller acknowledges the dispensing to the
+    // controller or the unit, which it may only do once the row is stored.
+    // Only the report to the DMS runs later.
+    if (!StoreRecord()) {
+        End();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &TXMLUpdateOrder::Report, Qt::QueuedConnection);
 }
 
-void TXMLUpdateOrder::Run()
+bool TXMLUpdateOrder::StoreRecord()
 {
     const TXmlDispensingStore store(FEnv.ConnectionName);
     QString error;
     // An error of the check itself does not stop the record.
-    if (store.AlreadyStored(FAuftragWithoutLeadingZero, FLiter, FDatum.date(), FUhrzeit.time(), &error)) {
-        End();
-        return;
-    }
+    if (store.AlreadyStored(FAuftragWithoutLeadingZero, FLiter, FDatum.date(), FUhrzeit.time(), &error))
+        return false;
 
     FReport.Option = QStringLiteral("Update");
     FReport.Oiid = QStringLiteral("1");
     const QString section = FMobidosUnit ? FWerknummer : FAdresse + PointChar(FPoint);
-    const TXmlDatEntry entry = TXmlDat(FEnv.Context.Paths().DirUserData).Take(section);
+    const TXmlDat xmlDat(FEnv.Context.Paths().DirUserData);
+    const TXmlDatEntry entry = xmlDat.Take(section);
     FReport.OrderNo = entry.OrderNo;
     FReport.SparepartNo = entry.SparepartNo;
     FReport.CountryCode = entry.CountryCode;
@@ -114,12 +120,22 @@ void TXMLUpdateOrder::Run()
     row.DispensingDate = FDatum.date();
     row.DispensingTime = FUhrzeit.time();
     error.clear();
-    // The controller was acknowledged already: a row that cannot be written
-    // is lost unless somebody hears of it.
-    if (!store.Insert(row, &error))
+    if (!store.Insert(row, &error)) {
+        // Not stored, so not acknowledged: the repeated end report comes
+        // back here and needs the order item again. Nothing is reported to
+        // the DMS for a row that does not exist.
         FEnv.Context.WriteErrorMessageToIniFile(QStringLiteral("XMLUpdateOrder SQL EXCEPTION: ") + error);
+        if (!entry.OrderNo.isEmpty())
+            xmlDat.Write(section, entry);
+        emit DatenAktualisieren();
+        return false;
+    }
     emit DatenAktualisieren();
+    return true;
+}
 
+void TXMLUpdateOrder::Report()
+{
     if (!FTransferData) {
         End();
         return;

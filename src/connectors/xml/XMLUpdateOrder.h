@@ -43,7 +43,10 @@ signals:
     void Done();
 
 private:
-    void Run();
+    // Writes the row; false when there is nothing to report (stored before,
+    // or the row could not be written).
+    bool StoreRecord();
+    void Report();
     void OnAnswer(const QString &text);
     void OnFailed(const QString &error);
     void End();
