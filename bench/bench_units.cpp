@@ -238,6 +238,8 @@ struct TLoadFigures
     int Sent = 0;
     int Answered = 0;
     double MedianUs = 0, P99Us = 0, P999Us = 0;
+    // CPU time of the thread that measured (the hub's event loop) per request.
+    double CpuPerRequestUs = 0;
 };
 
 // Sends the valid requests at their rate (and junk datagrams in between when
@@ -262,6 +264,7 @@ TLoadFigures RunLoad(
     const QByteArray junkA = "KMXNG 2 3 4711000 0 12345 1 2000 1 010101 101010 0000";
     const QByteArray junkB = QByteArray(200, '\x7f');
     sink.Take();
+    const double cpuStart = ThreadCpuMicros();
     std::vector<double> sentAt(static_cast<size_t>(count), 0.0);
     std::atomic<bool> sending { true };
     std::thread sender([&] {
@@ -314,6 +317,7 @@ TLoadFigures RunLoad(
     const std::map<std::string, double> arrivals = sink.Take();
     TLoadFigures f;
     f.Sent = count;
+    f.CpuPerRequestUs = (ThreadCpuMicros() - cpuStart) / std::max(1, count);
     std::vector<double> latency;
     for (int i = 0; i < count; ++i) {
         const auto it = arrivals.find(orders[static_cast<size_t>(i)]);
@@ -329,8 +333,9 @@ TLoadFigures RunLoad(
 
 void Print(const char *name, const TLoadFigures &f)
 {
-    std::printf("INFO  %-28s sent %6d answered %6d  median %8.1f us  p99 %9.1f us  p99.9 %9.1f us\n", name, f.Sent,
-        f.Answered, f.MedianUs, f.P99Us, f.P999Us);
+    std::printf("INFO  %-24s sent %6d answered %6d  median %8.1f us  p99 %9.1f us  p99.9 %9.1f us  event-loop CPU "
+                "%.1f us/request\n",
+        name, f.Sent, f.Answered, f.MedianUs, f.P99Us, f.P999Us, f.CpuPerRequestUs);
     std::fflush(stdout);
 }
 
