@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libpugixml-dev libssl-dev openssl
   fonts-dejavu-core xvfb xauth libgl-dev python3
+  libbenchmark-dev
 )
 
 missing=()
