@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -18,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "BenchCommon.h"
@@ -233,6 +236,22 @@ private:
     std::thread FThread;
 };
 
+// Runs the event loop (sleeping while there is nothing to do) until done()
+// or the limit; the condition is looked at every 5 ms.
+void RunLoopUntil(const std::function<bool()> &done, int limitMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= limitMs)
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
+}
+
 struct TLoadFigures
 {
     int Sent = 0;
@@ -300,20 +319,17 @@ TLoadFigures RunLoad(
     QElapsedTimer deadline;
     deadline.start();
     const qint64 limitMs = static_cast<qint64>(seconds * 1000) + 5000;
-    while (deadline.elapsed() < limitMs && (sending || sink.Count() < static_cast<size_t>(count))) {
-        if (runLoop)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        else
+    const auto finished = [&] { return !sending && sink.Count() >= static_cast<size_t>(count); };
+    if (runLoop) {
+        RunLoopUntil(finished, static_cast<int>(limitMs));
+    } else {
+        while (deadline.elapsed() < limitMs && !finished())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     sender.join();
     // Let the hub close what it still holds (the 75 ms linger), bounded.
-    if (runLoop) {
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    if (runLoop)
+        RunLoopUntil([] { return false; }, 300);
     const std::map<std::string, double> arrivals = sink.Take();
     TLoadFigures f;
     f.Sent = count;
@@ -386,10 +402,7 @@ int main(int argc, char **argv)
     }
     sink.Start();
     units.cbUDPAktivierenClick(true);
-    QElapsedTimer wait;
-    wait.start();
-    while (units.Link().ServerIP().isEmpty() && wait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunLoopUntil([&units] { return !units.Link().ServerIP().isEmpty(); }, 5000);
     if (units.Link().ServerIP().isEmpty()) {
         std::fprintf(stderr, "the hub did not learn its address\n");
         return 1;
