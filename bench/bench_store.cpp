@@ -387,7 +387,7 @@ int main(int argc, char **argv)
         }
         std::printf("INFO  %s synchronous: engine %d, bare %d (shipped mode)\n", size.Name, engine.Synchronous(),
             bare.Synchronous());
-        size.Durable = MeasureStore(engine, bare, 6, 40, serial, false);
+        size.Durable = MeasureStore(engine, bare, 120, 2, serial, false);
         engine.Pragma(QStringLiteral("PRAGMA synchronous=OFF"));
         bare.Pragma("PRAGMA synchronous=OFF");
         size.NoSync = MeasureStore(engine, bare, 10, 300, serial, true);
