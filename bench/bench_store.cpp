@@ -402,10 +402,8 @@ int main(int argc, char **argv)
             size.Name, size.Queries.Duplicate, size.Queries.Volume, size.Queries.Product, size.Queries.Position,
             size.Queries.WallP99);
         if (size.Rows == LARGE_ROWS) {
-            std::printf("INFO  duplicate plan: %s\n",
-                qPrintable(Plan(engine.Module.Database(),
-                    QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = '1' AND Volume = 1 AND "
-                                   "DispensingDate = 'x' AND DispensingTime = 'y' LIMIT 1"))));
+            std::printf(
+                "INFO  duplicate plan: %s\n", qPrintable(Plan(engine.Module.Database(), TResultStore::DuplicateSql())));
             MeasureDataView(engine);
         }
     }
