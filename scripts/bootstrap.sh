@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libpugixml-dev libssl-dev openssl
   fonts-dejavu-core xvfb xauth libgl-dev python3
   clang libclang-rt-14-dev
+  libbenchmark-dev
 )
 
 missing=()

@@ -180,6 +180,7 @@ TImportResult TOrderFileImport::ImportPlainFile(const QString &path)
     FOrders.BeginUpdate();
     if (visma)
         FOrders.Clear();
+    FOrders.Reserve(FOrders.Count() + accepted.size());
     for (const QString &line : accepted)
         FOrders.MergeLine(line, workshop);
     FOrders.EndUpdate();

@@ -65,6 +65,13 @@ void TOrderList::BeginUpdate()
         emit AboutToReset();
 }
 
+void TOrderList::Reserve(qsizetype entries)
+{
+    FEntries.reserve(entries);
+    FPositionIndex.reserve(entries);
+    FOrderIndex.reserve(entries);
+}
+
 void TOrderList::EndUpdate()
 {
     if (FUpdateDepth == 0 || --FUpdateDepth > 0)
@@ -348,6 +355,7 @@ bool TOrderList::LoadFromFile(const QString &path, const QString &workshop, QStr
     const QList<QByteArray> lines = file.readAll().split('\n');
     bool allRead = true;
     BeginUpdate();
+    Reserve(FEntries.size() + lines.size());
     for (QByteArray raw : lines) {
         if (raw.endsWith('\r'))
             raw.chop(1);

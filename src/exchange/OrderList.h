@@ -60,6 +60,9 @@ public:
 
     void BeginUpdate();
     void EndUpdate();
+    // Room for this many entries in the list and its indexes, so that a large
+    // order file does not regrow them line by line.
+    void Reserve(qsizetype entries);
 
     // One line of a plain order file (or of "Ordernumber.txt") under the
     // workshop rule: applied when characters 3-6 (blanks read as "0") equal

@@ -35,6 +35,30 @@ void TResultStore::ResetStatements()
     FInsert.reset();
 }
 
+// The unary "+" keeps SQLite from answering these through the date index:
+// without statistics (installed databases have none) the planner rates both
+// indexes alike and may pick IX_DISPENSING_DATE, which walks every record of
+// that day, while an order has only a few rows. Date and time are always
+// bound as "yyyy-MM-dd" and "hh:mm:ss", which no affinity converts, so the
+// comparison gives the same answer with or without the "+".
+QString TResultStore::DuplicateSql()
+{
+    return QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Order AND Volume = :Volume "
+                          "AND +DispensingDate = :Date AND +DispensingTime = :Time LIMIT 1;");
+}
+
+QString TResultStore::PositionDuplicateSql()
+{
+    return QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Ordernumber "
+                          "AND SequenceNumber = :SequenceNumber AND +DispensingDate = :DispensingDate "
+                          "AND +DispensingTime = :DispensingTime LIMIT 1;");
+}
+
+QString TResultStore::StoredVolumeSql()
+{
+    return QStringLiteral("SELECT TOTAL(Volume) FROM T_DISPENSING_DATA WHERE Ordernumber = :Ordernumber;");
+}
+
 bool TResultStore::Prepare(std::unique_ptr<QSqlQuery> &query, const QString &sql, QString *error)
 {
     if (query)
@@ -93,10 +117,7 @@ TProduct TResultStore::Product(int adr, int point)
 
 bool TResultStore::AlreadyStored(const TCapturedDispensing &record, QString *error)
 {
-    if (!Prepare(FDuplicate,
-            QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Order AND Volume = :Volume "
-                           "AND DispensingDate = :Date AND DispensingTime = :Time LIMIT 1;"),
-            error))
+    if (!Prepare(FDuplicate, DuplicateSql(), error))
         return false;
     FDuplicate->bindValue(QStringLiteral(":Order"), record.Order);
     FDuplicate->bindValue(QStringLiteral(":Volume"), record.Liter);
@@ -114,8 +135,7 @@ bool TResultStore::AlreadyStored(const TCapturedDispensing &record, QString *err
 
 double TResultStore::StoredVolume(const QString &order)
 {
-    if (!Prepare(FVolume,
-            QStringLiteral("SELECT TOTAL(Volume) FROM T_DISPENSING_DATA WHERE Ordernumber = :Ordernumber;"), nullptr))
+    if (!Prepare(FVolume, StoredVolumeSql(), nullptr))
         return 0.0;
     FVolume->bindValue(QStringLiteral(":Ordernumber"), order);
     double sum = 0.0;
@@ -160,11 +180,7 @@ bool TResultStore::Insert(const TCapturedDispensing &record, QString *error)
 bool TResultStore::OrderAlreadySaved(
     const QString &order, const QString &sequenceNumber, const QDate &date, const QTime &time, QString *error)
 {
-    if (!Prepare(FPositionDuplicate,
-            QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Ordernumber "
-                           "AND SequenceNumber = :SequenceNumber AND DispensingDate = :DispensingDate "
-                           "AND DispensingTime = :DispensingTime LIMIT 1;"),
-            error))
+    if (!Prepare(FPositionDuplicate, PositionDuplicateSql(), error))
         return false;
     FPositionDuplicate->bindValue(QStringLiteral(":Ordernumber"), order);
     FPositionDuplicate->bindValue(QStringLiteral(":SequenceNumber"), sequenceNumber);

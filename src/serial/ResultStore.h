@@ -53,6 +53,11 @@ public:
     // opened again (restore) they belong to the old handle and would fail.
     void ResetStatements();
 
+    // The per-order look-ups, shared with the other writers of the table.
+    static QString DuplicateSql();
+    static QString PositionDuplicateSql();
+    static QString StoredVolumeSql();
+
 private:
     bool Prepare(std::unique_ptr<QSqlQuery> &query, const QString &sql, QString *error);
 

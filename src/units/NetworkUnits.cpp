@@ -38,7 +38,11 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     , FRelease(new TNetworkRelease(context, *FPending, this))
     , FRecords(new TNetworkRecords(context, *FStore, *FMasterData, *FRegistry, this))
     , TimerDeleteMobidosRequest(new QTimer(this))
+    , FRegistrySaveTimer(new QTimer(this))
 {
+    FRegistrySaveTimer->setSingleShot(true);
+    FRegistrySaveTimer->setInterval(REGISTRY_SAVE_DELAY);
+    connect(FRegistrySaveTimer, &QTimer::timeout, this, &TNetworkUnits::SaveRegistry);
     TimerDeleteMobidosRequest->setInterval(30000);
     connect(TimerDeleteMobidosRequest, &QTimer::timeout, FRelease, &TNetworkRelease::TimerDeleteMobidosRequestTimer);
     connect(FLink, &TUnitLink::PacketReceived, this, &TNetworkUnits::HandlePacket);
@@ -62,7 +66,11 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     FRecords->SetTransmitToEDP([this] { return FTransmit; });
 }
 
-TNetworkUnits::~TNetworkUnits() = default;
+TNetworkUnits::~TNetworkUnits()
+{
+    if (FRegistrySaveTimer->isActive())
+        SaveRegistry();
+}
 
 void TNetworkUnits::ReadConfiguration()
 {
@@ -113,8 +121,17 @@ void TNetworkUnits::SetReleaseDecision(const TReleaseDecision *decision) { FRele
 
 void TNetworkUnits::SetDispatcher(TUnitRequestDispatcher *dispatcher) { FRelease->SetDispatcher(dispatcher); }
 
+bool TNetworkUnits::RegistrySavePending() const { return FRegistrySaveTimer->isActive(); }
+
+void TNetworkUnits::ScheduleRegistrySave()
+{
+    if (!FRegistrySaveTimer->isActive())
+        FRegistrySaveTimer->start();
+}
+
 void TNetworkUnits::SaveRegistry()
 {
+    FRegistrySaveTimer->stop();
     const QString file = FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE);
     if (!FRegistry->SaveToFile(file))
         FContext.WriteErrorMessageToIniFile(QStringLiteral("Abgabeeinheit: cannot write ") + file);
@@ -129,10 +146,11 @@ void TNetworkUnits::AddMobidosData(const QString &deviceId, const QString &firmw
         FRegistry->SetCell(row, TUnitRegistry::colIP, ip);
         FRegistry->SetCell(row, TUnitRegistry::colWLAN, wlan);
         FRegistry->SetCell(row, TUnitRegistry::colDateTime, dateTime);
-    } else {
-        FRegistry->Append(deviceId, device, firmware, ip, wlan, dateTime);
-        emit ShowMobidosData();
+        ScheduleRegistrySave();
+        return;
     }
+    FRegistry->Append(deviceId, device, firmware, ip, wlan, dateTime);
+    emit ShowMobidosData();
     SaveRegistry();
 }
 
@@ -143,11 +161,12 @@ QString TNetworkUnits::RegisterUnitFromOrderData(int kind, const QString &werknu
     if (row >= 0) {
         FRegistry->SetCell(row, TUnitRegistry::colIP, ip);
         FRegistry->SetCell(row, TUnitRegistry::colDateTime, now);
+        ScheduleRegistrySave();
     } else {
         row = FRegistry->Append(werknummer, kind, QString(), ip, QString(), now);
         emit ShowMobidosData();
+        SaveRegistry();
     }
-    SaveRegistry();
     return FRegistry->Cell(row, TUnitRegistry::colQuality);
 }
 
@@ -157,6 +176,7 @@ void TNetworkUnits::GetOrderDataFromThread(const TUnitPacket &p, const QString &
     if (p.ProductNo != -1) {
         quality = PadLeft(QString::number(p.ProductNo), 3, QLatin1Char('0'));
         FRegistry->SetCell(FRegistry->Find(p.Werknummer), TUnitRegistry::colQuality, quality);
+        ScheduleRegistrySave();
     }
     if (p.Status == 0)
         FRelease->Freigabeanforderung(p.Werknummer, p.Auftrag, clientIp, quality, p.Position, p.Menge);

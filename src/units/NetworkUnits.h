@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <QObject>
@@ -30,6 +31,9 @@ class TNetworkUnits : public QObject
 
 public:
     static constexpr const char *REGISTRY_FILE = "Mobidos.stm";
+    // A known unit's new address and time stamp reach the file at most this
+    // long after its request; new units and deletions are written at once.
+    static constexpr std::chrono::milliseconds REGISTRY_SAVE_DELAY { 2000 };
 
     TNetworkUnits(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
     ~TNetworkUnits() override;
@@ -53,6 +57,7 @@ public:
     QString RegisterUnitFromOrderData(int kind, const QString &werknummer, const QString &ip);
     void GetOrderDataFromThread(const TUnitPacket &packet, const QString &clientIp);
     void SaveRegistry();
+    bool RegistrySavePending() const;
     // Quality of the unit in a registry row, then written to the file.
     void SaveQuality(int row, const QString &quality);
     // Dealer values of a unit (T_KMX_XML under unit number + 100).
@@ -80,6 +85,9 @@ private:
     void HandlePacket(const TUnitPacket &packet, const QString &senderIp);
     void SendTelegram9(const QString &ip, const QString &werknummer, int status, const QString &auftrag, int position);
     int UnitNumber(int row) const;
+    // Writes the registry once REGISTRY_SAVE_DELAY has passed: a unit asking
+    // every few hundred milliseconds must not cost a synced file write each.
+    void ScheduleRegistrySave();
 
     TAppContext &FContext;
     QString FConnectionName;
@@ -92,6 +100,7 @@ private:
     TNetworkRelease *FRelease;
     TNetworkRecords *FRecords;
     QTimer *TimerDeleteMobidosRequest;
+    QTimer *FRegistrySaveTimer;
     bool FConnected = false;
     bool FTransmit = false;
 };

@@ -212,6 +212,12 @@ void TestResultCapture::FailedInsertIsReportedAndNotAcknowledged()
 void TestResultCapture::StoresAgainAfterReconnect()
 {
     QVERIFY(Save());
+    // Every statement of the store is prepared on the old connection.
+    const QDate date(2020, 12, 31);
+    const QTime time(11, 30);
+    QString error;
+    QVERIFY(FStore->OrderAlreadySaved("12345", "0003", date, time, &error));
+    QCOMPARE(FStore->StoredVolume("12345"), 4.5);
     // A restore closes the connection and opens it on the new file.
     QSqlDatabase db = FEnv->Db();
     db.close();
@@ -220,6 +226,9 @@ void TestResultCapture::StoresAgainAfterReconnect()
     QVERIFY(Save(1, 4.6));
     QCOMPARE(FEnv->RowCount(), 2);
     QCOMPARE(FStore->Quality(1, 2), 41);
+    QVERIFY(FStore->OrderAlreadySaved("12345", "0003", date, time, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(FStore->StoredVolume("12345"), 9.1);
     QVERIFY(Errors().isEmpty());
 }
 

@@ -140,6 +140,37 @@ private slots:
         QCOMPARE(loaded.Row(0), reg.Row(0));
     }
 
+    // A known unit's changes reach "Mobidos.stm" a little later, never lost:
+    // by the save timer while running, or when the units are shut down.
+    void KnownUnitChangesReachTheFile_data()
+    {
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("save timer") << false;
+        QTest::newRow("shutdown") << true;
+    }
+
+    void KnownUnitChangesReachTheFile()
+    {
+        QFETCH(bool, shutdown);
+        const QString file = FEnv->Context().Paths().DirUserData + QStringLiteral("Mobidos.stm");
+        QVERIFY(FEmu->SendOrder(QStringLiteral("7001"), 0, QStringLiteral("4711"), 1, 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(FEmu->Telegrams().size(), 1, 5000);
+        TUnitRegistry loaded;
+        // A new unit is written at once.
+        QVERIFY(loaded.LoadFromFile(file));
+        QCOMPARE(loaded.rowCount(), 1);
+        QVERIFY(FEmu->SendOrderWithProduct(QStringLiteral("7001"), 0, QStringLiteral("4711"), 1, 2000, 21, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(FEmu->Telegrams().size(), 2, 5000);
+        QCOMPARE(FUnits->Registry().Cell(0, TUnitRegistry::colQuality), QStringLiteral("021"));
+        if (shutdown)
+            FUnits.reset();
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!FUnits->RegistrySavePending(), 10000);
+        QVERIFY(loaded.LoadFromFile(file));
+        QCOMPARE(loaded.rowCount(), 1);
+        QCOMPARE(loaded.Cell(0, TUnitRegistry::colQuality), QStringLiteral("021"));
+    }
+
     void Numbering()
     {
         TUnitRegistry reg;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -94,6 +95,7 @@
 #include "XmlConnector.h"
 #include "XmlWebServiceView.h"
 
+Q_LOGGING_CATEGORY(lcStartup, "tarvex.startup")
 namespace {
 
 const QString WATCHDOG_EXE = QStringLiteral("Watchdog.exe");
@@ -360,6 +362,8 @@ void TFormMain::FormShow()
         FTimerProgramStart->start();
     FPageStart->HelpButton()->setFocus();
     FTimerShowMainForm->start();
+    // Start-up measurements and process-level tests wait for this line.
+    qCInfo(lcStartup) << "main window ready";
 }
 
 bool TFormMain::ConnectDatabase() { return FDataModule.ConnectDatabase(FContext.Paths().DirUserDataDatabase); }

@@ -73,8 +73,7 @@ bool TXmlDispensingStore::AlreadyStored(
     const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const
 {
     QSqlQuery q(QSqlDatabase::database(FConnectionName));
-    q.prepare(QStringLiteral("SELECT ID FROM T_DISPENSING_DATA WHERE Ordernumber = :Order AND Volume = :Volume "
-                             "AND DispensingDate = :Date AND DispensingTime = :Time LIMIT 1;"));
+    q.prepare(TResultStore::DuplicateSql());
     q.bindValue(QStringLiteral(":Order"), order);
     q.bindValue(QStringLiteral(":Volume"), volume);
     q.bindValue(QStringLiteral(":Date"), DateText(date));
