@@ -32,6 +32,12 @@ class TFormVerbindung;
 class TConnectorRouter;
 class TXmlConnector;
 class TXmlWebServiceView;
+class TMaximoConnector;
+class TMaximoSettingsView;
+class TDracarConnector;
+class TDracarSettingsView;
+class TRamsoConnector;
+class TRamosSettingsView;
 class TDataView;
 class TGroupPage;
 class TPageTransact;
@@ -141,6 +147,9 @@ private:
     // Serial controller bus: the engine and the Connection/Debug tab wiring.
     void CreateSerialLink();
     void CreateXmlConnector();
+    void CreateMaximoConnector();
+    void CreateDracarConnector();
+    void CreateRamosConnector();
     void SelectStoredComPort();
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
@@ -202,6 +211,13 @@ private:
     // XML web-service DMS.
     TXmlConnector *FXmlConnector = nullptr;
     TXmlWebServiceView *FXmlView = nullptr;
+    // Maximo/SAP ERP, DRACAR+ and RAMOS.
+    TMaximoConnector *FMaximoConnector = nullptr;
+    TMaximoSettingsView *FMaximoView = nullptr;
+    TDracarConnector *FDracarConnector = nullptr;
+    TDracarSettingsView *FDracarView = nullptr;
+    TRamsoConnector *FRamsoConnector = nullptr;
+    TRamosSettingsView *FRamosView = nullptr;
     TNetworkUnits *FNetworkUnits = nullptr;
     TNetworkUnitsView *FNetworkUnitsView = nullptr;
     TPageUnitAdmin *FPageUnitAdmin = nullptr;
