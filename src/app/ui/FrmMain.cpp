@@ -854,7 +854,7 @@ void TFormMain::CreateMaximoConnector()
 {
     const bool test = TDebugSettings::Read(FContext.Ini()).XmlTest;
     FMaximoConnector = new TMaximoConnector(
-        FContext, [this] { return FXmlConnector->Connection(); }, this);
+        FContext, [this] { return FXmlConnector->Connection(); }, this, &FXmlConnector->Network());
     FMaximoConnector->RegisterWith(*FConnectorRouter);
     FMaximoConnector->AttachSerialLink(*FFormVerbindung);
     FMaximoConnector->AttachNetworkUnits(*FNetworkUnits);
@@ -884,7 +884,8 @@ void TFormMain::CreateMaximoConnector()
 void TFormMain::CreateDracarConnector()
 {
     FDracarConnector = new TDracarConnector(
-        FContext, FDataModule.ConnectionName(), [this] { return FXmlConnector->Connection(); }, this);
+        FContext, FDataModule.ConnectionName(), [this] { return FXmlConnector->Connection(); }, this,
+        &FXmlConnector->Network());
     FDracarConnector->RegisterWith(*FConnectorRouter);
     FDracarConnector->AttachSerialLink(*FFormVerbindung);
     FDracarConnector->AttachNetworkUnits(*FNetworkUnits);
@@ -900,7 +901,7 @@ void TFormMain::CreateDracarConnector()
 
 void TFormMain::CreateRamosConnector()
 {
-    FRamsoConnector = new TRamsoConnector(FContext, FDataModule.ConnectionName(), this);
+    FRamsoConnector = new TRamsoConnector(FContext, FDataModule.ConnectionName(), this, &FXmlConnector->Network());
     FRamsoConnector->RegisterWith(*FConnectorRouter);
     FRamsoConnector->AttachSerialLink(*FFormVerbindung);
     FRamsoConnector->AttachNetworkUnits(*FNetworkUnits);

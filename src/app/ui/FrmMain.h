@@ -211,7 +211,7 @@ private:
     // XML web-service DMS.
     TXmlConnector *FXmlConnector = nullptr;
     TXmlWebServiceView *FXmlView = nullptr;
-    // Maximo/SAP ERP, DRACAR+ and RAMOS.
+    // Maximo/SAP ERP, DRACAR+ and RAMOS (they share the XML connector's trust set-up).
     TMaximoConnector *FMaximoConnector = nullptr;
     TMaximoSettingsView *FMaximoView = nullptr;
     TDracarConnector *FDracarConnector = nullptr;

@@ -21,14 +21,17 @@ const QString DRACAR = QStringLiteral("Dracar");
 
 } // namespace
 
-TDracarConnector::TDracarConnector(
-    TAppContext &context, const QString &connectionName, TConnectionSource connection, QObject *parent)
+TDracarConnector::TDracarConnector(TAppContext &context, const QString &connectionName, TConnectionSource connection,
+    QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
     , FContext(context)
     , FConnectionName(connectionName)
     , FConnection(std::move(connection))
-    , FNetwork(new TConnectorNetwork(this))
+    , FNetwork(network ? network : new TConnectorNetwork(this))
 {
+    // A shared trust set-up is configured by its owner.
+    if (network)
+        return;
     QString error;
     if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);

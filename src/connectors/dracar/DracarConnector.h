@@ -29,8 +29,8 @@ class TDracarConnector : public QObject, public TOrderRequestDispatcher, public 
 public:
     using TConnectionSource = std::function<TXmlConnection()>;
 
-    TDracarConnector(
-        TAppContext &context, const QString &connectionName, TConnectionSource connection, QObject *parent = nullptr);
+    TDracarConnector(TAppContext &context, const QString &connectionName, TConnectionSource connection,
+        QObject *parent = nullptr, TConnectorNetwork *network = nullptr);
 
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);

@@ -19,12 +19,16 @@ constexpr int RECEIVER_MAX = 50;
 
 } // namespace
 
-TMaximoConnector::TMaximoConnector(TAppContext &context, TConnectionSource connection, QObject *parent)
+TMaximoConnector::TMaximoConnector(
+    TAppContext &context, TConnectionSource connection, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
     , FContext(context)
     , FConnection(std::move(connection))
-    , FNetwork(new TConnectorNetwork(this))
+    , FNetwork(network ? network : new TConnectorNetwork(this))
 {
+    // A shared trust set-up is configured by its owner.
+    if (network)
+        return;
     QString error;
     if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);

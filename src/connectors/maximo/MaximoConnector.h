@@ -25,7 +25,10 @@ class TMaximoConnector : public QObject, public TOrderRequestDispatcher, public 
 public:
     using TConnectionSource = std::function<TXmlConnection()>;
 
-    TMaximoConnector(TAppContext &context, TConnectionSource connection, QObject *parent = nullptr);
+    // network: a trust set-up shared with other connectors, configured by its
+    // owner; without it the connector sets up its own from [TLS] CAFile.
+    TMaximoConnector(TAppContext &context, TConnectionSource connection, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
 
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);

@@ -13,13 +13,17 @@
 #include "RamsoThreadOrderRequest.h"
 #include "RamsoThreadTransactionRequest.h"
 
-TRamsoConnector::TRamsoConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+TRamsoConnector::TRamsoConnector(
+    TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
     , FContext(context)
     , FConnectionName(connectionName)
-    , FNetwork(new TConnectorNetwork(this))
+    , FNetwork(network ? network : new TConnectorNetwork(this))
     , FRamosDaten(TRamosDaten::Read(context.Ini()))
 {
+    // A shared trust set-up is configured by its owner.
+    if (network)
+        return;
     QString error;
     if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);

@@ -24,7 +24,10 @@ class TRamsoConnector : public QObject, public TOrderRequestDispatcher, public T
     Q_OBJECT
 
 public:
-    TRamsoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    // network: a trust set-up shared with other connectors, configured by its
+    // owner; without it the connector sets up its own from [TLS] CAFile.
+    TRamsoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
 
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
