@@ -95,6 +95,14 @@ void TDracar::Execute()
             EvaluateCheck(DracarCheckTestAnswer(FEnv.Namespace, FUrlUsername));
         return;
     }
+    // Without the database the attempt could not be counted: the record
+    // stays for a later pick.
+    if (!QSqlDatabase::database(FEnv.ConnectionName, false).isOpen()) {
+        Debug(
+            QStringLiteral("DRACAR+: database not open, record ") + QString::number(FID) + QStringLiteral(" not sent"));
+        End();
+        return;
+    }
     // Every attempt counts before it is made; from the fourth on the record
     // is given up, but this attempt is still sent.
     ++FCounter;
