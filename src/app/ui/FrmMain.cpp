@@ -94,6 +94,13 @@
 #include "WorkshopGroup.h"
 #include "XmlConnector.h"
 #include "XmlWebServiceView.h"
+// Maximo/SAP ERP, DRACAR+, RAMOS
+#include "DracarConnector.h"
+#include "DracarSettingsView.h"
+#include "MaximoConnector.h"
+#include "MaximoSettingsView.h"
+#include "RamosSettingsView.h"
+#include "RamsoConnector.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "tarvex.startup")
 namespace {
@@ -123,6 +130,9 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateViews();
     CreateSerialLink();
     CreateXmlConnector();
+    CreateMaximoConnector();
+    CreateDracarConnector();
+    CreateRamosConnector();
     CreateNetworkUnits();
     CreateSimulator();
     FormCreate();
@@ -851,6 +861,71 @@ void TFormMain::CreateXmlConnector()
         XML_SubSystemName = c.SubSystemName;
         XML_APIservice = c.APIservice;
     });
+}
+
+// ---- Maximo/SAP ERP, DRACAR+, RAMOS ----------------------------------------------
+
+void TFormMain::CreateMaximoConnector()
+{
+    const bool test = TDebugSettings::Read(FContext.Ini()).XmlTest;
+    FMaximoConnector = new TMaximoConnector(
+        FContext, [this] { return FXmlConnector->Connection(); }, this, &FXmlConnector->Network());
+    FMaximoConnector->RegisterWith(*FConnectorRouter);
+    FMaximoConnector->AttachSerialLink(*FFormVerbindung);
+    FMaximoConnector->AttachNetworkUnits(*FNetworkUnits);
+    FMaximoConnector->SetTest(test);
+    FMaximoView = new TMaximoSettingsView({ FGroups.Qnt, FGroups.WebService, FGroups.UrlEdit, FGroups.UserEdit,
+                                              FGroups.PasswordEdit, FGroups.ApiService },
+        *FMaximoConnector, FContext, FDataModule.ConnectionName(), this);
+    FMaximoView->SetCurrentConnection([this] { return FXmlConnector->Connection(); });
+    FMaximoView->ShowStoredValues();
+    FMaximoView->SetSoftware(FSelection->TarvexSoftware());
+    FPageXml->AddButton(FMaximoView->ButtonMaximoTest());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FMaximoView, &TMaximoSettingsView::SetSoftware);
+    // The saved access data are in effect at once for every web-service system.
+    connect(FMaximoView, &TMaximoSettingsView::ConnectionSaved, this, [this](const TXmlConnection &c) {
+        XML_Url = c.Url;
+        XML_User = c.Username;
+        XML_Pass = c.Password;
+        XML_SubSystemName = c.SubSystemName;
+        XML_APIservice = c.APIservice;
+        FXmlConnector->SetConnection(c);
+        FXmlView->ShowConnection(c);
+    });
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, FMaximoView,
+        [this] { FMaximoView->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save); });
+}
+
+void TFormMain::CreateDracarConnector()
+{
+    FDracarConnector = new TDracarConnector(
+        FContext, FDataModule.ConnectionName(), [this] { return FXmlConnector->Connection(); }, this,
+        &FXmlConnector->Network());
+    FDracarConnector->RegisterWith(*FConnectorRouter);
+    FDracarConnector->AttachSerialLink(*FFormVerbindung);
+    FDracarConnector->AttachNetworkUnits(*FNetworkUnits);
+    FDracarConnector->SetTest(TDebugSettings::Read(FContext.Ini()).XmlTest);
+    FReporting->SetTransferHandler(pDracar, FDracarConnector->TransferHandler());
+    FDracarView = new TDracarSettingsView(FGroups.Dracar, *FDracarConnector, this);
+    FDracarView->ShowStoredValues();
+    FDracarView->SetSoftware(FSelection->TarvexSoftware());
+    FPageXml->AddButton(FDracarView->ButtonDracarTest());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FDracarView, &TDracarSettingsView::SetSoftware);
+    connect(FDracarView, &TDracarSettingsView::WriteFailed, this, &TFormMain::WriteErrorMessageToIniFile);
+}
+
+void TFormMain::CreateRamosConnector()
+{
+    FRamsoConnector = new TRamsoConnector(FContext, FDataModule.ConnectionName(), this, &FXmlConnector->Network());
+    FRamsoConnector->RegisterWith(*FConnectorRouter);
+    FRamsoConnector->AttachSerialLink(*FFormVerbindung);
+    FRamsoConnector->AttachNetworkUnits(*FNetworkUnits);
+    FReporting->SetTransferHandler(pRamos, FRamsoConnector->TransferHandler());
+    FRamosView = new TRamosSettingsView(FGroups.Ramos, *FRamsoConnector, this);
+    FRamosView->ShowStoredValues();
+    connect(FRamosView, &TRamosSettingsView::WriteFailed, this, &TFormMain::WriteErrorMessageToIniFile);
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, FRamosView,
+        [this] { FRamosView->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save); });
 }
 
 void TFormMain::SelectStoredComPort()

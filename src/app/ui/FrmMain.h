@@ -32,6 +32,12 @@ class TFormVerbindung;
 class TConnectorRouter;
 class TXmlConnector;
 class TXmlWebServiceView;
+class TMaximoConnector;
+class TMaximoSettingsView;
+class TDracarConnector;
+class TDracarSettingsView;
+class TRamsoConnector;
+class TRamosSettingsView;
 class TDataView;
 class TGroupPage;
 class TPageTransact;
@@ -152,6 +158,9 @@ private:
     // Serial controller bus: the engine and the Connection/Debug tab wiring.
     void CreateSerialLink();
     void CreateXmlConnector();
+    void CreateMaximoConnector();
+    void CreateDracarConnector();
+    void CreateRamosConnector();
     void SelectStoredComPort();
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
@@ -216,6 +225,13 @@ private:
     // XML web-service DMS.
     TXmlConnector *FXmlConnector = nullptr;
     TXmlWebServiceView *FXmlView = nullptr;
+    // Maximo/SAP ERP, DRACAR+ and RAMOS (they share the XML connector's trust set-up).
+    TMaximoConnector *FMaximoConnector = nullptr;
+    TMaximoSettingsView *FMaximoView = nullptr;
+    TDracarConnector *FDracarConnector = nullptr;
+    TDracarSettingsView *FDracarView = nullptr;
+    TRamsoConnector *FRamsoConnector = nullptr;
+    TRamosSettingsView *FRamosView = nullptr;
     TNetworkUnits *FNetworkUnits = nullptr;
     TNetworkUnitsView *FNetworkUnitsView = nullptr;
     TPageUnitAdmin *FPageUnitAdmin = nullptr;

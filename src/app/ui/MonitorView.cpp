@@ -34,6 +34,7 @@ TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *
         connect(FAutoScroll, &QCheckBox::toggled, this, &TMonitorView::AutoScrollChanged);
     }
     buttons->addStretch();
+    FButtons = buttons;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FList);
     layout->addLayout(buttons);
@@ -50,6 +51,13 @@ TMonitorView::TMonitorView(TLineListModel *model, bool withAutoScroll, QWidget *
         if (AutoScroll())
             FList->scrollToBottom();
     });
+}
+
+void TMonitorView::AddButton(QWidget *button)
+{
+    button->setParent(this);
+    // Before the closing stretch.
+    FButtons->insertWidget(FButtons->count() - 1, button);
 }
 
 bool TMonitorView::AutoScroll() const { return !FAutoScroll || FAutoScroll->isChecked(); }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QListView;
 class QPushButton;
 class TLineListModel;
@@ -20,6 +21,8 @@ public:
     QPushButton *CopyButton() const { return FCopy; }
     QPushButton *ClearButton() const { return FClear; }
     bool AutoScroll() const;
+    // A page-specific button in the row below the list (connector test buttons).
+    void AddButton(QWidget *button);
 
 signals:
     void ClearRequested();
@@ -31,4 +34,5 @@ private:
     QPushButton *FCopy;
     QPushButton *FClear;
     QCheckBox *FAutoScroll = nullptr;
+    QHBoxLayout *FButtons = nullptr;
 };

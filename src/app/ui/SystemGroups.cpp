@@ -114,9 +114,8 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     g.Volvo->setObjectName(QStringLiteral("GroupBoxVOLVO"));
     g.VolvoMenu = Button<QPushButton>(QStringLiteral("VOLVO GDS Menü"), 2236, g.Volvo);
     (new QHBoxLayout(g.Volvo))->addWidget(g.VolvoMenu);
-    AddFields(g.Ramos, { { "Auftrags-URL", 2240 }, { "Transaktions-URL", 2241 } }, false);
+    // The RAMOS and DRACAR+ groups are filled by their connectors' views.
     AddFields(g.Qnt, { { "Empfänger", 2237 }, { "Standort (SiteID)", 2238 } }, true);
-    AddFields(g.Dracar, { { "Mechanikernummer", 2239 } }, true);
     for (QGroupBox *group : { g.Ramos, g.Qnt, g.Dracar, g.Wegos, g.Volvo })
         connection->AddGroup(group);
 

@@ -44,6 +44,8 @@ public:
     TXmlOrderDispatcher &Dispatcher() const { return *FDispatcher; }
     TXmlOrderReporter &Reporter() const { return *FReporter; }
     TAliveTestRunner &AliveTests() const { return *FAliveTests; }
+    // The trust set-up, shared with the other web-service connectors.
+    TConnectorNetwork &Network() const { return *FNetwork; }
 
 signals:
     void ConnectionAccepted(const TXmlConnection &connection);

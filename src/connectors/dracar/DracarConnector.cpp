@@ -1,0 +1,157 @@
+#include "DracarConnector.h"
+
+#include <memory>
+
+#include <QSqlRecord>
+#include <QTime>
+
+#include "AppContext.h"
+#include "ConnectorNetwork.h"
+#include "ConnectorRouter.h"
+#include "DispensingRecord.h"
+#include "ExchangeText.h"
+#include "FrmVerbindung.h"
+#include "MonitorOutput.h"
+#include "NetworkUnits.h"
+#include "ThreadDracar.h"
+
+namespace {
+
+const QString DRACAR = QStringLiteral("Dracar");
+
+} // namespace
+
+TDracarConnector::TDracarConnector(TAppContext &context, const QString &connectionName, TConnectionSource connection,
+    QObject *parent, TConnectorNetwork *network)
+    : QObject(parent)
+    , FContext(context)
+    , FConnectionName(connectionName)
+    , FConnection(std::move(connection))
+    , FNetwork(network ? network : new TConnectorNetwork(this))
+{
+    // A shared trust set-up is configured by its owner.
+    if (network)
+        return;
+    QString error;
+    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
+        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
+}
+
+void TDracarConnector::RegisterWith(TConnectorRouter &router)
+{
+    router.RegisterSerial(pDracar, this);
+    router.RegisterUnits(pDracar, this);
+    router.RegisterResend(pDracar, [this](const QSqlRecord &row) { Resend(row); });
+}
+
+void TDracarConnector::AttachSerialLink(TFormVerbindung &link)
+{
+    connect(this, &TDracarConnector::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
+    connect(this, &TDracarConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
+}
+
+void TDracarConnector::AttachNetworkUnits(TNetworkUnits &units)
+{
+    connect(this, &TDracarConnector::XMLOrderRequestAnswerMobidos, &units.Release(),
+        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
+}
+
+TTransferHandler TDracarConnector::TransferHandler()
+{
+    return [this](const TDispensingRecord &record, int counter) { TransferOrderData(record, counter); };
+}
+
+bool TDracarConnector::DracarMechanicNo() const
+{
+    return FContext.Ini().ReadFlag(DRACAR, QStringLiteral("MechanicNo"));
+}
+
+bool TDracarConnector::SetDracarMechanicNo(bool on)
+{
+    return FContext.Ini().WriteFlag(DRACAR, QStringLiteral("MechanicNo"), on);
+}
+
+QString TDracarConnector::ServiceNamespace() const
+{
+    const QString configured = FContext.Ini().ReadString(DRACAR, QStringLiteral("Namespace")).trimmed();
+    return configured.isEmpty() ? QString::fromLatin1(DRACAR_DEFAULT_NAMESPACE) : configured;
+}
+
+QString TDracarConnector::XmlUrl(TSoftware software) const
+{
+    return software == pDracar ? FConnection().Url.trimmed() : QString();
+}
+
+TDracar *TDracarConnector::NewJob()
+{
+    TDracarJobEnv env { FContext, *FNetwork, FConnectionName, ServiceNamespace(), FTimeoutMs };
+    return new TDracar(env, this);
+}
+
+void TDracarConnector::StartOrderRequest(const TOrderRequest &request)
+{
+    if (request.Software != pDracar)
+        return;
+    const TXmlConnection c = FConnection();
+    auto *job = NewJob();
+    connect(job, &TDracar::XMLAuftragsFreigabeSenden, this, &TDracarConnector::XMLAuftragsFreigabeSenden);
+    job->SetRequesterCharacters(request.AdrChar, request.PointChar);
+    job->OrderRequest(request.Adr, request.Point, request.Order, request.Position, QString(), c.Url, c.Username,
+        c.Password, FContext.Output().DebugMode(), FTest, _Seriell);
+}
+
+void TDracarConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
+{
+    if (request.Software != pDracar)
+        return;
+    const TXmlConnection c = FConnection();
+    auto *job = NewJob();
+    connect(job, &TDracar::XMLOrderRequestAnswerMobidos, this, &TDracarConnector::XMLOrderRequestAnswerMobidos);
+    job->OrderRequest(0, 1, request.Auftrag, request.Position, request.Werknummer, c.Url, c.Username, c.Password,
+        FContext.Output().DebugMode(), FTest, _Mobidos);
+}
+
+bool TDracarConnector::TransferOrderData(const TDispensingRecord &record, int counter)
+{
+    const int id = static_cast<int>(record.Id);
+    // The timer comes back every second while records wait; a record whose
+    // answer is still outstanding is not sent twice.
+    if (FInFlight.contains(id))
+        return false;
+    FInFlight.insert(id);
+    const TXmlConnection c = FConnection();
+    auto *job = NewJob();
+    connect(job, &TDracar::DatenAktualisieren, this, &TDracarConnector::DatenAktualisieren);
+    connect(job, &TDracar::Ended, this, [this](int ended) { FInFlight.remove(ended); });
+    const QChar sign = record.Xml.isEmpty() ? QLatin1Char('+') : record.Xml.at(0);
+    job->TransferOrderData(id, counter, sign, record.Ordernumber, record.Productname, record.Usernumber,
+        FormatFixed(record.Volume, 2, QLatin1Char('.')), c.Url, c.Username, c.Password, DracarMechanicNo(),
+        FContext.Output().DebugMode(), FTest);
+    return true;
+}
+
+bool TDracarConnector::Resend(const QSqlRecord &row)
+{
+    const TDispensingRecord record = TDispensingRecord::FromSqlRecord(row);
+    if (record.Xml == QLatin1String("d"))
+        return false;
+    return TransferOrderData(record, IntegerOr(record.Region, 4));
+}
+
+bool TDracarConnector::StartTest()
+{
+    const TXmlConnection c = FConnection();
+    if (c.Url.trimmed().isEmpty())
+        return false;
+    auto *job = NewJob();
+    auto statusText = std::make_shared<QString>();
+    connect(job, &TDracar::XMLAuftragsFreigabeSenden, this, [this, statusText](const QString &, const QString &text) {
+        *statusText = text;
+        FContext.Output().XmlDebugMessage(text);
+        FContext.Output().MonitorStatusAusgabe(text);
+    });
+    connect(job, &TDracar::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
+    job->OrderRequest(1, 1, QTime::currentTime().toString(QStringLiteral("hhmmsszzz")), QStringLiteral("0"), QString(),
+        c.Url, c.Username, c.Password, FContext.Output().DebugMode(), false, _Seriell);
+    return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QSet>
+
+#include "NetworkRelease.h"
+#include "OrderRequestDispatcher.h"
+#include "TransferTimer.h"
+#include "XmlConnection.h"
+
+class QSqlRecord;
+class TAppContext;
+class TConnectorNetwork;
+class TConnectorRouter;
+class TFormVerbindung;
+class TNetworkUnits;
+struct TDispensingRecord;
+
+// DRACAR+ as the main window holds it: order checks of the bus and the
+// units, the transmission of waiting records for the transfer timer and the
+// double-click resend. Settings: the web-service access, [Dracar] MechanicNo
+// and Namespace.
+class TDracarConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+{
+    Q_OBJECT
+
+public:
+    using TConnectionSource = std::function<TXmlConnection()>;
+
+    TDracarConnector(TAppContext &context, const QString &connectionName, TConnectionSource connection,
+        QObject *parent = nullptr, TConnectorNetwork *network = nullptr);
+
+    void RegisterWith(TConnectorRouter &router);
+    void AttachSerialLink(TFormVerbindung &link);
+    void AttachNetworkUnits(TNetworkUnits &units);
+    // For the transfer timer of the dispensing reporting.
+    TTransferHandler TransferHandler();
+
+    void SetTest(bool on) { FTest = on; }
+    void SetTimeoutMs(int ms) { FTimeoutMs = ms; }
+    TConnectorNetwork &Network() const { return *FNetwork; }
+
+    // "<MechanicNo> übertragen".
+    bool DracarMechanicNo() const;
+    bool SetDracarMechanicNo(bool on);
+    QString ServiceNamespace() const;
+
+    // One waiting record (transfer timer, counter from Region) or a resend;
+    // false when that record is still being transmitted.
+    bool TransferOrderData(const TDispensingRecord &record, int counter);
+    bool Resend(const QSqlRecord &row);
+    // The "DRACAR+ (Test)" button; its verdict goes only to the monitors.
+    bool StartTest();
+
+    QString XmlUrl(TSoftware software) const override;
+    void StartOrderRequest(const TOrderRequest &request) override;
+    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+
+signals:
+    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
+        const QString &StatusText, bool Freigabe);
+    void DatenAktualisieren();
+    void TestEnded(const QString &statusText);
+
+private:
+    class TDracar *NewJob();
+
+    TAppContext &FContext;
+    QString FConnectionName;
+    TConnectionSource FConnection;
+    TConnectorNetwork *FNetwork;
+    QSet<int> FInFlight;
+    bool FTest = false;
+    int FTimeoutMs = 20000;
+};

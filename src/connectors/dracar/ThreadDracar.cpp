@@ -1,0 +1,224 @@
+#include "ThreadDracar.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "AppContext.h"
+#include "ConnectorText.h"
+#include "DracarAnswer.h"
+#include "HttpJob.h"
+#include "UnitComDecoder.h"
+#include "XmlMonitor.h"
+
+namespace {
+
+const QString SEPARATOR(86, QLatin1Char('-'));
+constexpr int GIVE_UP_AFTER = 3;
+
+} // namespace
+
+TDracar::TDracar(const TDracarJobEnv &env, QObject *parent)
+    : QObject(parent)
+    , FEnv(env)
+{
+}
+
+TDracar::~TDracar() { delete FMonitor; }
+
+void TDracar::SetRequesterCharacters(QChar adr, QChar point)
+{
+    FAdrChar = adr;
+    FPointChar = point;
+}
+
+void TDracar::OrderRequest(int KMX, int Point, const QString &Ordernumber, const QString &Orderposition,
+    const QString &Werknummer, const QString &Url, const QString &Username, const QString &Pwd, bool Debug, bool TEST,
+    TRequestSender RequestFrom)
+{
+    FActionCode = sRequest;
+    FKMX = KMX;
+    FPoint = Point;
+    FOrdernumber = NormaliseOrderNumber(Ordernumber);
+    FOrdernumber11 = Ordernumber;
+    FPosition = Orderposition;
+    FWerknummer = Werknummer;
+    FUrl = Url.trimmed();
+    FUrlUsername = Username.trimmed();
+    FUrlPwd = Pwd;
+    FDebug = Debug;
+    FTest = TEST;
+    FRequestFrom = RequestFrom;
+    FAuftragsfreigabe = false;
+    if (FAdrChar.isNull())
+        FAdrChar = AddressChar(FKMX);
+    if (FPointChar.isNull())
+        FPointChar = PointChar(FPoint);
+    FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
+    QMetaObject::invokeMethod(this, &TDracar::Execute, Qt::QueuedConnection);
+}
+
+void TDracar::TransferOrderData(int Id, int Counter, QChar Sign, const QString &Ordernumber, const QString &Produktname,
+    const QString &UserId, const QString &Amount, const QString &Url, const QString &Username, const QString &Pwd,
+    bool bMechanicNo, bool Debug, bool TEST)
+{
+    FActionCode = sTransact;
+    FID = Id;
+    FCounter = Counter;
+    FStatusChar = Sign;
+    FOrdernumber = Ordernumber;
+    FProduktname = Produktname;
+    FUserId = UserId;
+    FAmount = Amount;
+    FUrl = Url.trimmed();
+    FUrlUsername = Username.trimmed();
+    FUrlPwd = Pwd;
+    FWithMechanicNumber = bMechanicNo;
+    FDebug = Debug;
+    FTest = TEST;
+    FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
+    QMetaObject::invokeMethod(this, &TDracar::Execute, Qt::QueuedConnection);
+}
+
+void TDracar::Debug(const QString &text, bool line)
+{
+    FMonitor->ShowDebug(MaskSecret(text, FUrlPwd));
+    if (line)
+        FMonitor->ShowDebug(SEPARATOR);
+}
+
+void TDracar::Execute()
+{
+    if (FActionCode == sRequest) {
+        Send(DracarCheckDocument(FEnv.Namespace, FUrlUsername, FOrdernumber), QStringLiteral("CheckOpenOrder"));
+        if (FTest)
+            EvaluateCheck(DracarCheckTestAnswer(FEnv.Namespace, FUrlUsername));
+        return;
+    }
+    // Without the database the attempt could not be counted: the record
+    // stays for a later pick.
+    if (!QSqlDatabase::database(FEnv.ConnectionName, false).isOpen()) {
+        Debug(
+            QStringLiteral("DRACAR+: database not open, record ") + QString::number(FID) + QStringLiteral(" not sent"));
+        End();
+        return;
+    }
+    // Every attempt counts before it is made; from the fourth on the record
+    // is given up, but this attempt is still sent.
+    ++FCounter;
+    if (FCounter > GIVE_UP_AFTER)
+        FStatusChar = QLatin1Char('?');
+    UpdateRecord(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Xml, Region = :Region WHERE ID = :ID"), false, {});
+    emit DatenAktualisieren();
+    const TDracarTransaction transaction { FOrdernumber, FWithMechanicNumber ? FUserId : QString(), FProduktname,
+        FAmount };
+    Send(DracarTransactDocument(FEnv.Namespace, FUrlUsername, transaction), QStringLiteral("Transact"));
+    if (FTest)
+        EvaluateTransact(DracarTransactTestAnswer(FEnv.Namespace, FUrlUsername, FOrdernumber));
+}
+
+void TDracar::Send(const QByteArray &document, const QString &operation)
+{
+    if (FTest) {
+        FTestXmlRequest = QString::fromUtf8(document);
+        Debug(FTestXmlRequest, true);
+        return;
+    }
+    Debug(QString::fromUtf8(document), true);
+    THttpRequest request;
+    request.Url = QUrl(FUrl);
+    request.Body = document;
+    request.Headers = {
+        { "Accept", "text/xml" },
+        { "Content-Type", "text/xml; charset=utf-8" },
+        { "SOAPAction", DracarSoapAction(FEnv.Namespace, operation).toUtf8() },
+    };
+    request.Username = FUrlUsername;
+    request.Password = FUrlPwd;
+    request.TimeoutMs = FEnv.TimeoutMs;
+    auto *job = new THttpJob(this);
+    connect(job, &THttpJob::Finished, this, &TDracar::OnReply);
+    job->Start(FEnv.Network, request);
+}
+
+void TDracar::OnReply(const THttpReply &reply)
+{
+    if (!reply.Ok) {
+        Debug(QStringLiteral("HTTP Exception: ") + reply.Error);
+        End();
+        return;
+    }
+    if (reply.Status != 200) {
+        Debug(QStringLiteral("HTTP Error: status ") + QString::number(reply.Status));
+        End();
+        return;
+    }
+    if (FActionCode == sRequest)
+        EvaluateCheck(reply.Body);
+    else
+        EvaluateTransact(reply.Body);
+}
+
+void TDracar::EvaluateCheck(const QByteArray &answer)
+{
+    const TDracarCheck check = ReadDracarCheck(answer);
+    if (!check.Error.isEmpty())
+        Debug(QStringLiteral("XML Exception: ") + check.Error);
+    Debug(QString::fromUtf8(answer), true);
+    const QString id = QString::number(reinterpret_cast<quintptr>(this), 16);
+    Debug(QStringLiteral("DRACAR+ [") + id + QStringLiteral("] Ordernumber: ") + FOrdernumber
+        + QStringLiteral(" - Check: ") + (check.Readable ? check.Result : QStringLiteral("unreadable")));
+    FAuftragsfreigabe = check.Released();
+    const QString text = QStringLiteral("Order [") + FOrdernumber
+        + (FAuftragsfreigabe ? QStringLiteral("] check OK") : QStringLiteral("] check FALSE"));
+    if (FRequestFrom == _Seriell) {
+        FAusgabe =
+            QStringLiteral("ADR [") + FAdrChar + QStringLiteral("][") + FPointChar + QStringLiteral("] = ") + text;
+        FSenden = QStringLiteral("0") + FAdrChar + QStringLiteral("F") + FOrdernumber11
+            + (FAuftragsfreigabe ? QStringLiteral("1") : QStringLiteral("0")) + FPosition;
+        emit XMLAuftragsFreigabeSenden(FSenden, FAusgabe);
+    } else {
+        FAusgabe = QStringLiteral("ADR [") + FWerknummer + QStringLiteral("][1] = ") + text;
+        emit XMLOrderRequestAnswerMobidos(FOrdernumber, FPosition, FWerknummer, FAusgabe, FAuftragsfreigabe);
+    }
+    End();
+}
+
+void TDracar::EvaluateTransact(const QByteArray &answer)
+{
+    const TDracarTransact transact = ReadDracarTransact(answer);
+    if (!transact.Error.isEmpty())
+        Debug(QStringLiteral("XML Exception: ") + transact.Error);
+    if (transact.HasStatus()) {
+        FStatusChar = transact.StatusChar();
+        UpdateRecord(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Xml, Sparepart = :Sparepart, "
+                                    "Region = :Region WHERE ID = :ID"),
+            true, transact.StatusMessage);
+        emit DatenAktualisieren();
+    }
+    const QString id = QString::number(reinterpret_cast<quintptr>(this), 16);
+    Debug(QStringLiteral("DRACAR+ [") + id + QStringLiteral("] Ordernumber: ") + FOrdernumber + QLatin1Char('[')
+            + transact.Result + QStringLiteral("] - StatusCode[") + QString::number(transact.StatusCode)
+            + QStringLiteral("] - StatusMessage: ") + transact.StatusMessage,
+        true);
+    End();
+}
+
+bool TDracar::UpdateRecord(const QString &sql, bool withSparepart, const QString &sparepart)
+{
+    QSqlQuery query(QSqlDatabase::database(FEnv.ConnectionName, false));
+    query.prepare(sql);
+    query.bindValue(QStringLiteral(":Xml"), QString(FStatusChar));
+    if (withSparepart)
+        query.bindValue(QStringLiteral(":Sparepart"), sparepart);
+    query.bindValue(QStringLiteral(":Region"), QString::number(FCounter));
+    query.bindValue(QStringLiteral(":ID"), FID);
+    // A failed update leaves the record to the next pick of the timer.
+    return query.exec();
+}
+
+void TDracar::End()
+{
+    emit Ended(FID);
+    deleteLater();
+}

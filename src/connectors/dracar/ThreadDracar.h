@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "DracarJobEnv.h"
+#include "XMLGetOrder.h" // TRequestSender
+
+class TXmlMonitor;
+struct THttpReply;
+struct TDracarCheck;
+
+enum TAction
+{
+    sNone,
+    sRequest,
+    sTransact
+};
+
+// One DRACAR+ exchange: an order check (CheckOpenOrder) before a release, or
+// the transmission (Transact) of one stored dispensing. Runs asynchronously
+// on the main thread and deletes itself when done; Ended is emitted in every
+// case.
+class TDracar : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDracar(const TDracarJobEnv &env, QObject *parent = nullptr);
+    ~TDracar() override;
+
+    void SetRequesterCharacters(QChar adr, QChar point);
+
+    void OrderRequest(int KMX, int Point, const QString &Ordernumber, const QString &Orderposition,
+        const QString &Werknummer, const QString &Url, const QString &Username, const QString &Pwd, bool Debug,
+        bool TEST, TRequestSender RequestFrom);
+    void TransferOrderData(int Id, int Counter, QChar Sign, const QString &Ordernumber, const QString &Produktname,
+        const QString &UserId, const QString &Amount, const QString &Url, const QString &Username, const QString &Pwd,
+        bool bMechanicNo, bool Debug, bool TEST);
+
+    TAction ActionCode() const { return FActionCode; }
+
+signals:
+    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
+        const QString &StatusText, bool Freigabe);
+    void DatenAktualisieren();
+    void Ended(int id);
+
+private:
+    void Execute();
+    void Send(const QByteArray &document, const QString &operation);
+    void OnReply(const THttpReply &reply);
+    void EvaluateCheck(const QByteArray &answer);
+    void EvaluateTransact(const QByteArray &answer);
+    bool UpdateRecord(const QString &sql, bool withSparepart, const QString &sparepart);
+    void Debug(const QString &text, bool line = false);
+    void End();
+
+    TDracarJobEnv FEnv;
+    TXmlMonitor *FMonitor = nullptr;
+    TAction FActionCode = sNone;
+    int FID = 0;
+    int FKMX = 0;
+    int FPoint = 0;
+    int FCounter = 0;
+    QChar FAdrChar, FPointChar;
+    QString FOrdernumber;
+    QString FOrdernumber11;
+    QString FPosition;
+    QString FProduktname;
+    QString FUserId;
+    QString FAmount;
+    QString FUrl, FUrlUsername, FUrlPwd;
+    QString FWerknummer;
+    QString FTestXmlRequest;
+    QString FSenden;
+    QString FAusgabe;
+    bool FDebug = false;
+    bool FTest = false;
+    bool FAuftragsfreigabe = false;
+    bool FWithMechanicNumber = false;
+    QChar FStatusChar;
+    TRequestSender FRequestFrom = _Seriell;
+};

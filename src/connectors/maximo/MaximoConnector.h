@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include "NetworkRelease.h"
+#include "OrderRequestDispatcher.h"
+#include "XmlConnection.h"
+
+class TAppContext;
+class TConnectorNetwork;
+class TConnectorRouter;
+class TFormVerbindung;
+class TNetworkUnits;
+
+// Maximo/SAP ERP as the main window holds it: every release question of the
+// bus and of the units is checked against the work-order service first.
+// Settings: the web-service access (URL, user, password), [Administration]
+// SiteID and Receiver, [Maximo] Namespace.
+class TMaximoConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+{
+    Q_OBJECT
+
+public:
+    using TConnectionSource = std::function<TXmlConnection()>;
+
+    // network: a trust set-up shared with other connectors, configured by its
+    // owner; without it the connector sets up its own from [TLS] CAFile.
+    TMaximoConnector(TAppContext &context, TConnectionSource connection, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
+
+    void RegisterWith(TConnectorRouter &router);
+    void AttachSerialLink(TFormVerbindung &link);
+    void AttachNetworkUnits(TNetworkUnits &units);
+
+    // "XML Test": the built-in answer instead of the service.
+    void SetTest(bool on) { FTest = on; }
+    void SetTimeoutMs(int ms) { FTimeoutMs = ms; }
+    TConnectorNetwork &Network() const { return *FNetwork; }
+
+    QString SiteIdQNT() const;
+    QString ReceiverQNT() const;
+    QString MaximoNamespace() const;
+    // "Speichern" of the receiver group: both texts trimmed and cut to 50
+    // characters. False when the configuration cannot be written.
+    bool SaveReceiver(const QString &receiver, const QString &siteId);
+
+    // The "Maximo (Test)" button: a check of an order named after the time of
+    // day at controller 1, point 1. Its verdict only goes to the monitors, so
+    // a test never releases a real dispensing point. False without a URL.
+    bool StartTest();
+
+    QString XmlUrl(TSoftware software) const override;
+    void StartOrderRequest(const TOrderRequest &request) override;
+    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+
+signals:
+    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
+        const QString &StatusText, bool Freigabe);
+    void TestEnded(const QString &statusText);
+
+private:
+    class TMaximoOrderRequestQNT *NewJob();
+
+    TAppContext &FContext;
+    TConnectionSource FConnection;
+    TConnectorNetwork *FNetwork;
+    bool FTest = false;
+    int FTimeoutMs = 20000;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+
+#include "NetworkRelease.h"
+#include "OrderRequestDispatcher.h"
+#include "RamosDaten.h"
+#include "TransferTimer.h"
+
+class QSqlRecord;
+class TAppContext;
+class TConnectorNetwork;
+class TConnectorRouter;
+class TFormVerbindung;
+class TNetworkUnits;
+struct TDispensingRecord;
+
+// RAMOS as the main window holds it: order checks of the bus and the units
+// at the order URL, transmissions of waiting records at the transaction URL,
+// the double-click resend. Settings: INI section "Ramos".
+class TRamsoConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+{
+    Q_OBJECT
+
+public:
+    // network: a trust set-up shared with other connectors, configured by its
+    // owner; without it the connector sets up its own from [TLS] CAFile.
+    TRamsoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
+
+    void RegisterWith(TConnectorRouter &router);
+    void AttachSerialLink(TFormVerbindung &link);
+    void AttachNetworkUnits(TNetworkUnits &units);
+    TTransferHandler TransferHandler();
+
+    const TRamosDaten &RamosDaten() const { return FRamosDaten; }
+    // "ButtonRamosSaveClick": trimmed, cut, in effect at once and stored.
+    bool SaveRamosDaten(const TRamosDaten &entered);
+    void SetTimeoutMs(int ms) { FTimeoutMs = ms; }
+    TConnectorNetwork &Network() const { return *FNetwork; }
+
+    bool TransferOrderData(int id, int counter);
+    bool Resend(const QSqlRecord &row);
+
+    QString XmlUrl(TSoftware software) const override;
+    void StartOrderRequest(const TOrderRequest &request) override;
+    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+
+signals:
+    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
+        const QString &StatusText, bool Freigabe);
+    void DatenAktualisieren();
+
+private:
+    class TRamsoThreadOrderRequest *NewOrderRequest(int kmx, int point, const QString &order, const QString &position);
+
+    TAppContext &FContext;
+    QString FConnectionName;
+    TConnectorNetwork *FNetwork;
+    TRamosDaten FRamosDaten;
+    QSet<int> FInFlight;
+    int FTimeoutMs = 20000;
+};

@@ -1,0 +1,60 @@
+#include "RamsoThreadBasic.h"
+
+#include "AppContext.h"
+#include "ConnectorText.h"
+#include "HttpJob.h"
+#include "Logger.h"
+
+TRamsoThreadBasic::TRamsoThreadBasic(const TRamsoJobEnv &env, const QString &Url, const QString &Username,
+    const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock, QObject *parent)
+    : QObject(parent)
+    , FEnv(env)
+    , FUrl(Url.trimmed())
+    , FUsername(Username)
+    , FPwd(Pwd)
+    , FCompany(Company)
+    , FBranch(Branch)
+    , FStock(Stock)
+{
+    // Started once the derived job is complete.
+    QMetaObject::invokeMethod(this, &TRamsoThreadBasic::Execute, Qt::QueuedConnection);
+}
+
+QString TRamsoThreadBasic::Masked(const QString &text) const { return MaskSecret(text, FPwd); }
+
+void TRamsoThreadBasic::SendXmlRequest(const QByteArray &document)
+{
+    FEnv.Context.Logger().Info(QStringLiteral("Send xml: ") + Masked(QString::fromUtf8(document)));
+    THttpRequest request;
+    request.Url = QUrl(FUrl);
+    request.Body = document;
+    request.Headers = { { "User-Agent", "PC Tarvex 3/1.0.0" }, { "Content-Type", "application/xml" } };
+    request.Username = FUsername;
+    request.Password = FPwd;
+    request.TimeoutMs = FEnv.TimeoutMs;
+    auto *job = new THttpJob(this);
+    connect(job, &THttpJob::Finished, this, &TRamsoThreadBasic::OnReply);
+    job->Start(FEnv.Network, request);
+}
+
+void TRamsoThreadBasic::OnReply(const THttpReply &reply)
+{
+    if (!reply.Ok) {
+        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: ") + Masked(reply.Error));
+        OnNoAnswer();
+        return;
+    }
+    FEnv.Context.Logger().Info(QStringLiteral("Answer xml: ") + Masked(QString::fromUtf8(reply.Body)));
+    if (reply.Status >= 400) {
+        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: HTTP status ") + QString::number(reply.Status));
+        OnNoAnswer();
+        return;
+    }
+    OnAnswer(reply.Body);
+}
+
+void TRamsoThreadBasic::End()
+{
+    emit Ended();
+    deleteLater();
+}

@@ -1,0 +1,84 @@
+#include "RamsoThreadTransactionRequest.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "AppContext.h"
+#include "DispensingRecord.h"
+#include "Logger.h"
+
+namespace {
+
+constexpr int GIVE_UP_AFTER = 3;
+
+} // namespace
+
+TRamsoThreadTransactionRequest::TRamsoThreadTransactionRequest(const TRamsoJobEnv &env, const QString &Url,
+    const QString &Username, const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock,
+    int ID, int Counter, QObject *parent)
+    : TRamsoThreadBasic(env, Url, Username, Pwd, Company, Branch, Stock, parent)
+    , FID(ID)
+    , FCounter(Counter)
+{
+}
+
+void TRamsoThreadTransactionRequest::Execute()
+{
+    QSqlQuery query(QSqlDatabase::database(FEnv.ConnectionName, false));
+    query.prepare(QStringLiteral("SELECT * FROM T_DISPENSING_DATA WHERE ID = :ID"));
+    query.bindValue(QStringLiteral(":ID"), FID);
+    if (!query.exec() || !query.next()) {
+        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: record ") + QString::number(FID)
+            + QStringLiteral(" not readable ") + query.lastError().text());
+        End();
+        return;
+    }
+    const TDispensingRecord record = TDispensingRecord::FromSqlRecord(query.record());
+    query.finish();
+    const TRamsoTransaction transaction { record.Ordernumber, record.Volume, record.Usernumber, record.KMX,
+        record.POINT, record.DispensingDate, record.DispensingTime, record.Productname };
+    const std::optional<QByteArray> document = RamsoTransactionDocument(Access(), transaction);
+    if (!document) {
+        // RAMOS cannot take it; left waiting it would be picked first by
+        // every tick and hold back every record after it.
+        FEnv.Context.Logger().Error(QStringLiteral("Odernummber not a Integer ") + record.Ordernumber);
+        Update(QStringLiteral("?"), record.Region);
+        emit DatenAktualisieren();
+        End();
+        return;
+    }
+    SendXmlRequest(*document);
+}
+
+void TRamsoThreadTransactionRequest::OnAnswer(const QByteArray &body)
+{
+    const TRamsoAnswer answer = ReadRamsoTransaction(body);
+    if (!answer.Parsed) {
+        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: answer is no XML"));
+        End();
+        return;
+    }
+    ++FCounter;
+    const QString xml = answer.Success ? QStringLiteral("d")
+        : FCounter > GIVE_UP_AFTER     ? QStringLiteral("?")
+                                       : QStringLiteral("+");
+    Update(xml, QString::number(FCounter));
+    emit DatenAktualisieren();
+    End();
+}
+
+bool TRamsoThreadTransactionRequest::Update(const QString &xml, const QString &region)
+{
+    QSqlQuery query(QSqlDatabase::database(FEnv.ConnectionName, false));
+    query.prepare(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Xml, Region = :Region WHERE ID = :ID"));
+    query.bindValue(QStringLiteral(":Xml"), xml);
+    query.bindValue(QStringLiteral(":Region"), region);
+    query.bindValue(QStringLiteral(":ID"), FID);
+    if (query.exec())
+        return true;
+    FEnv.Context.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
+    return false;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "RamsoThreadBasic.h"
+
+// The transmission of one stored dispensing to RAMOS. Each answer counts as
+// an attempt: "d" on status code 0, "?" after the fourth failed one, "+"
+// (sent again by the timer) before. Without an answer the record stays as
+// it is.
+class TRamsoThreadTransactionRequest : public TRamsoThreadBasic
+{
+    Q_OBJECT
+
+public:
+    TRamsoThreadTransactionRequest(const TRamsoJobEnv &env, const QString &Url, const QString &Username,
+        const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock, int ID, int Counter,
+        QObject *parent = nullptr);
+
+    int Id() const { return FID; }
+
+signals:
+    void DatenAktualisieren();
+
+protected:
+    void Execute() override;
+    void OnAnswer(const QByteArray &body) override;
+
+private:
+    bool Update(const QString &xml, const QString &region);
+
+    int FID;
+    int FCounter;
+};

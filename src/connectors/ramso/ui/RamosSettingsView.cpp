@@ -1,0 +1,86 @@
+#include "RamosSettingsView.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "RamosDaten.h"
+#include "RamsoConnector.h"
+#include "SaveButtonCaption.h"
+
+namespace {
+
+constexpr int FIELD_MAX = 100;
+
+} // namespace
+
+TRamosSettingsView::TRamosSettingsView(QGroupBox *group, TRamsoConnector &connector, QObject *parent)
+    : QObject(parent)
+    , FConnector(connector)
+    , FGroup(group)
+{
+    if (!group->layout())
+        new QFormLayout(group);
+    FOrderUrl = AddEdit(QStringLiteral("Auftrags-URL"), QStringLiteral("EditRamosOrderUrl"));
+    FTransactionUrl = AddEdit(QStringLiteral("Transaktions-URL"), QStringLiteral("EditRamosTransactionUrl"));
+    FUser = AddEdit(QStringLiteral("Benutzer"), QStringLiteral("EditRamosUser"));
+    FPw = AddEdit(QStringLiteral("Passwort"), QStringLiteral("EditRamosPw"));
+    FPw->setEchoMode(QLineEdit::Password);
+    FShowPw = new QCheckBox(QStringLiteral("anzeigen"), group);
+    FShowPw->setObjectName(QStringLiteral("CheckBoxRamosShowPw"));
+    FCompany = AddEdit(QStringLiteral("Company"), QStringLiteral("EditRamosCompany"));
+    FBranch = AddEdit(QStringLiteral("Branch"), QStringLiteral("EditRamosBranch"));
+    FStock = AddEdit(QStringLiteral("Stock"), QStringLiteral("EditRamosStock"));
+    FSave = new QPushButton(QStringLiteral("Speichern"), group);
+    FSave->setObjectName(QStringLiteral("ButtonRamosSave"));
+    FCaption = new TSaveButtonCaption(FSave);
+    if (auto *form = qobject_cast<QFormLayout *>(group->layout())) {
+        form->addRow(QString(), FShowPw);
+        form->addRow(QString(), FSave);
+    }
+    connect(FShowPw, &QCheckBox::toggled, FPw,
+        [this](bool show) { FPw->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(FSave, &QPushButton::clicked, this, &TRamosSettingsView::ButtonRamosSaveClick);
+}
+
+QLineEdit *TRamosSettingsView::AddEdit(const QString &label, const QString &name)
+{
+    auto *edit = new QLineEdit(FGroup);
+    edit->setObjectName(name);
+    edit->setMaxLength(FIELD_MAX);
+    if (auto *form = qobject_cast<QFormLayout *>(FGroup->layout()))
+        form->addRow(label, edit);
+    return edit;
+}
+
+void TRamosSettingsView::ShowStoredValues()
+{
+    const TRamosDaten &d = FConnector.RamosDaten();
+    FOrderUrl->setText(d.OrderUrl);
+    FTransactionUrl->setText(d.TransactionUrl);
+    FUser->setText(d.Username);
+    FPw->setText(d.Pwd);
+    FCompany->setText(d.Company);
+    FBranch->setText(d.Branch);
+    FStock->setText(d.Stock);
+}
+
+TRamosDaten TRamosSettingsView::Entered() const
+{
+    return { FOrderUrl->text(), FTransactionUrl->text(), FUser->text(), FPw->text(), FCompany->text(), FBranch->text(),
+        FStock->text() };
+}
+
+void TRamosSettingsView::SetButtonCaptions(const QString &ok, const QString &save) { FCaption->SetCaptions(ok, save); }
+
+void TRamosSettingsView::ButtonRamosSaveClick()
+{
+    const bool written = FConnector.SaveRamosDaten(Entered());
+    ShowStoredValues();
+    if (written)
+        FCaption->ShowSaved();
+    else
+        emit WriteFailed(QStringLiteral("[Ramos] cannot be written"));
+}

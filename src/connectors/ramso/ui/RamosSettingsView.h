@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class TRamsoConnector;
+class TSaveButtonCaption;
+struct TRamosDaten;
+
+// The "RAMOS Web Service" group: both URLs, user, password (masked unless
+// "anzeigen" is ticked), company, branch, stock and the save button.
+class TRamosSettingsView : public QObject
+{
+    Q_OBJECT
+
+public:
+    TRamosSettingsView(QGroupBox *group, TRamsoConnector &connector, QObject *parent = nullptr);
+
+    void ShowStoredValues();
+    TRamosDaten Entered() const;
+    void SetButtonCaptions(const QString &ok, const QString &save);
+    void ButtonRamosSaveClick();
+
+    QLineEdit *EditRamosPw() const { return FPw; }
+    QCheckBox *CheckBoxRamosShowPw() const { return FShowPw; }
+    QPushButton *ButtonRamosSave() const { return FSave; }
+
+signals:
+    void WriteFailed(const QString &message);
+
+private:
+    QLineEdit *AddEdit(const QString &label, const QString &name);
+
+    TRamsoConnector &FConnector;
+    QGroupBox *FGroup;
+    QLineEdit *FOrderUrl;
+    QLineEdit *FTransactionUrl;
+    QLineEdit *FUser;
+    QLineEdit *FPw;
+    QLineEdit *FCompany;
+    QLineEdit *FBranch;
+    QLineEdit *FStock;
+    QCheckBox *FShowPw;
+    QPushButton *FSave;
+    TSaveButtonCaption *FCaption;
+};
