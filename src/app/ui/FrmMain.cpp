@@ -87,6 +87,15 @@
 #include "WlanConfig.h"
 #include "WorkshopGroup.h"
 #include "XmlConnector.h"
+// VaudisX, WEGOS, Volvo GDS
+#include "FrmVaudisX.h"
+#include "FrmVolvoGDS.h"
+#include "FrmWEGOS.h"
+#include "VaudisXConnector.h"
+#include "VolvoConnector.h"
+#include "VolvoSettingsView.h"
+#include "WegosConnector.h"
+#include "WegosSettingsView.h"
 #include "XmlWebServiceView.h"
 
 namespace {
@@ -117,6 +126,9 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateSerialLink();
     CreateXmlConnector();
     CreateNetworkUnits();
+    CreateVaudisXConnector();
+    CreateWegosConnector();
+    CreateVolvoConnector();
     FormCreate();
 }
 
@@ -382,6 +394,7 @@ void TFormMain::LoadSettingRow()
         FXmlConnector->SetConnection(connection);
         FXmlView->ShowConnection(connection);
     }
+    LoadRestConnectorSettings();
 }
 
 void TFormMain::StartCleanUp()
@@ -836,6 +849,84 @@ void TFormMain::CreateXmlConnector()
         XML_SubSystemName = c.SubSystemName;
         XML_APIservice = c.APIservice;
     });
+}
+
+// ---- VaudisX, WEGOS and Volvo GDS ---------------------------------------------
+
+namespace {
+
+// Opens a connector window at the top-left corner or closes it again.
+void ToggleWindow(QWidget *window)
+{
+    if (window->isVisible()) {
+        window->hide();
+        return;
+    }
+    window->move(0, 0);
+    window->show();
+    window->raise();
+}
+
+} // namespace
+
+void TFormMain::CreateVaudisXConnector()
+{
+    FVaudisX = new TVaudisXConnector(FContext, FDataModule.ConnectionName(), this);
+    FVaudisX->RegisterWith(*FConnectorRouter);
+    FVaudisX->AttachSerialLink(*FFormVerbindung);
+    FVaudisX->AttachNetworkUnits(*FNetworkUnits);
+    FVaudisX->AttachAliveTest(*FXmlConnector);
+    FVaudisX->SetSoftware(FSelection->TarvexSoftware());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FVaudisX, &TVaudisXConnector::SetSoftware);
+    connect(FXmlConnector, &TXmlConnector::ConnectionAccepted, FVaudisX, &TVaudisXConnector::SetConnection);
+    FFormVaudisX = new TFormVaudisX(*FVaudisX, this);
+    FFormVaudisX->hide();
+    connect(FGroups.VaudisXAdmin, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVaudisX); });
+}
+
+void TFormMain::CreateWegosConnector()
+{
+    FWegos = new TWegosConnector(FContext, FDataModule.ConnectionName(), this);
+    FWegos->RegisterWith(*FConnectorRouter);
+    FWegos->AttachSerialLink(*FFormVerbindung);
+    FWegos->AttachNetworkUnits(*FNetworkUnits);
+    FWegos->SetSoftware(FSelection->TarvexSoftware());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FWegos, &TWegosConnector::SetSoftware);
+    if (QLayout *layout = FGroups.Wegos->layout())
+        layout->addWidget(new TWegosSettingsView(*FWegos, FGroups.Wegos));
+    FFormWEGOS = new TFormWEGOS(*FWegos, this);
+    FFormWEGOS->hide();
+    connect(FGroups.WegosDebug, &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
+}
+
+void TFormMain::CreateVolvoConnector()
+{
+    FVolvo = new TVolvoConnector(FContext, FDataModule.ConnectionName(), this);
+    FVolvo->RegisterWith(*FConnectorRouter);
+    FVolvo->AttachSerialLink(*FFormVerbindung);
+    FVolvo->AttachNetworkUnits(*FNetworkUnits);
+    FVolvo->SetSoftware(FSelection->TarvexSoftware());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FVolvo, &TVolvoConnector::SetSoftware);
+    auto *settings = new TVolvoSettingsView(*FVolvo, FGroups.Volvo);
+    if (QLayout *layout = FGroups.Volvo->layout())
+        layout->addWidget(settings);
+    FFormVolvo = new TFormVOLVO_GDS(*FVolvo, this);
+    FFormVolvo->hide();
+    connect(FGroups.VolvoMenu, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
+}
+
+// The web-service row is read with the database: VaudisX uses the XML access
+// values, WEGOS and Volvo GDS their own meaning of the same columns.
+void TFormMain::LoadRestConnectorSettings()
+{
+    if (FVaudisX)
+        FVaudisX->SetConnection({ XML_Url, XML_User, XML_Pass, XML_SubSystemName, XML_APIservice });
+    if (FWegos)
+        FWegos->ReadWegosConfiguration();
+    if (FVolvo && FVolvo->DisplayAliveTestData()) {
+        if (auto *view = FGroups.Volvo->findChild<TVolvoSettingsView *>())
+            view->ShowSettings(FVolvo->Settings());
+    }
 }
 
 void TFormMain::SelectStoredComPort()

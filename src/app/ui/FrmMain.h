@@ -32,6 +32,13 @@ class TFormVerbindung;
 class TConnectorRouter;
 class TXmlConnector;
 class TXmlWebServiceView;
+// REST and SOAP DMS connectors: VaudisX, WEGOS, Volvo GDS.
+class TVaudisXConnector;
+class TFormVaudisX;
+class TWegosConnector;
+class TFormWEGOS;
+class TVolvoConnector;
+class TFormVOLVO_GDS;
 class TDataView;
 class TGroupPage;
 class TPageTransact;
@@ -141,6 +148,11 @@ private:
     // Serial controller bus: the engine and the Connection/Debug tab wiring.
     void CreateSerialLink();
     void CreateXmlConnector();
+    // VaudisX, WEGOS and Volvo GDS: connector, windows and settings views.
+    void CreateVaudisXConnector();
+    void CreateWegosConnector();
+    void CreateVolvoConnector();
+    void LoadRestConnectorSettings();
     void SelectStoredComPort();
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
@@ -202,6 +214,13 @@ private:
     // XML web-service DMS.
     TXmlConnector *FXmlConnector = nullptr;
     TXmlWebServiceView *FXmlView = nullptr;
+    // VaudisX, WEGOS and Volvo GDS.
+    TVaudisXConnector *FVaudisX = nullptr;
+    TFormVaudisX *FFormVaudisX = nullptr;
+    TWegosConnector *FWegos = nullptr;
+    TFormWEGOS *FFormWEGOS = nullptr;
+    TVolvoConnector *FVolvo = nullptr;
+    TFormVOLVO_GDS *FFormVolvo = nullptr;
     TNetworkUnits *FNetworkUnits = nullptr;
     TNetworkUnitsView *FNetworkUnitsView = nullptr;
     TPageUnitAdmin *FPageUnitAdmin = nullptr;
