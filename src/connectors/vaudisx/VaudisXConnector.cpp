@@ -32,8 +32,10 @@ TVaudisXConnector::TVaudisXConnector(TAppContext &context, const QString &connec
     , FRest(new TVaudisXRest(*FNetwork, this))
     , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
+    // The system's CAs are in place already; only a configured file adds to them.
     QString error;
-    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
+    const QString caFile = TConnectorNetwork::CaFileFromIni(context.Ini());
+    if (!caFile.isEmpty() && !FNetwork->SetCaFile(caFile, &error))
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
     FDoppelOrders.SetLog([this](const QString &text) { emit AddStatus(text); });
     connect(FRest, &TVaudisXRest::Log, this, &TVaudisXConnector::AddStatus);

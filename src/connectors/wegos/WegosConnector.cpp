@@ -31,8 +31,10 @@ TWegosConnector::TWegosConnector(TAppContext &context, const QString &connection
     , FNetwork(new TConnectorNetwork(this))
     , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
+    // The system's CAs are in place already; only a configured file adds to them.
     QString error;
-    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
+    const QString caFile = TConnectorNetwork::CaFileFromIni(context.Ini());
+    if (!caFile.isEmpty() && !FNetwork->SetCaFile(caFile, &error))
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
     FDoppelOrders.SetSkipText(QStringLiteral("skip DoppelOrder:"));
     FDoppelOrders.SetLog([this](const QString &text) { emit PrintStatus(text); });
