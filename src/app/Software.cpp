@@ -33,6 +33,8 @@ bool IsWebServiceSoftware(TSoftware software)
     case pDracar:
     case pCOSware:
     case pRamos:
+    case pWegos:
+    case pVolvo:
         return true;
     default:
         return false;

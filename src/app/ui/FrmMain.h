@@ -38,6 +38,13 @@ class TDracarConnector;
 class TDracarSettingsView;
 class TRamsoConnector;
 class TRamosSettingsView;
+// REST and SOAP DMS connectors: VaudisX, WEGOS, Volvo GDS.
+class TVaudisXConnector;
+class TFormVaudisX;
+class TWegosConnector;
+class TFormWEGOS;
+class TVolvoConnector;
+class TFormVOLVO_GDS;
 class TDataView;
 class TGroupPage;
 class TPageTransact;
@@ -161,6 +168,11 @@ private:
     void CreateMaximoConnector();
     void CreateDracarConnector();
     void CreateRamosConnector();
+    // VaudisX, WEGOS and Volvo GDS: connector, windows and settings views.
+    void CreateVaudisXConnector();
+    void CreateWegosConnector();
+    void CreateVolvoConnector();
+    void LoadRestConnectorSettings();
     void SelectStoredComPort();
     void ButtonSaveComConnectionClick();
     void ShowComConnected(bool connected);
@@ -232,6 +244,13 @@ private:
     TDracarSettingsView *FDracarView = nullptr;
     TRamsoConnector *FRamsoConnector = nullptr;
     TRamosSettingsView *FRamosView = nullptr;
+    // VaudisX, WEGOS and Volvo GDS.
+    TVaudisXConnector *FVaudisX = nullptr;
+    TFormVaudisX *FFormVaudisX = nullptr;
+    TWegosConnector *FWegos = nullptr;
+    TFormWEGOS *FFormWEGOS = nullptr;
+    TVolvoConnector *FVolvo = nullptr;
+    TFormVOLVO_GDS *FFormVolvo = nullptr;
     TNetworkUnits *FNetworkUnits = nullptr;
     TNetworkUnitsView *FNetworkUnitsView = nullptr;
     TPageUnitAdmin *FPageUnitAdmin = nullptr;

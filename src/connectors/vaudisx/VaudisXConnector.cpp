@@ -1,0 +1,222 @@
+#include "VaudisXConnector.h"
+
+#include <QEventLoop>
+#include <QLocale>
+
+#include "AliveTestRunner.h"
+#include "AppContext.h"
+#include "CapturedDispensing.h"
+#include "ConnectorNetwork.h"
+#include "ConnectorRouter.h"
+#include "FrmVerbindung.h"
+#include "NetworkRecords.h"
+#include "NetworkUnits.h"
+#include "ResultCapture.h"
+#include "VaudisXRest.h"
+#include "XmlConnector.h"
+#include "XmlDispensingStore.h"
+
+namespace {
+
+QString Bool(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString Number(double value) { return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest); }
+
+} // namespace
+
+TVaudisXConnector::TVaudisXConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FConnectionName(connectionName)
+    , FNetwork(new TConnectorNetwork(this))
+    , FRest(new TVaudisXRest(*FNetwork, this))
+    , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
+{
+    // The system's CAs are in place already; only a configured file adds to them.
+    QString error;
+    const QString caFile = TConnectorNetwork::CaFileFromIni(context.Ini());
+    if (!caFile.isEmpty() && !FNetwork->SetCaFile(caFile, &error))
+        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
+    FDoppelOrders.SetLog([this](const QString &text) { emit AddStatus(text); });
+    connect(FRest, &TVaudisXRest::Log, this, &TVaudisXConnector::AddStatus);
+    connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
+        [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("VaudisX: ") + e); });
+}
+
+void TVaudisXConnector::RegisterWith(TConnectorRouter &router)
+{
+    router.RegisterSerial(pVaudisX, this);
+    router.RegisterUnits(pVaudisX, this);
+}
+
+void TVaudisXConnector::AttachSerialLink(TFormVerbindung &link)
+{
+    FRelay->AttachSerialLink(link);
+    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, [this](const TCapturedDispensing &record) {
+        if (FSoftware == pVaudisX)
+            TransferOrderData(record.Order);
+    });
+}
+
+void TVaudisXConnector::AttachNetworkUnits(TNetworkUnits &units)
+{
+    FRelay->AttachNetworkUnits(units);
+    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, [this](const TUnitDispensing &dispensing) {
+        if (FSoftware == pVaudisX)
+            TransferOrderData(dispensing.Auftrag);
+    });
+}
+
+void TVaudisXConnector::AttachAliveTest(TXmlConnector &xml)
+{
+    xml.AliveTests().SetDiagnostic([this] { return Diagnostic(); });
+}
+
+TVaudisXLogin TVaudisXConnector::Login(int kmx) const
+{
+    TVaudisXLogin login;
+    login.BaseServiceURL = FConnection.Url;
+    login.APIService = FConnection.APIservice;
+    login.APPId = FConnection.Username;
+    login.APIKey = FConnection.Password;
+    login.SubSystemName = FConnection.SubSystemName;
+    QString error;
+    const TDealerIdent dealer = TXmlDispensingStore(FConnectionName).Dealer(kmx, &error);
+    if (!error.isEmpty())
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+    login.Region = dealer.Region;
+    login.Dealer = dealer.Dealer;
+    login.Brand = dealer.Brand;
+    login.CountryCode = dealer.Country;
+    return login;
+}
+
+QString TVaudisXConnector::XmlUrl(TSoftware software) const
+{
+    return software == pVaudisX ? FConnection.Url : QString();
+}
+
+void TVaudisXConnector::StartOrderRequest(const TOrderRequest &request)
+{
+    if (request.Software != pVaudisX || FConnection.Url.isEmpty())
+        return;
+    TVaudisXCheck check;
+    check.Requester.Sender = _Seriell;
+    check.Requester.Kmx = request.Adr;
+    check.Requester.Point = request.Point;
+    check.Requester.AdrChar = request.AdrChar;
+    check.Requester.PointChar = request.PointChar;
+    check.Requester.Order = NormalizeOrder(request.Order.trimmed());
+    check.Requester.Position = request.Position.trimmed().toInt();
+    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality);
+    check.Quantity = request.Quantity;
+    CheckOrder(check, Login(request.Adr));
+}
+
+void TVaudisXConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
+{
+    if (request.Software != pVaudisX)
+        return;
+    TVaudisXCheck check;
+    check.Requester.Sender = _Mobidos;
+    check.Requester.Point = 1;
+    check.Requester.Werknummer = request.Werknummer;
+    check.Requester.Order = NormalizeOrder(request.Auftrag.trimmed());
+    check.Requester.Position = request.Position.trimmed().toInt();
+    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality.toInt());
+    check.Quantity = request.Liter;
+    // Units have no dealer row of their own; they work for the first controller's dealer.
+    CheckOrder(check, Login(1));
+}
+
+void TVaudisXConnector::CheckOrder(const TVaudisXCheck &check, const TVaudisXLogin &login)
+{
+    if (FDoppelOrders.CheckDoppelOrder(check.Requester.Order, check.Qualityname + check.Requester.Werknummer))
+        return;
+    emit AddStatus(QStringLiteral("Request OrderData______________________"));
+    FRest->Get(login, VaudisXRequest::ORDER, check.Requester.Order,
+        [this, check, login](const THttpReply &reply) { Evaluate(check, login, reply); });
+}
+
+void TVaudisXConnector::Evaluate(const TVaudisXCheck &check, const TVaudisXLogin &login, const THttpReply &reply)
+{
+    TVaudisXAnswer answer;
+    if (reply.Ok) {
+        bool dumped = false;
+        const QStringList lines = VaudisXAnswer::Dump(reply.Body, &dumped);
+        for (const QString &line : lines)
+            emit AddStatus(line);
+        if (!dumped)
+            emit AddStatus(QStringLiteral("no Result"));
+        else if (FShowJson)
+            emit AddStatus(QString::fromUtf8(reply.Body));
+        answer = VaudisXAnswer::ParseOrder(reply.Body, FSimulation);
+        emit AddStatus(QStringLiteral("____________________________VaudisX:") + answer.ResponseStatus);
+        emit AddStatus(QStringLiteral("fehlend                  :") + QString::number(answer.Missing));
+        emit AddStatus(QStringLiteral("Response-Message         :") + answer.ResponseMessage);
+        emit AddStatus(QStringLiteral("Response-Status          :") + answer.ResponseDataStatus);
+        emit AddStatus(QStringLiteral("Response-OrderType       :") + answer.ResponseOrderType);
+        emit AddStatus(QStringLiteral("Response-OrderNr         :") + answer.ResponseOrderNr);
+        emit AddStatus(QStringLiteral("Response-Quantity        :") + Number(answer.ResponseQuantity));
+        emit AddStatus(QStringLiteral("Response-Qualityname     :") + answer.ResponseQualityname);
+        emit AddStatus(QStringLiteral("Status                   :") + Bool(answer.OrderDataOk()));
+        emit AddStatus(QStringLiteral("____________________________Job:end"));
+    }
+    emit OrderShown(answer.ResponseOrderNr, answer.ResponseQuantity, answer.OrderDataOk());
+    bool released = VaudisXAnswer::Release(answer, check.Requester.Order, check.Quantity);
+    if (FWindowVisible && FImmerFreigabe) {
+        released = true;
+        emit AddStatus(QStringLiteral("CheckOrder:immer Freigabe"));
+    }
+    LogRequest(check, login, released);
+    TXmlDatEntry entry;
+    entry.OrderNo = NormalizeOrder(check.Requester.Order);
+    entry.SparepartNo = check.Qualityname;
+    entry.CountryCode = login.CountryCode;
+    entry.Region = login.Region;
+    entry.Dealer = login.Dealer;
+    entry.OrderItemId = check.VehicleNr;
+    entry.StocksTypeOrder = check.Quantity;
+    FRelay->Deliver(check.Requester, released, entry);
+}
+
+void TVaudisXConnector::LogRequest(const TVaudisXCheck &check, const TVaudisXLogin &login, bool released)
+{
+    const TCheckRequester &r = check.Requester;
+    emit AddStatus(r.Sender == _Mobidos ? QStringLiteral("Dispenser                :W/LAN=") + r.Werknummer
+                                        : QStringLiteral("Dispenser                :seriell=") + QString::number(r.Kmx)
+                + QStringLiteral(" / ") + QString::number(r.Point));
+    emit AddStatus(QStringLiteral("Request-CountryCode      :") + login.CountryCode);
+    emit AddStatus(QStringLiteral("Request-Region           :") + login.Region);
+    emit AddStatus(QStringLiteral("Request-Dealer           :") + login.Dealer);
+    emit AddStatus(QStringLiteral("Request-OrderNr          :") + r.Order);
+    emit AddStatus(QStringLiteral("Request-Quantity         :") + Number(check.Quantity));
+    emit AddStatus(QStringLiteral("Request-Qualityname      :") + check.Qualityname);
+    emit AddStatus(QStringLiteral("Request-Pos              :") + QString::number(r.Position));
+    emit AddStatus(QStringLiteral("CheckOrderData-Freigabe  :") + Bool(released));
+    emit AddStatus(QStringLiteral("____________________________CheckOrderData:end"));
+}
+
+void TVaudisXConnector::TransferOrderData(const QString &order)
+{
+    emit AddStatus(QStringLiteral("TransferOrderData..."));
+    FDoppelOrders.DeleteOrder(order);
+}
+
+bool TVaudisXConnector::Diagnostic()
+{
+    if (FConnection.Url.isEmpty())
+        return false;
+    bool done = false;
+    bool ok = false;
+    QEventLoop loop;
+    FRest->Get(Login(1), VaudisXRequest::ORDER_LIST, QString(), [&](const THttpReply &reply) {
+        ok = reply.Ok && VaudisXAnswer::DiagnosticOk(reply.Body);
+        done = true;
+        loop.quit();
+    });
+    // The request's transfer guard ends the wait in any case.
+    if (!done)
+        loop.exec();
+    return ok;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class TConnectorLogView;
+class TVaudisXConnector;
+struct THttpReply;
+
+// The VaudisX administration and diagnosis window (debug mode): the REST
+// calls one by one, a check with typed values and the answer switches.
+class TFormVaudisX : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormVaudisX(TVaudisXConnector &connector, QWidget *parent = nullptr);
+
+    void AddStatus(const QString &text);
+
+signals:
+    // Shows or hides the device simulator window.
+    void SimulatorToggleRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void Fetch(const QString &object, const QString &data);
+    void Heartbeat();
+    void DbDiagnostic();
+    void Diagnostic();
+    void CheckOrder();
+    void ApplySwitches();
+    void SetLabel(const QString &text);
+
+    TVaudisXConnector &FConnector;
+    TConnectorLogView *FLog;
+    QLabel *LabeledEdit_diagnose;
+    QLineEdit *FOrder;
+    QLineEdit *FQuantity;
+    QLineEdit *FPosition;
+    QLineEdit *FVehicle;
+    QLineEdit *FAnswerOrder;
+    QLineEdit *FAnswerQuantity;
+    QCheckBox *CheckBox_REST_ImmerTrue;
+    QCheckBox *FJsonString;
+    QCheckBox *FSimulation;
+    QLineEdit *FSimQualityname;
+    QLineEdit *FSimPos;
+    QLineEdit *FSimQuantity;
+};

@@ -1,0 +1,294 @@
+#include "WegosConnector.h"
+
+#include <QLocale>
+
+#include "AppContext.h"
+#include "CapturedDispensing.h"
+#include "ConnectorNetwork.h"
+#include "ConnectorRouter.h"
+#include "FrmVerbindung.h"
+#include "NetworkRecords.h"
+#include "NetworkUnits.h"
+#include "ResultCapture.h"
+#include "UnitComDecoder.h"
+#include "XmlDispensingStore.h"
+
+namespace {
+
+QString StripQuality(const QString &text)
+{
+    QString t = text.trimmed();
+    DeleteLeadingSign(QLatin1Char('0'), t);
+    return t;
+}
+
+} // namespace
+
+TWegosConnector::TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FConnectionName(connectionName)
+    , FNetwork(new TConnectorNetwork(this))
+    , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
+{
+    // The system's CAs are in place already; only a configured file adds to them.
+    QString error;
+    const QString caFile = TConnectorNetwork::CaFileFromIni(context.Ini());
+    if (!caFile.isEmpty() && !FNetwork->SetCaFile(caFile, &error))
+        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
+    FDoppelOrders.SetSkipText(QStringLiteral("skip DoppelOrder:"));
+    FDoppelOrders.SetLog([this](const QString &text) { emit PrintStatus(text); });
+    connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
+        [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("WEGOS: ") + e); });
+}
+
+void TWegosConnector::RegisterWith(TConnectorRouter &router)
+{
+    router.RegisterSerial(pWegos, this);
+    router.RegisterUnits(pWegos, this);
+}
+
+void TWegosConnector::AttachSerialLink(TFormVerbindung &link)
+{
+    FRelay->AttachSerialLink(link);
+    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, [this](const TCapturedDispensing &r) {
+        if (FSoftware == pWegos)
+            TransferOrderData(r.Order, r.Productnumber, QString(), r.Productname, r.Bediener, r.Liter, r.DispensingDate,
+                r.DispensingTime);
+    });
+}
+
+void TWegosConnector::AttachNetworkUnits(TNetworkUnits &units)
+{
+    FRelay->AttachNetworkUnits(units);
+    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, [this](const TUnitDispensing &d) {
+        if (FSoftware == pWegos)
+            TransferOrderData(d.Auftrag, d.Quality, QString::number(d.Position), d.Productname, d.Bediener, d.Liter,
+                d.Datum, d.Uhrzeit);
+    });
+}
+
+bool TWegosConnector::ReadWegosConfiguration()
+{
+    QString error;
+    if (!TWegosSettingsStore(FConnectionName).Read(FSettings, &error)) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+        return false;
+    }
+    emit SettingsRead(FSettings);
+    return true;
+}
+
+bool TWegosConnector::SaveWEGOStoDB(const TWEGOSSettings &entered)
+{
+    const TWEGOSSettings packed = entered.Packed();
+    QString error;
+    if (!TWegosSettingsStore(FConnectionName).Save(packed, &error)) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+        return false;
+    }
+    FSettings = packed;
+    FSettings.DataOK = true;
+    return true;
+}
+
+QString TWegosConnector::XmlUrl(TSoftware software) const
+{
+    return software == pWegos ? FSettings.URL.trimmed() : QString();
+}
+
+void TWegosConnector::StartOrderRequest(const TOrderRequest &request)
+{
+    if (request.Software != pWegos || FSettings.URL.trimmed().isEmpty())
+        return;
+    TWegosCheck check;
+    check.Requester.Sender = _Seriell;
+    check.Requester.Kmx = request.Adr;
+    check.Requester.Point = request.Point;
+    check.Requester.AdrChar = request.AdrChar;
+    check.Requester.PointChar = request.PointChar;
+    check.Requester.Order = NormalizeOrder(request.Order.trimmed());
+    check.Requester.Position = request.Position.trimmed().toInt();
+    check.Quality = QString::number(request.Quality);
+    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality);
+    check.Quantity = request.Quantity;
+    CheckOrder(check);
+}
+
+void TWegosConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
+{
+    if (request.Software != pWegos)
+        return;
+    TWegosCheck check;
+    check.Requester.Sender = _Mobidos;
+    check.Requester.Point = 1;
+    check.Requester.Werknummer = request.Werknummer;
+    check.Requester.Order = NormalizeOrder(request.Auftrag.trimmed());
+    check.Requester.Position = request.Position.trimmed().toInt();
+    check.Quality = QString::number(request.Quality.trimmed().toInt());
+    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality.toInt());
+    check.Quantity = request.Liter;
+    CheckOrder(check);
+}
+
+void TWegosConnector::CheckOrder(const TWegosCheck &check)
+{
+    if (FDoppelOrders.CheckDoppelOrder(check.Requester.Order, check.Quality))
+        return;
+    const QString order = check.Requester.Order;
+    emit PrintStatus(QStringLiteral("OIL_CHECK_OPEN_ORD______________________") + order);
+    OIL_CHECK_OPEN_ORD(order, check.Quality, [this, check, order](bool released) {
+        emit PrintStatus(released ? QStringLiteral("OIL_CHECK_OPEN_ORD=true OrderNr=") + order
+                                  : QStringLiteral("OIL_CHECK_OPEN_ORD=false ") + order);
+        TXmlDatEntry entry;
+        entry.OrderNo = NormalizeOrder(order);
+        FRelay->Deliver(check.Requester, released, entry);
+    });
+}
+
+void TWegosConnector::Status(const QString &text)
+{
+    emit StatusLabel(text);
+    emit PrintStatus(text);
+}
+
+void TWegosConnector::Call(
+    const QString &function, const QByteArray &envelope, std::function<void(const THttpReply &)> done)
+{
+    ReadWegosConfiguration();
+    emit OnlineAktiv(true);
+    THttpRequest request;
+    request.Method = "POST";
+    request.Url = QUrl(FSettings.EndpointURL.trimmed());
+    request.Body = envelope;
+    request.Username = FSettings.User;
+    request.Password = FSettings.Pw;
+    request.TimeoutMs = FSettings.timeout * 1000;
+    const QString action =
+        FSettings.SOAPAction.isEmpty() ? WegosSoap::RFC_NAMESPACE + QLatin1Char(':') + function : FSettings.SOAPAction;
+    request.Headers = {
+        { "Content-Type", "text/xml; charset=utf-8" },
+        { "SOAPAction", '"' + action.toUtf8() + '"' },
+    };
+    auto *job = new THttpJob(this);
+    connect(job, &THttpJob::Finished, this, [this, done](const THttpReply &reply) {
+        emit OnlineAktiv(false);
+        done(reply);
+    });
+    job->Start(*FNetwork, request);
+}
+
+void TWegosConnector::OIL_CHECK_OPEN_ORD(const QString &Auftrag, const QString &JOB, TBoolDone done)
+{
+    const QString order = NormalizeOrder(Auftrag);
+    emit StatusLabel(QString());
+    emit PrintStatus(QString());
+    emit PrintStatus(QStringLiteral("OIL_CHECK_OPEN_ORD... Auftrag=") + order + QStringLiteral(" JOB=") + JOB);
+    const auto finish = [this, done](bool result) {
+        if (FImmerFreigabe) {
+            emit PrintStatus(QStringLiteral("CheckOpenOrders:Immer true!"));
+            result = true;
+        }
+        done(result);
+    };
+    if (FDebugVisible && !FOnlineCheck) {
+        emit PrintStatus(FOfflineCheckResult ? QStringLiteral("Offline=true") : QStringLiteral("Offline=false"));
+        const bool result = FOfflineCheckResult;
+        QMetaObject::invokeMethod(
+            this, [finish, result] { finish(result); }, Qt::QueuedConnection);
+        return;
+    }
+    ReadWegosConfiguration();
+    const std::optional<QString> job = FSettings.transmit_Pos ? JOB : QString();
+    Call(WegosSoap::CHECK_OPEN_ORD, WegosSoap::CheckOpenOrd(order, job), [this, finish](const THttpReply &reply) {
+        if (!reply.Ok) {
+            emit PrintStatus(QStringLiteral("Exception: OIL_CHECK_OPEN_ORD:") + reply.Error);
+            finish(false);
+            return;
+        }
+        const TWegosAnswer answer = WegosSoap::ParseCheckOpenOrd(reply.Body);
+        if (!answer.Ok) {
+            emit PrintStatus(QStringLiteral("Exception: OIL_CHECK_OPEN_ORD:") + answer.Fault);
+            finish(false);
+            return;
+        }
+        Status(QStringLiteral("Status:OIL_CHECK_OPEN_ORD ok"));
+        Status(QStringLiteral("Status:Verbindung ok"));
+        emit PrintStatus(
+            QStringLiteral("Response: Auftrag=") + answer.EV_VBELN + QStringLiteral(" SUCCESS=") + answer.EV_SUCCESS);
+        finish(WegosSoap::CheckReleased(answer));
+    });
+}
+
+void TWegosConnector::OIL_IMPORT_POS(const TWEGOS_Data &data, TBoolDone done)
+{
+    emit PrintStatus(QString());
+    emit PrintStatus(QStringLiteral("OIL_IMPORT_POS... Auftrag=") + data.VBELN);
+    if (!FOnlineImportPos) {
+        emit PrintStatus(QStringLiteral("Auftrag=") + data.VBELN + QStringLiteral(" Menge=")
+            + QLocale::c().toString(data.AMOUNT, 'f', 2) + QStringLiteral(" JOB=") + data.JOBNR
+            + QStringLiteral(" MAT=") + data.MATNR + QStringLiteral(" PERS=") + data.PERSNO);
+        emit PrintStatus(QStringLiteral("Offline=true"));
+        QMetaObject::invokeMethod(
+            this, [done] { done(true); }, Qt::QueuedConnection);
+        return;
+    }
+    ReadWegosConfiguration();
+    const QByteArray envelope = WegosSoap::ImportPos({ WegosSoap::ImportItem(data, FSettings) });
+    Call(WegosSoap::IMPORT_POS, envelope, [this, done](const THttpReply &reply) {
+        const TWegosAnswer answer = reply.Ok ? WegosSoap::ParseImportPos(reply.Body) : TWegosAnswer {};
+        if (!answer.Ok) {
+            emit PrintStatus(QStringLiteral("Exception: OIL_IMPORT_POS:") + (reply.Ok ? answer.Fault : reply.Error));
+            done(false);
+            return;
+        }
+        emit PrintStatus(answer.EV_SUCCESS);
+        Status(QStringLiteral("Status:Verbindung ok"));
+        done(WegosSoap::ImportBooked(answer));
+    });
+}
+
+void TWegosConnector::OIL_OPEN_ORDERS(TListDone done)
+{
+    emit PrintStatus(QStringLiteral("OIL_OPEN_ORDERS..."));
+    Status(QStringLiteral("Status:Verbindung ok. Hole OPEN_ORDERS..."));
+    ReadWegosConfiguration();
+    Call(WegosSoap::OPEN_ORDERS, WegosSoap::OpenOrders(FSettings.Werksnummer), [this, done](const THttpReply &reply) {
+        const TWegosAnswer answer = reply.Ok ? WegosSoap::ParseOpenOrders(reply.Body) : TWegosAnswer {};
+        if (!answer.Ok) {
+            emit PrintStatus(QStringLiteral("Exception: OIL_OPEN_ORDERS:") + (reply.Ok ? answer.Fault : reply.Error));
+            done({});
+            return;
+        }
+        Status(QStringLiteral("Status:OPEN_ORDERS ok"));
+        if (answer.OpenOrders.isEmpty()) {
+            Status(QStringLiteral("Status:keine Orders"));
+        } else {
+            Status(QStringLiteral("Status:Orders ok"));
+            for (qsizetype i = 0; i < answer.OpenOrders.size(); ++i)
+                emit PrintStatus(QString::number(i) + QLatin1Char('\t') + answer.OpenOrders[i].first + QLatin1Char('\t')
+                    + answer.OpenOrders[i].second);
+        }
+        done(answer.OpenOrders);
+    });
+}
+
+void TWegosConnector::TransferOrderData(const QString &Ordernumber, const QString &Quality, const QString &Position,
+    const QString &Produktname, const QString &UserId, double Amount, const QDate &Datum, const QTime &Uhrzeit)
+{
+    TWEGOS_Data data;
+    data.VBELN = NormalizeOrder(Ordernumber.trimmed());
+    data.JOBNR = StripQuality(Quality);
+    data.MATNR = Produktname;
+    data.PERSNO = UserId;
+    data.UNIT_ = QStringLiteral("L");
+    data.AMOUNT = Amount;
+    data.Datum = QDateTime(Datum, QTime(0, 0));
+    data.Uhrzeit = QDateTime(Datum, Uhrzeit);
+    data.TO_ORDER_DateTime = QDateTime::currentDateTime();
+    data.POSNR = Position;
+    FDoppelOrders.DeleteDoppelOrder(data.VBELN, data.JOBNR);
+    OIL_IMPORT_POS(data, [this](bool booked) {
+        emit PrintStatus(QStringLiteral("OIL_IMPORT_POS:Result=") + (booked ? QLatin1Char('1') : QLatin1Char('0')));
+    });
+}

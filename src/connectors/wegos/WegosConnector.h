@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include "DoppelOrderList.h"
+#include "HttpJob.h"
+#include "NetworkRelease.h"
+#include "OrderCheckVerdict.h"
+#include "OrderRequestDispatcher.h"
+#include "WegosSettings.h"
+#include "WegosSoap.h"
+
+class TAppContext;
+class TConnectorNetwork;
+class TConnectorRouter;
+class TFormVerbindung;
+class TNetworkUnits;
+
+// One WEGOS release question.
+struct TWegosCheck
+{
+    TCheckRequester Requester;
+    QString Quality; // quality number as decimal text (the job)
+    QString Qualityname;
+    double Quantity = 0.0; // litres
+};
+
+// The WEGOS DMS (SAP RFC functions as SOAP services): the open-order check
+// before each release and the booking of each dispensed quantity. Calls run
+// asynchronously on the main thread, each limited by the configured time-out.
+class TWegosConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+{
+    Q_OBJECT
+
+public:
+    using TBoolDone = std::function<void(bool)>;
+    using TListDone = std::function<void(const QList<QPair<QString, QString>> &orders)>;
+
+    TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+
+    void RegisterWith(TConnectorRouter &router);
+    void AttachSerialLink(TFormVerbindung &link);
+    void AttachNetworkUnits(TNetworkUnits &units);
+    void SetSoftware(TSoftware software) { FSoftware = software; }
+
+    // Reads the settings row; on an error the previous values stay.
+    bool ReadWegosConfiguration();
+    bool SaveWEGOStoDB(const TWEGOSSettings &entered);
+    const TWEGOSSettings &WEGOSSettings() const { return FSettings; }
+
+    QString XmlUrl(TSoftware software) const override;
+    void StartOrderRequest(const TOrderRequest &request) override;
+    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+
+    void CheckOrder(const TWegosCheck &check);
+    // A finished dispensing of a WEGOS order: forget its check, book it.
+    void TransferOrderData(const QString &Ordernumber, const QString &Quality, const QString &Position,
+        const QString &Produktname, const QString &UserId, double Amount, const QDate &Datum, const QTime &Uhrzeit);
+
+    void OIL_CHECK_OPEN_ORD(const QString &Auftrag, const QString &JOB, TBoolDone done);
+    void OIL_IMPORT_POS(const TWEGOS_Data &data, TBoolDone done);
+    void OIL_OPEN_ORDERS(TListDone done);
+
+    // Debug window switches (never stored).
+    void SetDebugWindowVisible(bool on) { FDebugVisible = on; }
+    void SetOnlineCheckOpenOrders(bool on) { FOnlineCheck = on; }
+    void SetCheckOpenOrdersResult(bool on) { FOfflineCheckResult = on; }
+    void SetOnlineImportPos(bool on) { FOnlineImportPos = on; }
+    void SetImmerFreigabe(bool on) { FImmerFreigabe = on; }
+
+    TDoppelOrderList &DoppelOrders() { return FDoppelOrders; }
+    TOrderCheckRelay &Relay() { return *FRelay; }
+    TConnectorNetwork &Network() { return *FNetwork; }
+
+signals:
+    void PrintStatus(const QString &text);
+    void StatusLabel(const QString &text);
+    void OnlineAktiv(bool active);
+    void SettingsRead(const TWEGOSSettings &settings);
+
+private:
+    void Call(const QString &function, const QByteArray &envelope, std::function<void(const THttpReply &)> done);
+    void Status(const QString &text);
+
+    TAppContext &FContext;
+    QString FConnectionName;
+    TConnectorNetwork *FNetwork;
+    TOrderCheckRelay *FRelay;
+    TDoppelOrderList FDoppelOrders;
+    TWEGOSSettings FSettings;
+    TSoftware FSoftware = pFile;
+    bool FDebugVisible = false;
+    bool FOnlineCheck = true;
+    bool FOfflineCheckResult = false;
+    bool FOnlineImportPos = true;
+    bool FImmerFreigabe = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// The WEGOS access settings of T_SETTING row 1.
+struct TWEGOSSettings
+{
+    bool DataOK = false;
+    bool query_code = true; // stored only
+    bool query_quantity = true; // stored only
+    bool allow_zero = false; // stored only
+    bool transmit_Pos = false; // send the job number
+    bool PTsystem = false;
+    bool PTsystemDirectIP = false;
+    bool SendMechanicNo = false; // send the operator number
+    QString URL;
+    QString Name = QStringLiteral("Hovenda");
+    QString User;
+    QString Pw;
+    QString SAP_CLIENT;
+    QString SOAPAction;
+    QString wsdllocation;
+    QString Werksnummer;
+    QString EndpointURL;
+    QString HTTPRIO_OIL_OPEN_ORDERS_WSDL_Location;
+    QString HTTPRIO_OIL_CHECK_OPEN_ORD_WSDL_Location;
+    QString HTTPRIO_OIL_IMPORT_POS_WSDL_Location;
+    int timeout = 2; // seconds, 2..10
+
+    // Endpoint and the three description locations from the stored values.
+    void Derive();
+    // Texts trimmed, "/" appended to URL and SOAP action where missing.
+    TWEGOSSettings Packed() const;
+};
+
+// Reads and saves the settings row; every value bound.
+class TWegosSettingsStore
+{
+public:
+    explicit TWegosSettingsStore(const QString &connectionName);
+
+    // On an error the settings keep their previous values.
+    bool Read(TWEGOSSettings &settings, QString *error) const;
+    bool Save(const TWEGOSSettings &settings, QString *error) const;
+
+private:
+    QString FConnectionName;
+};

@@ -1,0 +1,260 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "ConnectorRouter.h"
+#include "DmsTestSupport.h"
+#include "FrmVerbindung.h"
+#include "IndependentHmac.h"
+#include "IniFile.h"
+#include "KmxBus.h"
+#include "NetworkUnits.h"
+#include "PendingRequests.h"
+#include "StubWebService.h"
+#include "UnitEmulator.h"
+#include "UnitLink.h"
+#include "VaudisXConnector.h"
+#include "VaudisXRest.h"
+#include "XmlTestEnv.h"
+
+// VaudisX end to end: the emulated controller or unit asks, the REST stub
+// checks the signature on its own and answers, the verdict comes back.
+class TestVaudisXRelease : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void BusReleaseThenRecord_data();
+    void BusReleaseThenRecord();
+    void UnitReleaseAndDuplicateDropped();
+    void BadSignatureRefuses();
+    void DiagnosticForAliveTest_data();
+    void DiagnosticForAliveTest();
+
+private:
+    void Configure(TVaudisXConnector &connector, const QString &key);
+
+    std::unique_ptr<TXmlTestEnv> FEnv;
+    std::unique_ptr<TStubWebService> FStub;
+    QByteArray FOrderAnswer;
+    QString FStubKey = "ApiKey-1";
+    int FBadSignatures = 0;
+};
+
+namespace {
+
+// The stub's own check of an "amx" header against the request it came with.
+bool SignatureValid(const QString &baseUrl, const TStubWebService::TRequest &r, const QString &key)
+{
+    const QString header = QString::fromLatin1(r.Headers.value("authorization"));
+    if (!header.startsWith("amx "))
+        return false;
+    const QStringList parts = header.mid(4).split(':');
+    if (parts.size() != 5)
+        return false;
+    const QUrl base(baseUrl);
+    const QString url =
+        base.scheme() + "://" + base.host() + ":" + QString::number(base.port()) + QString::fromLatin1(r.Path);
+    QByteArray encoded = QUrl::toPercentEncoding(url.toLower(), "*@$!'() ", "~");
+    encoded.replace(' ', '+');
+    QString lowered;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%') {
+            lowered += '%' + QString::fromLatin1(encoded.mid(i + 1, 2)).toLower();
+            i += 2;
+        } else {
+            lowered += QLatin1Char(encoded[i]);
+        }
+    }
+    const QString text = parts[0] + "GET" + lowered + parts[4] + parts[2] + parts[3];
+    const QByteArray mac = IndependentHmacSha256(key.toLower().toLatin1(), text.toLower().toLatin1()).toBase64();
+    return mac == parts[1].toLatin1();
+}
+
+QByteArray OrderAnswer(const QByteArray &orderNo, const QByteArray &quantity)
+{
+    return R"({"status":"success","message":{"messageType":"I","message":"ok"},"data":[{"orderNo":")" + orderNo
+        + R"(","orderType":"normal","status":"open","orderPositions":{"sparepart":[{"sparepartNo":"1",)"
+          R"("sparepartDescription":"OIL41","sparepartQuantity":)"
+        + quantity + "}]}}]}";
+}
+
+} // namespace
+
+void TestVaudisXRelease::init()
+{
+    FEnv = std::make_unique<TXmlTestEnv>();
+    FStub = std::make_unique<TStubWebService>();
+    QVERIFY(FStub->Listen());
+    FBadSignatures = 0;
+    FStub->Responder = [this](const TStubWebService::TRequest &r) -> QByteArray {
+        if (!SignatureValid(FStub->Url(), r, FStubKey)) {
+            ++FBadSignatures;
+            return R"({"status":"error","message":{"messageType":"E","message":"signature"}})";
+        }
+        if (r.Path.contains("/service/order?"))
+            return R"({"status":"success","data":[]})";
+        return FOrderAnswer;
+    };
+}
+
+void TestVaudisXRelease::cleanup()
+{
+    FStub.reset();
+    FEnv.reset();
+}
+
+void TestVaudisXRelease::Configure(TVaudisXConnector &connector, const QString &key)
+{
+    connector.SetSoftware(pVaudisX);
+    connector.SetConnection({ FStub->Url(), "Tarvex", key, "OilBar", "vx" });
+    connector.Rest().SetTimeoutMs(5000);
+}
+
+void TestVaudisXRelease::BusReleaseThenRecord_data()
+{
+    QTest::addColumn<QByteArray>("quantity");
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("enough on the order releases") << QByteArray("5.0") << "1";
+    QTest::newRow("too little refuses") << QByteArray("1.5") << "0";
+}
+
+void TestVaudisXRelease::BusReleaseThenRecord()
+{
+    QFETCH(QByteArray, quantity);
+    QFETCH(QString, flag);
+    FOrderAnswer = OrderAnswer("42", quantity);
+    FEnv->AddQuality(3, 2, 41, "OIL41");
+    FEnv->SetDealer(3, "DE", "200", "12345");
+    const TIniFile ini = FEnv->Ini();
+    ini.WriteString("COM", "Timeout", "30");
+    ini.WriteString("COM", "Polling", "80");
+    ini.WriteString("ONLINE", "3", "0");
+    ini.WriteString("Administration", "Software", QString::number(pVaudisX));
+
+    TKmxBus bus;
+    QVERIFY2(bus.Open(), qPrintable(bus.ErrorText()));
+    bus.AddController('2', kgKmx3);
+    TKmxPoint request;
+    request.State = 1;
+    request.Order = "00000000042";
+    request.Quantity = 2000;
+    request.Position = "0003";
+    bus.SetPoint('2', 2, request);
+
+    TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
+    TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
+    Configure(connector, FStubKey);
+    TConnectorRouter router;
+    connector.RegisterWith(router);
+    engine.SetOrderRequestDispatcher(&router);
+    connector.AttachSerialLink(engine);
+    QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F00000000042" + flag + "0003"), 10000);
+    QCOMPARE(FStub->Requests.size(), 1);
+    QCOMPARE(FBadSignatures, 0);
+    QVERIFY(FStub->Requests.first().Path.startsWith("/dms/vx/service/order/42?region=200&dealer=12345"));
+    const TIniFile xmlDat(FEnv->Context().Paths().DirUserData + "xml.dat");
+    QCOMPARE(xmlDat.ReadString("22", "ORDER_NO"), flag == "1" ? QString("42") : QString());
+    if (flag == "1") {
+        QCOMPARE(xmlDat.ReadString("22", "SPAREPART_NO"), QString("OIL41"));
+        QCOMPARE(xmlDat.ReadString("22", "DEALER"), QString("12345"));
+    }
+    QCOMPARE(connector.DoppelOrders().Entries(), QStringList { "42@OIL41" });
+
+    TKmxPoint finished = request;
+    finished.State = 3;
+    finished.Quantity = 1800;
+    bus.SetPoint('2', 2, finished);
+    QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 10000);
+    // The stored dispensing lets the order be asked for again at once.
+    QVERIFY(connector.DoppelOrders().Entries().isEmpty());
+    engine.DisconnectByUser();
+}
+
+void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
+{
+    FOrderAnswer = OrderAnswer("4711", "\"9\"");
+    FEnv->AddQuality(1, 1, 11, "OIL11");
+    const quint16 port = FreeUnitPort();
+    QVERIFY(port != 0);
+    const TIniFile ini = FEnv->Ini();
+    ini.WriteString("NETWORK", "UDP", QString::number(port));
+    ini.WriteString("NETWORK", "Broadcast", "127.0.0.1");
+
+    TNetworkUnits units(FEnv->Context(), FEnv->Connection());
+    units.Link().SetBindAddress(QHostAddress::LocalHost);
+    units.ReadConfiguration();
+    units.SetSoftware(pVaudisX);
+    TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
+    Configure(connector, FStubKey);
+    TConnectorRouter router;
+    connector.RegisterWith(router);
+    connector.AttachNetworkUnits(units);
+    units.SetDispatcher(&router);
+
+    TUnitEmulator unit;
+    unit.SetServerPort(port);
+    QVERIFY(unit.Listen(port));
+    units.cbUDPAktivierenClick(true);
+    QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
+    QVERIFY(unit.SendReport("W1"));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);
+    unit.ClearTelegrams();
+
+    QVERIFY(unit.SendOrder("W1", 0, "4711", 1, 2000));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);
+    const QStringList fields = unit.Telegrams().first().split(QLatin1Char(' '));
+    QCOMPARE(fields.value(0), QString("9"));
+    QCOMPARE(fields.value(3), QString("2"));
+    QCOMPARE(FBadSignatures, 0);
+    const TIniFile xmlDat(FEnv->Context().Paths().DirUserData + "xml.dat");
+    QCOMPARE(xmlDat.ReadString("W1", "ORDER_NO"), QString("4711"));
+
+    // The same question again while the first is remembered: no second fetch, no answer.
+    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
+    TUnitOrderRequest again { pVaudisX, "W1", "4711", "1", 2.0, "011" };
+    connector.StartUnitOrderRequest(again);
+    QVERIFY(!answers.wait(300));
+    QCOMPARE(FStub->Requests.size(), 1);
+}
+
+void TestVaudisXRelease::BadSignatureRefuses()
+{
+    FOrderAnswer = OrderAnswer("42", "9");
+    TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
+    Configure(connector, "wrong-key");
+    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
+    connector.StartUnitOrderRequest({ pVaudisX, "W7", "42", "2", 1.0, "011" });
+    QVERIFY(answers.wait(10000));
+    QCOMPARE(FBadSignatures, 1);
+    QCOMPARE(answers.first().value(4).toBool(), false);
+    QCOMPARE(answers.first().value(3).toString(), QString("ADR [W7][1] = Error xml.dat"));
+    QCOMPARE(answers.first().value(0).toString(), QString("00000000042"));
+    QCOMPARE(answers.first().value(1).toString(), QString("0002"));
+}
+
+void TestVaudisXRelease::DiagnosticForAliveTest_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("right key") << FStubKey << true;
+    QTest::newRow("wrong key") << "other" << false;
+}
+
+void TestVaudisXRelease::DiagnosticForAliveTest()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, ok);
+    TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
+    Configure(connector, key);
+    QCOMPARE(connector.Diagnostic(), ok);
+    QCOMPARE(FStub->Requests.size(), 1);
+    QVERIFY(FStub->Requests.first().Path.contains("/service/order?"));
+}
+
+QTEST_GUILESS_MAIN(TestVaudisXRelease)
+#include "tst_VaudisXRelease.moc"

@@ -1,0 +1,293 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ConnectorRouter.h"
+#include "DmsTestSupport.h"
+#include "FrmVerbindung.h"
+#include "IniFile.h"
+#include "KmxBus.h"
+#include "NetworkUnits.h"
+#include "PendingRequests.h"
+#include "StubWebService.h"
+#include "UnitEmulator.h"
+#include "UnitLink.h"
+#include "WegosConnector.h"
+#include "XmlTestEnv.h"
+
+// WEGOS end to end against a SOAP stub that checks the basic authentication:
+// release questions of the bus and of a unit, and the booking afterwards.
+class TestWegosRelease : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void BusCheckThenBooking_data();
+    void BusCheckThenBooking();
+    void UnitCheckDuplicateAndBooking();
+    void OfflineSwitches_data();
+    void OfflineSwitches();
+    void SettingsRoundTrip();
+
+private:
+    void StoreSettings(bool sendPos, bool sendMechanic);
+
+    std::unique_ptr<TXmlTestEnv> FEnv;
+    std::unique_ptr<TStubWebService> FStub;
+    QByteArray FCheckSuccess = "True";
+    int FUnauthorised = 0;
+};
+
+namespace {
+
+QByteArray Response(const QByteArray &function, const QByteArray &content)
+{
+    return "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap-env:Body><n0:"
+        + function + ".Response xmlns:n0=\"urn:sap-com:document:sap:rfc:functions\">" + content + "</n0:" + function
+        + ".Response></soap-env:Body></soap-env:Envelope>";
+}
+
+QList<TStubWebService::TRequest> Calls(const TStubWebService &stub, const QByteArray &function)
+{
+    QList<TStubWebService::TRequest> calls;
+    for (const auto &r : stub.Requests)
+        if (r.Body.contains("<urn:" + function + " "))
+            calls.append(r);
+    return calls;
+}
+
+} // namespace
+
+void TestWegosRelease::init()
+{
+    FEnv = std::make_unique<TXmlTestEnv>();
+    AddSettingColumns(FEnv->Db());
+    FStub = std::make_unique<TStubWebService>();
+    QVERIFY(FStub->Listen());
+    FUnauthorised = 0;
+    FCheckSuccess = "True";
+    FStub->Responder = [this](const TStubWebService::TRequest &r) -> QByteArray {
+        if (r.Headers.value("authorization") != "Basic " + QByteArray("client-id:se$cret").toBase64()) {
+            ++FUnauthorised;
+            return "denied";
+        }
+        if (r.Body.contains("_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD"))
+            return Response("_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD",
+                "<EV_SUCCESS>" + FCheckSuccess + "</EV_SUCCESS><EV_VBELN>731</EV_VBELN>");
+        if (r.Body.contains("_-WEGOS_-RFC_OIL_IMPORT_POS"))
+            return Response("_-WEGOS_-RFC_OIL_IMPORT_POS", "<EV_SUCCESS>true</EV_SUCCESS>");
+        return "?";
+    };
+}
+
+void TestWegosRelease::cleanup()
+{
+    FStub.reset();
+    FEnv.reset();
+}
+
+void TestWegosRelease::StoreSettings(bool sendPos, bool sendMechanic)
+{
+    QSqlQuery q(FEnv->Db());
+    q.prepare("UPDATE T_SETTING SET Url = ?, Username = ?, Passwort = ?, send_posquery = ?, send_mechanic_no = ?, "
+              "timeout = 5 WHERE ID = 1");
+    q.addBindValue(FStub->Url());
+    q.addBindValue("client-id");
+    q.addBindValue("se$cret");
+    q.addBindValue(sendPos ? 1 : 0);
+    q.addBindValue(sendMechanic ? 1 : 0);
+    QVERIFY(q.exec());
+}
+
+void TestWegosRelease::BusCheckThenBooking_data()
+{
+    QTest::addColumn<QByteArray>("success");
+    QTest::addColumn<bool>("sendPos");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QByteArray>("job");
+    QTest::newRow("True releases, job sent") << QByteArray("True") << true << "1" << QByteArray("<IV_JOB>41</IV_JOB>");
+    QTest::newRow("X refuses, job off") << QByteArray("X") << false << "0" << QByteArray("<IV_JOB></IV_JOB>");
+}
+
+void TestWegosRelease::BusCheckThenBooking()
+{
+    QFETCH(QByteArray, success);
+    QFETCH(bool, sendPos);
+    QFETCH(QString, flag);
+    QFETCH(QByteArray, job);
+    FCheckSuccess = success;
+    StoreSettings(sendPos, false);
+    FEnv->AddQuality(3, 2, 41, "OIL41");
+    const TIniFile ini = FEnv->Ini();
+    ini.WriteString("COM", "Timeout", "30");
+    ini.WriteString("COM", "Polling", "80");
+    ini.WriteString("ONLINE", "3", "0");
+    ini.WriteString("Administration", "Software", QString::number(pWegos));
+
+    TKmxBus bus;
+    QVERIFY2(bus.Open(), qPrintable(bus.ErrorText()));
+    bus.AddController('2', kgKmx3);
+    TKmxPoint request;
+    request.State = 1;
+    request.Order = "00000000731";
+    request.Quantity = 3000;
+    request.Position = "0002";
+    bus.SetPoint('2', 2, request);
+
+    TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
+    TWegosConnector connector(FEnv->Context(), FEnv->Connection());
+    connector.SetSoftware(pWegos);
+    QVERIFY(connector.ReadWegosConfiguration());
+    TConnectorRouter router;
+    connector.RegisterWith(router);
+    engine.SetOrderRequestDispatcher(&router);
+    connector.AttachSerialLink(engine);
+    QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F00000000731" + flag + "0002"), 10000);
+    const auto checks = Calls(*FStub, "_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD");
+    QCOMPARE(checks.size(), 1);
+    QVERIFY2(checks.first().Body.contains(job + "<IV_VBELN>731</IV_VBELN>"), checks.first().Body.constData());
+    QCOMPARE(FUnauthorised, 0);
+    QCOMPARE(connector.DoppelOrders().Entries(), QStringList { "731@41" });
+
+    TKmxPoint finished = request;
+    finished.State = 3;
+    finished.Quantity = 12500;
+    bus.SetPoint('2', 2, finished);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(*FStub, "_-WEGOS_-RFC_OIL_IMPORT_POS").size(), 1, 10000);
+    const QByteArray booking = Calls(*FStub, "_-WEGOS_-RFC_OIL_IMPORT_POS").first().Body;
+    QVERIFY2(booking.contains("<VBELN>731</VBELN>"), booking.constData());
+    QVERIFY(booking.contains("<AMOUNT>12.50</AMOUNT><UNIT>L</UNIT><PERSNO></PERSNO>"));
+    QVERIFY(booking.contains(sendPos ? QByteArray("<JOBNR>41</JOBNR>") : QByteArray("<JOBNR></JOBNR>")));
+    // The booked order may be asked for again at once.
+    QVERIFY(connector.DoppelOrders().Entries().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
+    engine.DisconnectByUser();
+}
+
+void TestWegosRelease::UnitCheckDuplicateAndBooking()
+{
+    StoreSettings(true, true);
+    FEnv->AddQuality(1, 1, 11, "OIL11");
+    const quint16 port = FreeUnitPort();
+    QVERIFY(port != 0);
+    const TIniFile ini = FEnv->Ini();
+    ini.WriteString("NETWORK", "UDP", QString::number(port));
+    ini.WriteString("NETWORK", "Broadcast", "127.0.0.1");
+
+    TNetworkUnits units(FEnv->Context(), FEnv->Connection());
+    units.Link().SetBindAddress(QHostAddress::LocalHost);
+    units.ReadConfiguration();
+    units.SetSoftware(pWegos);
+    TWegosConnector connector(FEnv->Context(), FEnv->Connection());
+    connector.SetSoftware(pWegos);
+    QVERIFY(connector.ReadWegosConfiguration());
+    TConnectorRouter router;
+    connector.RegisterWith(router);
+    connector.AttachNetworkUnits(units);
+    units.SetDispatcher(&router);
+
+    TUnitEmulator unit;
+    unit.SetServerPort(port);
+    QVERIFY(unit.Listen(port));
+    units.cbUDPAktivierenClick(true);
+    QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
+    QVERIFY(unit.SendReport("W1"));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);
+    unit.ClearTelegrams();
+
+    QVERIFY(unit.SendOrder("W1", 0, "0000000731", 4, 2000));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);
+    const QStringList fields = unit.Telegrams().first().split(QLatin1Char(' '));
+    QCOMPARE(fields.value(0), QString("9"));
+    QCOMPARE(fields.value(3), QString("2"));
+    const TIniFile xmlDat(FEnv->Context().Paths().DirUserData + "xml.dat");
+    QCOMPARE(xmlDat.ReadString("W1", "ORDER_NO"), QString("731"));
+    QCOMPARE(xmlDat.ReadString("W1", "STOCKS_TYPE_ORDER"), QString("0"));
+
+    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
+    connector.StartUnitOrderRequest({ pWegos, "W1", "00000000731", "4", 2.0, "011" });
+    QVERIFY(!answers.wait(300));
+    QCOMPARE(Calls(*FStub, "_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD").size(), 1);
+
+    unit.ClearTelegrams();
+    QVERIFY(unit.SendOrder("W1", 1, "0000000731", 4, 2000, 7));
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(*FStub, "_-WEGOS_-RFC_OIL_IMPORT_POS").size(), 1, 10000);
+    const QByteArray booking = Calls(*FStub, "_-WEGOS_-RFC_OIL_IMPORT_POS").first().Body;
+    QVERIFY2(booking.contains("<VBELN>731</VBELN><JOBNR>11</JOBNR><POSNR>4</POSNR>"), booking.constData());
+    QVERIFY(booking.contains("<AMOUNT>2.00</AMOUNT>"));
+    QVERIFY(booking.contains("<PERSNO>007</PERSNO>"));
+    QVERIFY(connector.DoppelOrders().Entries().isEmpty());
+    QCOMPARE(FUnauthorised, 0);
+}
+
+void TestWegosRelease::OfflineSwitches_data()
+{
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("immer");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("offline true") << true << false << true;
+    QTest::newRow("offline false") << false << false << false;
+    QTest::newRow("immer freigabe wins") << false << true << true;
+}
+
+void TestWegosRelease::OfflineSwitches()
+{
+    QFETCH(bool, result);
+    QFETCH(bool, immer);
+    QFETCH(bool, released);
+    StoreSettings(true, true);
+    TWegosConnector connector(FEnv->Context(), FEnv->Connection());
+    connector.SetSoftware(pWegos);
+    QVERIFY(connector.ReadWegosConfiguration());
+    connector.SetDebugWindowVisible(true);
+    connector.SetOnlineCheckOpenOrders(false);
+    connector.SetCheckOpenOrdersResult(result);
+    connector.SetImmerFreigabe(immer);
+    connector.SetOnlineImportPos(false);
+    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
+    connector.StartUnitOrderRequest({ pWegos, "W3", "55", "1", 1.0, "011" });
+    QVERIFY(answers.wait(5000));
+    QCOMPARE(answers.first().value(4).toBool(), released);
+    QStringList log;
+    connect(&connector, &TWegosConnector::PrintStatus, this, [&log](const QString &t) { log << t; });
+    connector.TransferOrderData("55", "011", "1", "OIL", "001", 1.0, QDate::currentDate(), QTime::currentTime());
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("OIL_IMPORT_POS:Result=1"), 5000);
+    QVERIFY(log.contains("Offline=true"));
+    QVERIFY(FStub->Requests.isEmpty());
+}
+
+void TestWegosRelease::SettingsRoundTrip()
+{
+    TWegosConnector connector(FEnv->Context(), FEnv->Connection());
+    TWEGOSSettings entered;
+    entered.URL = " https://sap.example/x ";
+    entered.User = "u";
+    entered.Pw = "p'; DROP TABLE T_SETTING; --";
+    entered.SAP_CLIENT = "100";
+    entered.Werksnummer = "W001";
+    entered.transmit_Pos = true;
+    entered.SendMechanicNo = false;
+    entered.allow_zero = true;
+    entered.timeout = 7;
+    QVERIFY(connector.SaveWEGOStoDB(entered));
+    TWegosConnector other(FEnv->Context(), FEnv->Connection());
+    QVERIFY(other.ReadWegosConfiguration());
+    const TWEGOSSettings &read = other.WEGOSSettings();
+    QCOMPARE(read.URL, QString("https://sap.example/x/"));
+    QCOMPARE(read.Pw, entered.Pw);
+    QCOMPARE(read.Werksnummer, QString("W001"));
+    QCOMPARE(read.SAP_CLIENT, QString("100"));
+    QVERIFY(read.transmit_Pos);
+    QVERIFY(!read.SendMechanicNo);
+    QVERIFY(read.allow_zero);
+    QCOMPARE(read.timeout, 7);
+    QVERIFY(read.DataOK);
+    QCOMPARE(other.XmlUrl(pWegos), QString("https://sap.example/x/"));
+    QCOMPARE(other.XmlUrl(pVolvo), QString());
+}
+
+QTEST_GUILESS_MAIN(TestWegosRelease)
+#include "tst_WegosRelease.moc"
