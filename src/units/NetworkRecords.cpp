@@ -207,7 +207,7 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         emit TransferOrderData(d);
     if (saved) {
         stored = true;
-    } else if ((IsXmlSoftware(FSoftware) || FSoftware == pWegos || FSoftware == pVolvo)
+    } else if ((FSoftware == pEcaros || FSoftware == pVaudisPro)
         && isSignalConnected(QMetaMethod::fromSignal(&TNetworkRecords::XmlOrderUpdate))) {
         // The connector stores the row with its own duplicate check, at once;
         // the unit is acknowledged only when the row is there.

@@ -132,12 +132,18 @@ void TestXmlBusRelease::UnitReleaseThroughService()
 
     TStubWebService stub;
     QVERIFY(stub.Listen());
-    stub.Answer = "<MESSAGE><RESULT><RESPONSE><DATA><ORDER><ORDER_NO>4711</ORDER_NO><ORDER_TYPE ACTION=\"Normal\"/>"
-                  "<ORDER_STATUS>"
+    const QByteArray orderAnswer =
+        "<MESSAGE><RESULT><RESPONSE><DATA><ORDER><ORDER_NO>4711</ORDER_NO><ORDER_TYPE ACTION=\"Normal\"/>"
+        "<ORDER_STATUS>"
         + status
         + "</ORDER_STATUS></ORDER><ORDER_ITEM><ORDER_ITEM_ID>7</ORDER_ITEM_ID><SPAREPART>"
           "<SPAREPART_NO>OIL11</SPAREPART_NO><STOCKS TYPE=\"ORDER\">7.50</STOCKS></SPAREPART></ORDER_ITEM>"
           "</DATA></RESPONSE></RESULT></MESSAGE>";
+    stub.Responder = [orderAnswer](const TStubWebService::TRequest &r) -> QByteArray {
+        if (r.Body.contains("NAME=\"GetOrder\""))
+            return orderAnswer;
+        return "<MESSAGE><RESULT><RESPONSE><DATA><ORDER_ITEM ORDER_NO=\"4711\"/></DATA></RESPONSE></RESULT></MESSAGE>";
+    };
 
     TNetworkUnits units(env.Context(), env.Connection());
     units.Link().SetBindAddress(QHostAddress::LocalHost);
@@ -168,6 +174,26 @@ void TestXmlBusRelease::UnitReleaseThroughService()
     QCOMPARE(fields.value(0), QString("9"));
     QCOMPARE(fields.value(3), verdict);
     QCOMPARE(units.Pending().Cell(0, TPendingRequests::colStatus), QString("A"));
+    if (verdict != "2")
+        return;
+
+    // The finished dispensing is stored at once, acknowledged with status 3
+    // and reported; the confirmation marks the row "T".
+    unit.ClearTelegrams();
+    QVERIFY(unit.SendOrder("W1", 1, "4711", 1, 2500));
+    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);
+    QCOMPARE(unit.Telegrams().first().split(QLatin1Char(' ')).value(3), QString("3"));
+    QCOMPARE(env.RowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(env.Rows().first().value("Xml").toString(), QString("T"), 10000);
+    QCOMPARE(env.Rows().first().value("Volume").toDouble(), 2.5);
+    const int reports = stub.Requests.size();
+
+    // A row marked as not transferred is sent again by the data view's double-click.
+    QSqlQuery(env.Db()).exec("UPDATE T_DISPENSING_DATA SET Xml = '-'");
+    QVERIFY(router.Resend(pEcaros, env.Rows().first()));
+    QTRY_COMPARE_WITH_TIMEOUT(stub.Requests.size(), reports + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(env.Rows().first().value("Xml").toString(), QString("T"), 10000);
+    QCOMPARE(env.RowCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestXmlBusRelease)

@@ -939,241 +939,242 @@ void TFormMain::CreateRamosConnector()
     connect(FRamosView, &TRamosSettingsView::WriteFailed, this, &TFormMain::WriteErrorMessageToIniFile);
     connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, FRamosView,
         [this] { FRamosView->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save); });
-    // ---- VaudisX, WEGOS and Volvo GDS ---------------------------------------------
+}
 
-    namespace {
+// ---- VaudisX, WEGOS and Volvo GDS ---------------------------------------------
 
-        // Opens a connector window at the top-left corner or closes it again.
-        void ToggleWindow(QWidget *window)
-        {
-            if (window->isVisible()) {
-                window->hide();
-                return;
-            }
-            window->move(0, 0);
-            window->show();
-            window->raise();
-        }
+namespace {
 
-    } // namespace
-
-    void TFormMain::CreateVaudisXConnector()
-    {
-        FVaudisX = new TVaudisXConnector(FContext, FDataModule.ConnectionName(), this);
-        FVaudisX->RegisterWith(*FConnectorRouter);
-        FVaudisX->AttachSerialLink(*FFormVerbindung);
-        FVaudisX->AttachNetworkUnits(*FNetworkUnits);
-        FVaudisX->AttachAliveTest(*FXmlConnector);
-        FVaudisX->SetSoftware(FSelection->TarvexSoftware());
-        connect(FSelection, &TSoftwareSelection::SoftwareChanged, FVaudisX, &TVaudisXConnector::SetSoftware);
-        connect(FXmlConnector, &TXmlConnector::ConnectionAccepted, FVaudisX, &TVaudisXConnector::SetConnection);
-        FFormVaudisX = new TFormVaudisX(*FVaudisX, this);
-        FFormVaudisX->hide();
-        connect(FGroups.VaudisXAdmin, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVaudisX); });
-        connect(FFormVaudisX, &TFormVaudisX::SimulatorToggleRequested, FFormVTQ_Simulator,
-            &TFormVTQ_Simulator::ToggleSimulator);
+// Opens a connector window at the top-left corner or closes it again.
+void ToggleWindow(QWidget *window)
+{
+    if (window->isVisible()) {
+        window->hide();
+        return;
     }
+    window->move(0, 0);
+    window->show();
+    window->raise();
+}
 
-    void TFormMain::CreateWegosConnector()
-    {
-        FWegos = new TWegosConnector(FContext, FDataModule.ConnectionName(), this);
-        FWegos->RegisterWith(*FConnectorRouter);
-        FWegos->AttachSerialLink(*FFormVerbindung);
-        FWegos->AttachNetworkUnits(*FNetworkUnits);
-        FWegos->SetSoftware(FSelection->TarvexSoftware());
-        connect(FSelection, &TSoftwareSelection::SoftwareChanged, FWegos, &TWegosConnector::SetSoftware);
-        if (QLayout *layout = FGroups.Wegos->layout())
-            layout->addWidget(new TWegosSettingsView(*FWegos, FGroups.Wegos));
-        FFormWEGOS = new TFormWEGOS(*FWegos, this);
-        FFormWEGOS->hide();
-        connect(FGroups.WegosDebug, &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
+} // namespace
+
+void TFormMain::CreateVaudisXConnector()
+{
+    FVaudisX = new TVaudisXConnector(FContext, FDataModule.ConnectionName(), this);
+    FVaudisX->RegisterWith(*FConnectorRouter);
+    FVaudisX->AttachSerialLink(*FFormVerbindung);
+    FVaudisX->AttachNetworkUnits(*FNetworkUnits);
+    FVaudisX->AttachAliveTest(*FXmlConnector);
+    FVaudisX->SetSoftware(FSelection->TarvexSoftware());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FVaudisX, &TVaudisXConnector::SetSoftware);
+    connect(FXmlConnector, &TXmlConnector::ConnectionAccepted, FVaudisX, &TVaudisXConnector::SetConnection);
+    FFormVaudisX = new TFormVaudisX(*FVaudisX, this);
+    FFormVaudisX->hide();
+    connect(FGroups.VaudisXAdmin, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVaudisX); });
+    connect(FFormVaudisX, &TFormVaudisX::SimulatorToggleRequested, FFormVTQ_Simulator,
+        &TFormVTQ_Simulator::ToggleSimulator);
+}
+
+void TFormMain::CreateWegosConnector()
+{
+    FWegos = new TWegosConnector(FContext, FDataModule.ConnectionName(), this);
+    FWegos->RegisterWith(*FConnectorRouter);
+    FWegos->AttachSerialLink(*FFormVerbindung);
+    FWegos->AttachNetworkUnits(*FNetworkUnits);
+    FWegos->SetSoftware(FSelection->TarvexSoftware());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FWegos, &TWegosConnector::SetSoftware);
+    if (QLayout *layout = FGroups.Wegos->layout())
+        layout->addWidget(new TWegosSettingsView(*FWegos, FGroups.Wegos));
+    FFormWEGOS = new TFormWEGOS(*FWegos, this);
+    FFormWEGOS->hide();
+    connect(FGroups.WegosDebug, &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
+}
+
+void TFormMain::CreateVolvoConnector()
+{
+    FVolvo = new TVolvoConnector(FContext, FDataModule.ConnectionName(), this);
+    FVolvo->RegisterWith(*FConnectorRouter);
+    FVolvo->AttachSerialLink(*FFormVerbindung);
+    FVolvo->AttachNetworkUnits(*FNetworkUnits);
+    FVolvo->SetSoftware(FSelection->TarvexSoftware());
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, FVolvo, &TVolvoConnector::SetSoftware);
+    auto *settings = new TVolvoSettingsView(*FVolvo, FGroups.Volvo);
+    if (QLayout *layout = FGroups.Volvo->layout())
+        layout->addWidget(settings);
+    FFormVolvo = new TFormVOLVO_GDS(*FVolvo, this);
+    FFormVolvo->hide();
+    connect(FGroups.VolvoMenu, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
+    connect(FFormVolvo, &TFormVOLVO_GDS::SimulatorToggleRequested, FFormVTQ_Simulator,
+        &TFormVTQ_Simulator::ToggleSimulator);
+}
+
+// The web-service row is read with the database: VaudisX uses the XML access
+// values, WEGOS and Volvo GDS their own meaning of the same columns.
+void TFormMain::LoadRestConnectorSettings()
+{
+    if (FVaudisX)
+        FVaudisX->SetConnection({ XML_Url, XML_User, XML_Pass, XML_SubSystemName, XML_APIservice });
+    if (FWegos)
+        FWegos->ReadWegosConfiguration();
+    if (FVolvo && FVolvo->DisplayAliveTestData()) {
+        if (auto *view = FGroups.Volvo->findChild<TVolvoSettingsView *>())
+            view->ShowSettings(FVolvo->Settings());
     }
+}
 
-    void TFormMain::CreateVolvoConnector()
-    {
-        FVolvo = new TVolvoConnector(FContext, FDataModule.ConnectionName(), this);
-        FVolvo->RegisterWith(*FConnectorRouter);
-        FVolvo->AttachSerialLink(*FFormVerbindung);
-        FVolvo->AttachNetworkUnits(*FNetworkUnits);
-        FVolvo->SetSoftware(FSelection->TarvexSoftware());
-        connect(FSelection, &TSoftwareSelection::SoftwareChanged, FVolvo, &TVolvoConnector::SetSoftware);
-        auto *settings = new TVolvoSettingsView(*FVolvo, FGroups.Volvo);
-        if (QLayout *layout = FGroups.Volvo->layout())
-            layout->addWidget(settings);
-        FFormVolvo = new TFormVOLVO_GDS(*FVolvo, this);
-        FFormVolvo->hide();
-        connect(FGroups.VolvoMenu, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
-        connect(FFormVolvo, &TFormVOLVO_GDS::SimulatorToggleRequested, FFormVTQ_Simulator,
-            &TFormVTQ_Simulator::ToggleSimulator);
+void TFormMain::SelectStoredComPort()
+{
+    const TIniFile ini = FContext.Ini();
+    const int port =
+        FPageConnection->ComPort()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port")));
+    if (port >= 0)
+        FPageConnection->ComPort()->setCurrentIndex(port);
+    const int baud =
+        FPageConnection->Baudrate()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate")));
+    if (baud >= 0)
+        FPageConnection->Baudrate()->setCurrentIndex(baud);
+}
+
+void TFormMain::ConnectComPortAtStart()
+{
+    const TIniFile ini = FContext.Ini();
+    // Network timer and transfer flag arrive through the selection's rule
+    // (applied just before); the engine needs the system for its texts.
+    FFormVerbindung->SetTarvexSoftware(FSelection->TarvexSoftware());
+
+    const QString port = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"));
+    const QString baud = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate"));
+    if (ini.ReadString(QStringLiteral("COM"), QStringLiteral("Connect")) == QStringLiteral("1") && !port.isEmpty()
+        && FPageConnection->ComPort()->currentText() == port && FPageConnection->Baudrate()->currentText() == baud)
+        ButtonSaveComConnectionClick();
+}
+
+void TFormMain::ButtonSaveComConnectionClick()
+{
+    QComboBox *port = FPageConnection->ComPort();
+    QComboBox *baud = FPageConnection->Baudrate();
+    if (FFormVerbindung->IsPortOpen()) {
+        FFormVerbindung->DisconnectByUser();
+        ShowComConnected(false);
+        return;
     }
-
-    // The web-service row is read with the database: VaudisX uses the XML access
-    // values, WEGOS and Volvo GDS their own meaning of the same columns.
-    void TFormMain::LoadRestConnectorSettings()
-    {
-        if (FVaudisX)
-            FVaudisX->SetConnection({ XML_Url, XML_User, XML_Pass, XML_SubSystemName, XML_APIservice });
-        if (FWegos)
-            FWegos->ReadWegosConfiguration();
-        if (FVolvo && FVolvo->DisplayAliveTestData()) {
-            if (auto *view = FGroups.Volvo->findChild<TVolvoSettingsView *>())
-                view->ShowSettings(FVolvo->Settings());
-        }
+    if (port->currentText().isEmpty()) {
+        port->setFocus();
+        return;
     }
-
-    void TFormMain::SelectStoredComPort()
-    {
-        const TIniFile ini = FContext.Ini();
-        const int port =
-            FPageConnection->ComPort()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port")));
-        if (port >= 0)
-            FPageConnection->ComPort()->setCurrentIndex(port);
-        const int baud =
-            FPageConnection->Baudrate()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate")));
-        if (baud >= 0)
-            FPageConnection->Baudrate()->setCurrentIndex(baud);
+    if (baud->currentText().isEmpty()) {
+        baud->setFocus();
+        return;
     }
+    FFormVerbindung->ConnectByUser(port->currentText(), baud->currentText());
+}
 
-    void TFormMain::ConnectComPortAtStart()
-    {
-        const TIniFile ini = FContext.Ini();
-        // Network timer and transfer flag arrive through the selection's rule
-        // (applied just before); the engine needs the system for its texts.
-        FFormVerbindung->SetTarvexSoftware(FSelection->TarvexSoftware());
+void TFormMain::ShowComConnected(bool connected)
+{
+    FPageConnection->ComPort()->setEnabled(!connected);
+    FPageConnection->Baudrate()->setEnabled(!connected);
+    const TButtonCaptions &captions = FLanguage->Captions();
+    FPageConnection->ConnectButton()->setText(connected ? captions.Disconnect : captions.Connect);
+}
 
-        const QString port = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"));
-        const QString baud = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate"));
-        if (ini.ReadString(QStringLiteral("COM"), QStringLiteral("Connect")) == QStringLiteral("1") && !port.isEmpty()
-            && FPageConnection->ComPort()->currentText() == port && FPageConnection->Baudrate()->currentText() == baud)
-            ButtonSaveComConnectionClick();
-    }
+// ---- network dispensing units -------------------------------------------------
 
-    void TFormMain::ButtonSaveComConnectionClick()
-    {
-        QComboBox *port = FPageConnection->ComPort();
-        QComboBox *baud = FPageConnection->Baudrate();
-        if (FFormVerbindung->IsPortOpen()) {
-            FFormVerbindung->DisconnectByUser();
-            ShowComConnected(false);
-            return;
-        }
-        if (port->currentText().isEmpty()) {
-            port->setFocus();
-            return;
-        }
-        if (baud->currentText().isEmpty()) {
-            baud->setFocus();
-            return;
-        }
-        FFormVerbindung->ConnectByUser(port->currentText(), baud->currentText());
-    }
+void TFormMain::CreateNetworkUnitPages()
+{
+    // The engine works on the database module's connection; it exists before
+    // the pages because they show its models.
+    FNetworkUnits = new TNetworkUnits(FContext, FDataModule.ConnectionName(), this);
+    FPageMobidos = new TPageMobidos(*FNetworkUnits, FPages);
+    FPageNetwork =
+        new TPageNetwork(new TMonitorView(FContext.Output().NetworkModel(), true), FNetworkUnits->Pending(), FPages);
+}
 
-    void TFormMain::ShowComConnected(bool connected)
-    {
-        FPageConnection->ComPort()->setEnabled(!connected);
-        FPageConnection->Baudrate()->setEnabled(!connected);
-        const TButtonCaptions &captions = FLanguage->Captions();
-        FPageConnection->ConnectButton()->setText(connected ? captions.Disconnect : captions.Connect);
-    }
+void TFormMain::CreateNetworkUnits()
+{
+    TNetworkUnits &units = *FNetworkUnits;
+    FPageUnitAdmin = new TPageUnitAdmin(FPageAdministration);
+    FPageAdministration->addTab(FPageUnitAdmin, QStringLiteral("Abgabeeinheit"));
+    FNetworkUnitsView =
+        new TNetworkUnitsView(units, FContext.Output(), { FPages, FPageUnitAdmin, FPageMobidos, FPageNetwork }, this);
+    connect(FNetworkUnitsView, &TNetworkUnitsView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FPageUnitAdmin->ButtonConfigWLAN(), &QPushButton::clicked, this, &TFormMain::ButtonConfigWLANClick);
 
-    // ---- network dispensing units -------------------------------------------------
+    units.SetReleaseDecision(&FFormVerbindung->ReleaseDecision());
+    units.SetOrderLookup(FOrderLookup.get());
+    units.SetDispatcher(FConnectorRouter.get());
+    FXmlConnector->AttachNetworkUnits(units);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, [this](TSoftware software) {
+        FNetworkUnits->SetSoftware(software);
+        FPageMobidos->SetSoftware(software);
+    });
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, this,
+        [this](bool on) { FNetworkUnits->SetTransmitToEDP(on); });
+    // A stored unit record restarts the same export timer as a bus record.
+    connect(&units.Records(), &TNetworkRecords::ExportKick, &FFormVerbindung->Capture(), &TResultCapture::ExportKick);
+    // Unit data files imported on the Transact tab enter as the units' packets.
+    FPageTransact->SetUnitDataImport(new TUnitDataImport(
+        FContext,
+        [this](const TUnitPacket &packet, const QString &clientIp) {
+            FNetworkUnits->GetOrderDataFromThread(packet, clientIp);
+        },
+        this));
+    // A unit's record reaches the data file like a controller's.
+    connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
+        [this](const TDispensingRecord &record) { FReporting->DataFile().DataProtokollExport(record); });
+    connect(
+        &units.Records(), &TNetworkRecords::DatenAktualisieren, FFormVerbindung, &TFormVerbindung::DatenAktualisieren);
 
-    void TFormMain::CreateNetworkUnitPages()
-    {
-        // The engine works on the database module's connection; it exists before
-        // the pages because they show its models.
-        FNetworkUnits = new TNetworkUnits(FContext, FDataModule.ConnectionName(), this);
-        FPageMobidos = new TPageMobidos(*FNetworkUnits, FPages);
-        FPageNetwork = new TPageNetwork(
-            new TMonitorView(FContext.Output().NetworkModel(), true), FNetworkUnits->Pending(), FPages);
-    }
+    FPageMobidos->SetGerman([this] { return FLanguage->Sprache() == 0; });
+    FPageMobidos->SetConfirm([this](const QString &question) {
+        return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
+                   question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+    FAdminLockView->AddProtectedControl(FPageMobidos->UnitControls());
+    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxUDP());
+    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxMobidosWLAN());
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, [this] {
+        QStringList captions;
+        for (int number : { 8200, 8210, 8160, 4050, 8170, 8180, 8000, 8190 })
+            captions.append(FLanguage->Text(number));
+        FNetworkUnits->Registry().SetCaptions(captions);
+        FPageMobidos->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save);
+    });
+}
 
-    void TFormMain::CreateNetworkUnits()
-    {
-        TNetworkUnits &units = *FNetworkUnits;
-        FPageUnitAdmin = new TPageUnitAdmin(FPageAdministration);
-        FPageAdministration->addTab(FPageUnitAdmin, QStringLiteral("Abgabeeinheit"));
-        FNetworkUnitsView = new TNetworkUnitsView(
-            units, FContext.Output(), { FPages, FPageUnitAdmin, FPageMobidos, FPageNetwork }, this);
-        connect(FNetworkUnitsView, &TNetworkUnitsView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
-        connect(FPageUnitAdmin->ButtonConfigWLAN(), &QPushButton::clicked, this, &TFormMain::ButtonConfigWLANClick);
+void TFormMain::StartNetworkUnits()
+{
+    FNetworkUnits->SetSoftware(FSelection->TarvexSoftware());
+    FPageMobidos->SetSoftware(FSelection->TarvexSoftware());
+    FNetworkUnitsView->ApplyStoredSwitch();
+}
 
-        units.SetReleaseDecision(&FFormVerbindung->ReleaseDecision());
-        units.SetOrderLookup(FOrderLookup.get());
-        units.SetDispatcher(FConnectorRouter.get());
-        FXmlConnector->AttachNetworkUnits(units);
-        connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, [this](TSoftware software) {
-            FNetworkUnits->SetSoftware(software);
-            FPageMobidos->SetSoftware(software);
-        });
-        connect(FSelection, &TSoftwareSelection::TransferFlagChanged, this,
-            [this](bool on) { FNetworkUnits->SetTransmitToEDP(on); });
-        // A stored unit record restarts the same export timer as a bus record.
-        connect(
-            &units.Records(), &TNetworkRecords::ExportKick, &FFormVerbindung->Capture(), &TResultCapture::ExportKick);
-        // Unit data files imported on the Transact tab enter as the units' packets.
-        FPageTransact->SetUnitDataImport(new TUnitDataImport(
-            FContext,
-            [this](const TUnitPacket &packet, const QString &clientIp) {
-                FNetworkUnits->GetOrderDataFromThread(packet, clientIp);
-            },
-            this));
-        // A unit's record reaches the data file like a controller's.
-        connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
-            [this](const TDispensingRecord &record) { FReporting->DataFile().DataProtokollExport(record); });
-        connect(&units.Records(), &TNetworkRecords::DatenAktualisieren, FFormVerbindung,
-            &TFormVerbindung::DatenAktualisieren);
+void TFormMain::ButtonConfigWLANClick()
+{
+    const quint8 key =
+        WlanKeyFromSetting(FContext.Ini().ReadString(QStringLiteral("NETWORK"), QStringLiteral("WlanKey")));
+    TFormConfigWLAN dialog(
+        key, [this](int number) { return FLanguage->Text(number); }, this);
+    dialog.SetStartValues(FNetworkUnits->Link().ServerIP());
+    dialog.exec();
+}
 
-        FPageMobidos->SetGerman([this] { return FLanguage->Sprache() == 0; });
-        FPageMobidos->SetConfirm([this](const QString &question) {
-            return QMessageBox::warning(this, QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT),
-                       question, QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes;
-        });
-        FAdminLockView->AddProtectedControl(FPageMobidos->UnitControls());
-        FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxUDP());
-        FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxMobidosWLAN());
-        connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, [this] {
-            QStringList captions;
-            for (int number : { 8200, 8210, 8160, 4050, 8170, 8180, 8000, 8190 })
-                captions.append(FLanguage->Text(number));
-            FNetworkUnits->Registry().SetCaptions(captions);
-            FPageMobidos->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save);
-        });
-    }
+// ---- device simulator ---------------------------------------------------------
 
-    void TFormMain::StartNetworkUnits()
-    {
-        FNetworkUnits->SetSoftware(FSelection->TarvexSoftware());
-        FPageMobidos->SetSoftware(FSelection->TarvexSoftware());
-        FNetworkUnitsView->ApplyStoredSwitch();
-    }
-
-    void TFormMain::ButtonConfigWLANClick()
-    {
-        const quint8 key =
-            WlanKeyFromSetting(FContext.Ini().ReadString(QStringLiteral("NETWORK"), QStringLiteral("WlanKey")));
-        TFormConfigWLAN dialog(
-            key, [this](int number) { return FLanguage->Text(number); }, this);
-        dialog.SetStartValues(FNetworkUnits->Link().ServerIP());
-        dialog.exec();
-    }
-
-    // ---- device simulator ---------------------------------------------------------
-
-    void TFormMain::CreateSimulator()
-    {
-        FDeviceSimulator = new TDeviceSimulator(*FFormVerbindung, *FNetworkUnits, FDataModule.MasterData(), this);
-        FSimulatorLog = new TSimulatorLog(this);
-        FLoadSimulator = new TLoadSimulator(
-            FContext, [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); }, this);
-        // A window of its own, created hidden; it keeps its values while hidden.
-        FFormVTQ_Simulator = new TFormVTQ_Simulator(*FDeviceSimulator, *FSimulatorLog, this);
-        FDebugSimulatorPanel = new TDebugSimulatorPanel(*FLoadSimulator, FPageDebug);
-        FPageDebug->AddToolPanel(FDebugSimulatorPanel);
-        FDebugSimulatorPanel->SetTestButtonVisible(TDebugSettings::Read(FContext.Ini()).TestButton);
-        connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::SimulatorRequested, FFormVTQ_Simulator,
-            &TFormVTQ_Simulator::ToggleSimulator);
-        connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
-            [this] { FDeviceSimulator->GenerateDispensingData(); });
-    }
+void TFormMain::CreateSimulator()
+{
+    FDeviceSimulator = new TDeviceSimulator(*FFormVerbindung, *FNetworkUnits, FDataModule.MasterData(), this);
+    FSimulatorLog = new TSimulatorLog(this);
+    FLoadSimulator = new TLoadSimulator(
+        FContext, [this](const QString &telegram) { FFormVerbindung->DataTelegram(telegram, true); }, this);
+    // A window of its own, created hidden; it keeps its values while hidden.
+    FFormVTQ_Simulator = new TFormVTQ_Simulator(*FDeviceSimulator, *FSimulatorLog, this);
+    FDebugSimulatorPanel = new TDebugSimulatorPanel(*FLoadSimulator, FPageDebug);
+    FPageDebug->AddToolPanel(FDebugSimulatorPanel);
+    FDebugSimulatorPanel->SetTestButtonVisible(TDebugSettings::Read(FContext.Ini()).TestButton);
+    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::SimulatorRequested, FFormVTQ_Simulator,
+        &TFormVTQ_Simulator::ToggleSimulator);
+    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
+        [this] { FDeviceSimulator->GenerateDispensingData(); });
+}

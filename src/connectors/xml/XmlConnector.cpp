@@ -1,11 +1,14 @@
 #include "XmlConnector.h"
 
+#include <QSqlRecord>
+
 #include "AliveTestRunner.h"
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "FrmVerbindung.h"
 #include "MonitorOutput.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "ResultCapture.h"
 #include "XmlOrderDispatcher.h"
@@ -35,6 +38,14 @@ void TXmlConnector::RegisterWith(TConnectorRouter &router)
     for (TSoftware software : { pEcaros, pVaudisPro }) {
         router.RegisterSerial(software, FDispatcher);
         router.RegisterUnits(software, FDispatcher);
+        // Double-click in the data view: a row not yet confirmed is sent again.
+        router.RegisterResend(software, [this](const QSqlRecord &row) {
+            FReporter->RetryRow(row.value(QStringLiteral("ID")), row.value(QStringLiteral("Xml")).toString(),
+                row.value(QStringLiteral("Ordernumber")).toString(), row.value(QStringLiteral("Sparepart")).toString(),
+                row.value(QStringLiteral("Country")).toString(), row.value(QStringLiteral("Region")).toString(),
+                row.value(QStringLiteral("Dealer")).toString(), row.value(QStringLiteral("OrderItemID")).toString(),
+                row.value(QStringLiteral("OrderStocks")).toDouble());
+        });
     }
 }
 
@@ -42,6 +53,13 @@ void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
     connect(FDispatcher, &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos, &units.Release(),
         &TNetworkRelease::XMLOrderRequestAnswerMobidos);
+    // A unit's finished dispensing is stored by the order update at once (the
+    // unit is acknowledged once the row is there) and then reported.
+    connect(&units.Records(), &TNetworkRecords::XmlOrderUpdate, FReporter, [this](const TUnitDispensing &d) {
+        const QDateTime when(d.Datum, d.Uhrzeit);
+        FReporter->UnitOrderUpdate(d.Werknummer, d.UnitNumber, d.RecordStatus, d.Auftrag, d.Productnumber,
+            d.Productname, d.SequenceNo, d.Bediener, d.Liter, when);
+    });
 }
 
 void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
