@@ -151,8 +151,12 @@ QStringList TLoadScenario::Verify(bool exactAcks)
             if (acks > 0 && stored.value(order) != 1)
                 faults.append(
                     QStringLiteral("bus order %1 acknowledged, stored %2 times").arg(order).arg(stored.value(order)));
-            if (exactAcks && acks != 1)
-                faults.append(QStringLiteral("bus order %1 acknowledged %2 times").arg(order).arg(acks));
+            // A controller repeats its end report when the poll's answer came too
+            // late for the answer time-out (a loaded machine), and a repeated
+            // report of a stored record is acknowledged again; so the bus needs
+            // at least one acknowledgement, and the row exactly once (above).
+            if (exactAcks && acks < 1)
+                faults.append(QStringLiteral("bus order %1 never acknowledged").arg(order));
         }
     }
     for (const auto &unit : FUnits) {
