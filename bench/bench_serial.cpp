@@ -141,11 +141,19 @@ private:
 };
 
 // Runs the event loop until done() holds or the limit passes; true when done.
+// Checks every 20 ms instead of spinning, which would take the CPU the
+// engine needs.
 template <typename TDone> bool RunUntil(TDone done, std::chrono::milliseconds limit)
 {
     const auto end = TClock::now() + limit;
-    while (!done() && TClock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || TClock::now() >= end)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
     return done();
 }
 
