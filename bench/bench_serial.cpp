@@ -30,8 +30,10 @@ using namespace Bench;
 namespace {
 
 constexpr int BAUD = 19200;
-constexpr int TIMEOUT_MS = 80;
-constexpr int POLLING_MS = 100;
+// The answer of a controller takes 55 ms on the line at this baud rate; the
+// engine keeps the poll interval at least 50 ms above the answer timeout.
+constexpr int TIMEOUT_MS = 100;
+constexpr int POLLING_MS = 150;
 constexpr int CONTROLLERS = 36;
 constexpr int SWEEPS = 3;
 constexpr qint64 LARGE_ROWS = 1'000'000;
@@ -84,12 +86,21 @@ public:
             FStatusEnd[line.at(gt + 1)] = ns;
     }
 
-    // Returns the order a release was for when it was the first one for it.
+    // A telegram of the master: how late its tick came after the last line
+    // on the wire and, for the first release of an order, how long after
+    // the status answer that asked for it.
     void Telegram(const QString &payload, qint64 ns)
     {
         std::lock_guard lock(FMutex);
-        if (FMeasureTicks && FLastLineEnd > 0)
-            FTickLateUs.push_back((ns - FLastLineEnd) / 1000.0 - POLLING_MS * 1000.0);
+        if (FLastLineEnd > 0) {
+            const double sinceUs = (ns - FLastLineEnd) / 1000.0;
+            // Sent before half the interval passed: not a tick but the send
+            // after an answer timeout; counted apart.
+            if (sinceUs < FPollingMs * 500.0)
+                ++FEarly;
+            else
+                (FMeasureTicks ? FTickLateUs : FIdleTickLateUs).push_back(sinceUs - FPollingMs * 1000.0);
+        }
         if (payload == QStringLiteral("0T"))
             FFirstPolls.push_back(ns);
         if (payload.size() >= 14 && payload.at(1) == QLatin1Char('F')) {
@@ -98,10 +109,21 @@ public:
                 ++FRefused;
             else if (FReleased.insert(order).second && FStatusEnd.count(payload.at(0).toLatin1()))
                 FReleaseBeyondPollUs.push_back(
-                    (ns - FStatusEnd[payload.at(0).toLatin1()]) / 1000.0 - POLLING_MS * 1000.0);
+                    (ns - FStatusEnd[payload.at(0).toLatin1()]) / 1000.0 - FPollingMs * 1000.0);
         }
     }
 
+    // The interval the engine really uses.
+    void SetPollingMs(int ms)
+    {
+        std::lock_guard lock(FMutex);
+        FPollingMs = ms;
+    }
+    int Early()
+    {
+        std::lock_guard lock(FMutex);
+        return FEarly;
+    }
     void MeasureTicks(bool on)
     {
         std::lock_guard lock(FMutex);
@@ -116,6 +138,11 @@ public:
     {
         std::lock_guard lock(FMutex);
         return FTickLateUs;
+    }
+    std::vector<double> IdleTickLateUs()
+    {
+        std::lock_guard lock(FMutex);
+        return FIdleTickLateUs;
     }
     std::vector<double> ReleaseBeyondPollUs()
     {
@@ -135,8 +162,11 @@ private:
     std::set<QString> FReleased;
     std::vector<qint64> FFirstPolls;
     std::vector<double> FTickLateUs;
+    std::vector<double> FIdleTickLateUs; // before the store phase
     std::vector<double> FReleaseBeyondPollUs;
     bool FMeasureTicks = false;
+    int FPollingMs = POLLING_MS;
+    int FEarly = 0;
     int FRefused = 0;
 };
 
@@ -253,6 +283,8 @@ int main(int argc, char **argv)
     TEveryOrder orders;
     TFormVerbindung engine(env.Context(), module.ConnectionName());
     engine.SetOrderLookup(&orders);
+    const int pollingMs = engine.PollingInterval();
+    recorder.SetPollingMs(pollingMs);
     int stored = 0;
     QObject::connect(&engine, &TFormVerbindung::RecordStored, &engine, [&stored] { ++stored; });
     if (!engine.ConnectByUser(bus->SlavePath(), QString::number(BAUD))) {
@@ -263,16 +295,20 @@ int main(int argc, char **argv)
     // Sweeps of idle controllers: the time between polls of the first address.
     const bool swept = RunUntil([&] { return recorder.FirstPolls().size() > SWEEPS; }, std::chrono::seconds(60));
     const std::vector<qint64> polls = recorder.FirstPolls();
-    const double formulaMs = CONTROLLERS * (lineBytes * 10.0 * 1000.0 / BAUD + POLLING_MS);
+    const double formulaMs = CONTROLLERS * (lineBytes * 10.0 * 1000.0 / BAUD + pollingMs);
     std::vector<double> sweepMs;
     for (size_t i = 1; i < polls.size(); ++i)
         sweepMs.push_back((polls[i] - polls[i - 1]) / 1e6);
     std::printf("INFO  %d baud, Timeout %d ms, Polling %d ms, %d bytes on the line per controller; formula %.1f ms "
                 "per sweep; measured sweeps:",
-        BAUD, TIMEOUT_MS, POLLING_MS, lineBytes, formulaMs);
+        BAUD, engine.TimeoutInterval(), pollingMs, lineBytes, formulaMs);
     for (double s : sweepMs)
         std::printf(" %.1f", s);
     std::printf(" ms\n");
+    const std::vector<double> idle = recorder.IdleTickLateUs();
+    if (!idle.empty())
+        std::printf("INFO  idle sweeps: %zu poll ticks late min %.2f ms, median %.2f ms, p99 %.2f ms\n", idle.size(),
+            *std::min_element(idle.begin(), idle.end()) / 1000.0, Median(idle) / 1000.0, Percentile(idle, 99) / 1000.0);
 
     // Every controller requests, is released, finishes and requests again;
     // every finished dispensing is stored.
@@ -295,9 +331,12 @@ int main(int argc, char **argv)
     const std::vector<double> late = recorder.TickLateUs();
     const std::vector<double> release = recorder.ReleaseBeyondPollUs();
     std::printf("INFO  store phase %lld s: %d records stored into %lld rows, %zu releases, %d refused, %zu poll "
-                "ticks; tick late median %.2f ms, release beyond poll median %.2f ms\n",
+                "ticks (%d sends right after a line, not counted); tick late min %.2f ms, median %.2f ms; release "
+                "beyond poll min %.2f ms, median %.2f ms\n",
         static_cast<long long>(STORE_PHASE.count()), stored, LARGE_ROWS, release.size(), recorder.Refused(),
-        late.size(), Median(late) / 1000.0, Median(release) / 1000.0);
+        late.size(), recorder.Early(), late.empty() ? 0.0 : *std::min_element(late.begin(), late.end()) / 1000.0,
+        Median(late) / 1000.0, release.empty() ? 0.0 : *std::min_element(release.begin(), release.end()) / 1000.0,
+        Median(release) / 1000.0);
     const double worstSweep = sweepMs.empty() ? 0.0 : *std::max_element(sweepMs.begin(), sweepMs.end());
     Report(QStringLiteral("B7"), QStringLiteral("slowest sweep of 36 / line time + pacing"),
         swept ? worstSweep / formulaMs : 99.0, QStringLiteral("x"), 1.01);
