@@ -10,6 +10,7 @@
 #include "PendingRequests.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
+#include "UnitLink.h"
 #include "XmlConnector.h"
 #include "XmlTestEnv.h"
 
