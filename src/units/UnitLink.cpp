@@ -41,8 +41,21 @@ bool TUnitLink::SetActive(bool on)
         Debug(QStringLiteral("[UDP] EXCEPTION: ") + FSocket->errorString());
         return false;
     }
+    EnlargeReceiveBuffer();
     SendAliveBroadcast();
     return true;
+}
+
+void TUnitLink::EnlargeReceiveBuffer()
+{
+    // Requests arrive in bursts (and junk with them) while the event loop may
+    // be busy storing a record; the system's default buffer of about 200 kB
+    // then overflows and requests are lost. A smaller buffer than asked for
+    // (the system's limit) still works, so it is only reported.
+    FSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, RECEIVE_BUFFER_BYTES);
+    const int granted = FSocket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    if (granted < RECEIVE_BUFFER_BYTES)
+        Debug(QStringLiteral("[UDP] receive buffer %1 bytes, asked for %2").arg(granted).arg(RECEIVE_BUFFER_BYTES));
 }
 
 bool TUnitLink::IsActive() const { return FSocket->state() == QAbstractSocket::BoundState; }

@@ -23,6 +23,8 @@ class TUnitLink : public QObject
 public:
     static constexpr quint16 DEFAULT_PORT = 64936;
     static constexpr std::chrono::milliseconds SERVER_IP_INTERVAL { 2000 };
+    // Asked of the system for the UDP socket; best effort.
+    static constexpr int RECEIVE_BUFFER_BYTES = 4 * 1024 * 1024;
 
     explicit TUnitLink(TMonitorOutput &output, QObject *parent = nullptr);
 
@@ -58,6 +60,7 @@ private:
     void IdUDPServerUDPRead();
     void TimerServerIPTimer();
     bool IsOwnAddress(const QHostAddress &address) const;
+    void EnlargeReceiveBuffer();
     void Debug(const QString &text, bool drawLine = false);
 
     TMonitorOutput &FOutput;

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +15,7 @@ class TestKmxBus : public QObject
 private slots:
     void init();
     void cleanup();
+    void EchoesAndAnswersPoll_data();
     void EchoesAndAnswersPoll();
     void AcknowledgesRelease();
     void SilentAndUnknownAddressesDoNotAnswer();
@@ -25,6 +27,7 @@ private:
     TKmxBus *FBus = nullptr;
     QSerialPort *FPort = nullptr;
     QByteArray FBuffer;
+    QList<QByteArray> FWritten;
 };
 
 void TestKmxBus::init()
@@ -34,6 +37,7 @@ void TestKmxBus::init()
     FPort = new QSerialPort(FBus->SlavePath());
     QVERIFY2(FPort->open(QIODevice::ReadWrite), qPrintable(FPort->errorString()));
     FBuffer.clear();
+    FWritten.clear();
 }
 
 void TestKmxBus::cleanup()
@@ -47,11 +51,16 @@ void TestKmxBus::Send(const QString &payload) { FPort->write(BuildFrame(payload)
 QStringList TestKmxBus::ReadLines(int count)
 {
     // The bus runs on this thread, so wait in the event loop, never blocking.
+    // Ends after ten quiet waits, not after ten reads: with line time each
+    // character may come in a read of its own. The deadline bounds the rest.
     QStringList lines;
-    for (int round = 0; round < 10 && lines.size() < count; ++round) {
+    const QDeadlineTimer deadline(5000);
+    int quiet = 0;
+    while (lines.size() < count && quiet < 10 && !deadline.hasExpired()) {
         if (FPort->bytesAvailable() == 0) {
             QSignalSpy ready(FPort, &QIODevice::readyRead);
-            ready.wait(100);
+            if (!ready.wait(100))
+                ++quiet;
         }
         FBuffer += FPort->readAll();
         qsizetype lf;
@@ -63,8 +72,22 @@ QStringList TestKmxBus::ReadLines(int count)
     return lines;
 }
 
+void TestKmxBus::EchoesAndAnswersPoll_data()
+{
+    // With simulated line time the characters leave one by one on a writer
+    // thread; they must still arrive complete and in order.
+    QTest::addColumn<int>("baud");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("line time") << 115200;
+}
+
 void TestKmxBus::EchoesAndAnswersPoll()
 {
+    QFETCH(int, baud);
+    FBus->SetLineTime(baud);
+    connect(
+        FBus, &TKmxBus::LineWritten, this, [this](const QByteArray &line) { FWritten.append(line); },
+        Qt::QueuedConnection);
     FBus->AddController('0', kgKmx2);
     TKmxPoint p;
     p.State = 1;
@@ -82,6 +105,13 @@ void TestKmxBus::EchoesAndAnswersPoll()
     QCOMPARE(lines.at(1).mid(4, 11), QString("00000012345"));
     QCOMPARE(lines.at(1).mid(15, 5), QString("04000"));
     QCOMPARE(lines.at(1).mid(83, 6), QString("011220"));
+    if (baud > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(FWritten.size(), 2, 5000);
+        QCOMPARE(FWritten.at(0), BuildFrame("0T").toLatin1() + "\r\n");
+        QCOMPARE(FWritten.at(1), lines.at(1).toLatin1() + "\r\n");
+    } else {
+        QVERIFY(FWritten.isEmpty());
+    }
 }
 
 void TestKmxBus::AcknowledgesRelease()

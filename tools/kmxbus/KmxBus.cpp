@@ -1,5 +1,6 @@
 #include "KmxBus.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <QSocketNotifier>
 
+#include "PacedWriter.h"
 #include "UnitComDecoder.h"
 
 namespace {
@@ -51,11 +53,31 @@ bool TKmxBus::Open()
     FSlavePath = QString::fromLocal8Bit(name);
     FNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TKmxBus::ReadMaster);
+    StartWriter();
     return true;
+}
+
+void TKmxBus::SetLineTime(int baud)
+{
+    FLineBaud = std::max(0, baud);
+    StartWriter();
+}
+
+void TKmxBus::StartWriter()
+{
+    FWriter.reset();
+    if (FMaster < 0 || FLineBaud == 0)
+        return;
+    FWriter = std::make_unique<TPacedWriter>(
+        FMaster, FLineBaud, [this](const QByteArray &line, TPacedWriter::TClock::time_point at) {
+            emit LineWritten(line, std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
+        });
 }
 
 void TKmxBus::Close()
 {
+    // The writer thread uses the master side: it stops before the side closes.
+    FWriter.reset();
     delete FNotifier;
     FNotifier = nullptr;
     if (FMaster >= 0)
@@ -107,7 +129,13 @@ void TKmxBus::InjectRaw(const QByteArray &bytes)
     [[maybe_unused]] const ssize_t n = ::write(FMaster, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void TKmxBus::WriteLine(const QByteArray &line) { InjectRaw(line + "\r\n"); }
+void TKmxBus::WriteLine(const QByteArray &line)
+{
+    if (FWriter)
+        FWriter->Write(line + "\r\n");
+    else
+        InjectRaw(line + "\r\n");
+}
 
 void TKmxBus::ReadMaster()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include "KmxController.h"
 
 class QSocketNotifier;
+class TPacedWriter;
 
 // A controller bus on a pseudo-terminal: the engine opens SlavePath() as its
 // serial port, the bus reads the master side, echoes every line the engine
@@ -41,6 +44,10 @@ public:
     // Each echo arrives only after the master's next line, as a slow adapter
     // may deliver it after the answer timeout.
     void SetEchoLate(bool on) { FEchoLate = on; }
+    // Simulated line time: every character the bus sends (echoes and answers)
+    // goes out only after 10 bits at this baud rate, on a writer thread, and
+    // LineWritten reports each finished line. 0 (the default) writes at once.
+    void SetLineTime(int baud);
     // Writes bytes as they are, for garbage and split-telegram tests.
     void InjectRaw(const QByteArray &bytes);
 
@@ -52,6 +59,10 @@ public:
 signals:
     void TelegramReceived(const QString &payload);
     void AnswerSent(const QString &payload);
+    // With line time only: the last character of line left the bus at
+    // steadyNs (std::chrono::steady_clock, nanoseconds). Emitted on the
+    // writer thread.
+    void LineWritten(const QByteArray &line, qint64 steadyNs);
 
 private:
     void ReadMaster();
@@ -60,6 +71,7 @@ private:
     void HandleRelease(TKmxController &controller, const QString &payload);
     void HandleFinish(TKmxController &controller, const QString &payload);
     void WriteLine(const QByteArray &line);
+    void StartWriter();
 
     int FMaster = -1;
     int FSlave = -1;
@@ -71,6 +83,8 @@ private:
     QByteArray FEchoPrefix;
     bool FEchoLate = false;
     QByteArray FHeldEcho;
+    int FLineBaud = 0;
+    std::unique_ptr<TPacedWriter> FWriter;
     QMap<QChar, TKmxController> FControllers;
     QStringList FReceived;
 };

@@ -4,6 +4,19 @@
 
 #include "IniFile.h"
 
+namespace {
+
+// The system CA store is read from disk once per process: reading it costs
+// tens of milliseconds per call and every connector's network would repeat it
+// at start-up. The store does not change while the program runs.
+const QList<QSslCertificate> &SystemCaCertificates()
+{
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
+} // namespace
+
 TConnectorNetwork::TConnectorNetwork(QObject *parent)
     : QObject(parent)
     , FManager(new QNetworkAccessManager(this))
@@ -11,7 +24,7 @@ TConnectorNetwork::TConnectorNetwork(QObject *parent)
 {
     FSsl.setProtocol(QSsl::TlsV1_2OrLater);
     FSsl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    FSsl.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    FSsl.setCaCertificates(SystemCaCertificates());
 }
 
 QString TConnectorNetwork::CaFileFromIni(const TIniFile &ini)
@@ -37,7 +50,7 @@ bool TConnectorNetwork::SetCaFile(const QString &path, QString *error)
         }
     }
     QSslConfiguration ssl = FSsl;
-    ssl.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    ssl.setCaCertificates(SystemCaCertificates());
     ssl.addCaCertificates(extra);
     FSsl = ssl;
     FCaFile = path;

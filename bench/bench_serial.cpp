@@ -1,0 +1,352 @@
+// B7: the bus master's cycle on a pseudo-terminal whose emulated controllers
+// send every character only after its line time. Measures a sweep of 36
+// controllers against the line time plus the configured pacing, the release
+// latency beyond the poll interval and how late the poll ticks come while
+// finished dispensings are stored into a 1M-row database.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include "BenchCommon.h"
+#include "BenchEnv.h"
+#include "FrmDataModul.h"
+#include "FrmVerbindung.h"
+#include "IniFile.h"
+#include "KmxBus.h"
+#include "OrderLookup.h"
+#include "UnitComDecoder.h"
+
+using namespace Bench;
+
+namespace {
+
+constexpr int BAUD = 19200;
+// The answer of a controller takes 55 ms on the line at this baud rate; the
+// engine keeps the poll interval at least 50 ms above the answer timeout.
+constexpr int TIMEOUT_MS = 100;
+constexpr int POLLING_MS = 150;
+constexpr int CONTROLLERS = 36;
+constexpr int SWEEPS = 3;
+constexpr qint64 LARGE_ROWS = 1'000'000;
+constexpr std::chrono::seconds STORE_PHASE { 45 };
+
+// Every order asked for exists with one position of quality 1 (the installed
+// quality of every point) and 5 l, so every request is released.
+class TEveryOrder : public TOrderLookup
+{
+public:
+    QStringList OrderLines(const QString &key) const override
+    {
+        return { QStringLiteral("XXXXXX") + key + QStringLiteral("0001") + QStringLiteral("01")
+            + QStringLiteral("0005000") };
+    }
+    bool DeleteOrdernumberPosition(const QString &, const QString &) override { return true; }
+};
+
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch()).count();
+}
+
+QString OrderFor(int address, int cycle)
+{
+    return QStringLiteral("%1").arg(20000000 + address * 100000 + cycle, 11, 10, QLatin1Char('0'));
+}
+
+TKmxPoint Requesting(int address, int cycle)
+{
+    TKmxPoint p;
+    p.State = 1;
+    p.Order = OrderFor(address, cycle);
+    p.Quantity = 4000;
+    return p;
+}
+
+// What the bus sees, recorded on the bus thread (telegrams from the master)
+// and the writer thread (lines finished on the wire).
+class TWireRecorder
+{
+public:
+    void LineWritten(const QByteArray &line, qint64 ns)
+    {
+        std::lock_guard lock(FMutex);
+        FLastLineEnd = ns;
+        // A status answer ">Xt..." (an echo of the master's poll is ">XT").
+        const qsizetype gt = line.indexOf('>');
+        if (gt >= 0 && gt + 2 < line.size() && line.at(gt + 2) == 't')
+            FStatusEnd[line.at(gt + 1)] = ns;
+    }
+
+    // A telegram of the master: how late its tick came after the last line
+    // on the wire and, for the first release of an order, how long after
+    // the status answer that asked for it.
+    void Telegram(const QString &payload, qint64 ns)
+    {
+        std::lock_guard lock(FMutex);
+        if (FLastLineEnd > 0) {
+            const double sinceUs = (ns - FLastLineEnd) / 1000.0;
+            // Sent before half the interval passed: not a tick but the send
+            // after an answer timeout; counted apart.
+            if (sinceUs < FPollingMs * 500.0)
+                ++FEarly;
+            else
+                (FMeasureTicks ? FTickLateUs : FIdleTickLateUs).push_back(sinceUs - FPollingMs * 1000.0);
+        }
+        if (payload == QStringLiteral("0T"))
+            FFirstPolls.push_back(ns);
+        if (payload.size() >= 14 && payload.at(1) == QLatin1Char('F')) {
+            const QString order = payload.mid(2, 11);
+            if (payload.at(13) != QLatin1Char('1'))
+                ++FRefused;
+            else if (FReleased.insert(order).second && FStatusEnd.count(payload.at(0).toLatin1()))
+                FReleaseBeyondPollUs.push_back(
+                    (ns - FStatusEnd[payload.at(0).toLatin1()]) / 1000.0 - FPollingMs * 1000.0);
+        }
+    }
+
+    // The interval the engine really uses.
+    void SetPollingMs(int ms)
+    {
+        std::lock_guard lock(FMutex);
+        FPollingMs = ms;
+    }
+    int Early()
+    {
+        std::lock_guard lock(FMutex);
+        return FEarly;
+    }
+    void MeasureTicks(bool on)
+    {
+        std::lock_guard lock(FMutex);
+        FMeasureTicks = on;
+    }
+    std::vector<qint64> FirstPolls()
+    {
+        std::lock_guard lock(FMutex);
+        return FFirstPolls;
+    }
+    std::vector<double> TickLateUs()
+    {
+        std::lock_guard lock(FMutex);
+        return FTickLateUs;
+    }
+    std::vector<double> IdleTickLateUs()
+    {
+        std::lock_guard lock(FMutex);
+        return FIdleTickLateUs;
+    }
+    std::vector<double> ReleaseBeyondPollUs()
+    {
+        std::lock_guard lock(FMutex);
+        return FReleaseBeyondPollUs;
+    }
+    int Refused()
+    {
+        std::lock_guard lock(FMutex);
+        return FRefused;
+    }
+
+private:
+    std::mutex FMutex;
+    qint64 FLastLineEnd = 0;
+    std::map<char, qint64> FStatusEnd;
+    std::set<QString> FReleased;
+    std::vector<qint64> FFirstPolls;
+    std::vector<double> FTickLateUs;
+    std::vector<double> FIdleTickLateUs; // before the store phase
+    std::vector<double> FReleaseBeyondPollUs;
+    bool FMeasureTicks = false;
+    int FPollingMs = POLLING_MS;
+    int FEarly = 0;
+    int FRefused = 0;
+};
+
+// Runs the event loop until done() holds or the limit passes; true when done.
+// Checks every 20 ms instead of spinning, which would take the CPU the
+// engine needs.
+template <typename TDone> bool RunUntil(TDone done, std::chrono::milliseconds limit)
+{
+    const auto end = TClock::now() + limit;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || TClock::now() >= end)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString work = WorkFolder(argc, argv);
+    QString error;
+    const QString source = work + QStringLiteral("/dispensing-%1.db").arg(LARGE_ROWS);
+    const auto t0 = TClock::now();
+    if (!EnsureDispensingDatabase(source, LARGE_ROWS, &error)) {
+        std::fprintf(stderr, "generate: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("INFO  1M rows ready after %.1f s\n", MicrosSince(t0) / 1e6);
+    const QString folder = work + QStringLiteral("/serial");
+    if (!CopyDatabaseTo(source, folder + QStringLiteral("/database"), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    TBenchEnv env(folder);
+    TDataModule1 module(env.Context());
+    if (!module.ConnectDatabase(env.Paths().DirUserDataDatabase)) {
+        std::fprintf(stderr, "cannot open the database\n");
+        return 1;
+    }
+    const TIniFile ini = env.Context().Ini();
+    ini.WriteString(QStringLiteral("COM"), QStringLiteral("Timeout"), QString::number(TIMEOUT_MS));
+    ini.WriteString(QStringLiteral("COM"), QStringLiteral("Polling"), QString::number(POLLING_MS));
+    for (int a = 1; a <= CONTROLLERS; ++a)
+        ini.WriteString(QStringLiteral("ONLINE"), QString::number(a), QStringLiteral("0"));
+
+    // The bus runs on its own thread so its time stamps do not wait for the
+    // engine's work; its writer thread puts the characters on the line.
+    QThread busThread;
+    auto *bus = new TKmxBus;
+    bus->moveToThread(&busThread);
+    busThread.start();
+    TWireRecorder recorder;
+    std::map<int, int> cycles;
+    bool opened = false;
+    int lineBytes = 0;
+    QMetaObject::invokeMethod(
+        bus,
+        [&] {
+            opened = bus->Open();
+            bus->SetLineTime(BAUD);
+            for (int a = 1; a <= CONTROLLERS; ++a)
+                bus->AddController(AddressChar(a), kgKmx2);
+            // Poll echo and idle status answer of one controller, with CR LF.
+            lineBytes = static_cast<int>(BuildFrame(QStringLiteral("0T")).size() + 2
+                + BuildFrame(bus->Controller(AddressChar(1))->StatusPayload()).size() + 2);
+            QObject::connect(
+                bus, &TKmxBus::LineWritten, bus,
+                [&](const QByteArray &line, qint64 ns) { recorder.LineWritten(line, ns); }, Qt::DirectConnection);
+            QObject::connect(
+                bus, &TKmxBus::TelegramReceived, bus,
+                [&, bus](const QString &payload) {
+                    recorder.Telegram(payload, NowNs());
+                    if (payload.size() < 2)
+                        return;
+                    const QChar address = payload.at(0);
+                    const int number = AddressNumber(address);
+                    // After the bus handled the telegram: a released point
+                    // ends its dispensing, an acknowledged end asks again.
+                    if (payload.at(1) == QLatin1Char('F'))
+                        QMetaObject::invokeMethod(
+                            bus,
+                            [bus, address, payload] {
+                                TKmxPoint p;
+                                p.State = 3;
+                                p.Order = payload.mid(2, 11);
+                                p.Quantity = 3990;
+                                bus->SetPoint(address, 1, p);
+                            },
+                            Qt::QueuedConnection);
+                    else if (payload.at(1) == QLatin1Char('L'))
+                        QMetaObject::invokeMethod(
+                            bus,
+                            [bus, address, number, &cycles] {
+                                bus->SetPoint(address, 1, Requesting(number, ++cycles[number]));
+                            },
+                            Qt::QueuedConnection);
+                },
+                Qt::DirectConnection);
+        },
+        Qt::BlockingQueuedConnection);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open the pseudo-terminal\n");
+        busThread.quit();
+        busThread.wait();
+        return 1;
+    }
+
+    TEveryOrder orders;
+    TFormVerbindung engine(env.Context(), module.ConnectionName());
+    engine.SetOrderLookup(&orders);
+    const int pollingMs = engine.PollingInterval();
+    recorder.SetPollingMs(pollingMs);
+    int stored = 0;
+    QObject::connect(&engine, &TFormVerbindung::RecordStored, &engine, [&stored] { ++stored; });
+    if (!engine.ConnectByUser(bus->SlavePath(), QString::number(BAUD))) {
+        std::fprintf(stderr, "cannot open the bus\n");
+        return 1;
+    }
+
+    // Sweeps of idle controllers: the time between polls of the first address.
+    const bool swept = RunUntil([&] { return recorder.FirstPolls().size() > SWEEPS; }, std::chrono::seconds(60));
+    const std::vector<qint64> polls = recorder.FirstPolls();
+    const double formulaMs = CONTROLLERS * (lineBytes * 10.0 * 1000.0 / BAUD + pollingMs);
+    std::vector<double> sweepMs;
+    for (size_t i = 1; i < polls.size(); ++i)
+        sweepMs.push_back((polls[i] - polls[i - 1]) / 1e6);
+    std::printf("INFO  %d baud, Timeout %d ms, Polling %d ms, %d bytes on the line per controller; formula %.1f ms "
+                "per sweep; measured sweeps:",
+        BAUD, engine.TimeoutInterval(), pollingMs, lineBytes, formulaMs);
+    for (double s : sweepMs)
+        std::printf(" %.1f", s);
+    std::printf(" ms\n");
+    const std::vector<double> idle = recorder.IdleTickLateUs();
+    if (!idle.empty())
+        std::printf("INFO  idle sweeps: %zu poll ticks late min %.2f ms, median %.2f ms, p99 %.2f ms\n", idle.size(),
+            *std::min_element(idle.begin(), idle.end()) / 1000.0, Median(idle) / 1000.0, Percentile(idle, 99) / 1000.0);
+
+    // Every controller requests, is released, finishes and requests again;
+    // every finished dispensing is stored.
+    QMetaObject::invokeMethod(
+        bus,
+        [&, bus] {
+            for (int a = 1; a <= CONTROLLERS; ++a)
+                bus->SetPoint(AddressChar(a), 1, Requesting(a, cycles[a] = 1));
+        },
+        Qt::BlockingQueuedConnection);
+    recorder.MeasureTicks(true);
+    RunUntil([] { return false; }, STORE_PHASE);
+    recorder.MeasureTicks(false);
+    engine.DisconnectByUser();
+    QMetaObject::invokeMethod(
+        bus, [bus] { delete bus; }, Qt::BlockingQueuedConnection);
+    busThread.quit();
+    busThread.wait();
+
+    const std::vector<double> late = recorder.TickLateUs();
+    const std::vector<double> release = recorder.ReleaseBeyondPollUs();
+    std::printf("INFO  store phase %lld s: %d records stored into %lld rows, %zu releases, %d refused, %zu poll "
+                "ticks (%d sends right after a line, not counted); tick late min %.2f ms, median %.2f ms; release "
+                "beyond poll min %.2f ms, median %.2f ms\n",
+        static_cast<long long>(STORE_PHASE.count()), stored, LARGE_ROWS, release.size(), recorder.Refused(),
+        late.size(), recorder.Early(), late.empty() ? 0.0 : *std::min_element(late.begin(), late.end()) / 1000.0,
+        Median(late) / 1000.0, release.empty() ? 0.0 : *std::min_element(release.begin(), release.end()) / 1000.0,
+        Median(release) / 1000.0);
+    const double worstSweep = sweepMs.empty() ? 0.0 : *std::max_element(sweepMs.begin(), sweepMs.end());
+    Report(QStringLiteral("B7"), QStringLiteral("slowest sweep of 36 / line time + pacing"),
+        swept ? worstSweep / formulaMs : 99.0, QStringLiteral("x"), 1.01);
+    Report(QStringLiteral("B7"), QStringLiteral("release latency minus poll interval p99"),
+        release.empty() ? 1e9 : Percentile(release, 99) / 1000.0, QStringLiteral("ms"), 2.0);
+    Report(QStringLiteral("B7"), QStringLiteral("poll tick late p99 while storing"),
+        late.empty() ? 1e9 : Percentile(late, 99) / 1000.0, QStringLiteral("ms"), 2.0);
+    Report(QStringLiteral("B7"), QStringLiteral("poll tick late max while storing"),
+        late.empty() ? 1e9 : *std::max_element(late.begin(), late.end()) / 1000.0, QStringLiteral("ms"), 20.0);
+    Report(QStringLiteral("B7"), QStringLiteral("releases refused (every order is open)"), recorder.Refused(),
+        QStringLiteral(""), 0);
+    return stored > 0 ? 0 : 1;
+}
