@@ -21,6 +21,9 @@ if [ "${CI:-}" = "true" ]; then
   # CI has 2 cores and must finish everything well inside its time limit:
   # two cold builds, two test runs and ten fuzz targets two at a time.
   export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-30}
+  # CI's short run is a regression gate over the seed corpora with a fixed
+  # seed; finding new faults is the job of long runs (scripts/test-fuzz.sh).
+  export TARVEX_FUZZ_SEED=${TARVEX_FUZZ_SEED:-1}
 fi
 
 scripts/bootstrap.sh

@@ -61,6 +61,11 @@ bool TFileDictionary::ParseLine(const QString &line, QString *key, QString *text
         return false;
     *key = parts.at(1).trimmed();
     *text = WithoutLeadingBlanks(parts.at(2));
+    // A carriage return left at the end (the last line of a CRLF file written
+    // without its line feed) is line end, not text: kept, it would not survive
+    // the next write of the file either.
+    while (text->endsWith(QLatin1Char('\r')))
+        text->chop(1);
     return true;
 }
 

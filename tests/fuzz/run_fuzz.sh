@@ -8,6 +8,12 @@ binary=$1
 corpus=$2
 artifacts=$3
 seconds=${TARVEX_FUZZ_SECONDS:-${TARVEX_FUZZ_SECONDS_DEFAULT:-60}}
+# A fixed seed (TARVEX_FUZZ_SEED) makes a short gate run repeat the same
+# mutations; without it every run explores new ground.
+seed_option=()
+if [ -n "${TARVEX_FUZZ_SEED:-}" ]; then
+  seed_option=(-seed="$TARVEX_FUZZ_SEED")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +28,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # The target's own temporary files go below the work folder as well.
 export TMPDIR="$work"
 status=0
-"$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 \
+"$binary" "${seed_option[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/corpus" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "fuzz target failed ($status); reproducers in $artifacts:" >&2

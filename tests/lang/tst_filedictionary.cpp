@@ -54,6 +54,10 @@ void TestFileDictionary::parseLine_data()
                                  << "Speichern";
     QTest::newRow("trailing blanks kept") << "[a]  b c  " << true << "a"
                                           << "b c  ";
+    QTest::newRow("carriage return at the end") << "[a]  b \r\r" << true << "a"
+                                                << "b ";
+    QTest::newRow("carriage return inside kept") << "[a]  b\rc" << true << "a"
+                                                 << "b\rc";
     QTest::newRow("empty text") << "[a]" << true << "a"
                                 << "";
     QTest::newRow("no brackets") << "Save Speichern" << false << ""
@@ -85,13 +89,14 @@ void TestFileDictionary::loadsFileAndTranslates()
 {
     WriteFile(QStringLiteral("deutsch.txt"),
         "[Save]  Speichern\r\n[Close]  Schlie\xc3\x9f"
-        "en\r\nrubbish\r\n");
+        "en\r\nrubbish\r\n[End]  Ende\r");
     TFileDictionary dictionary;
     dictionary.SetDirectory(FDir->path());
     QCOMPARE(dictionary.Languages(), QStringList { QStringLiteral("deutsch") });
     QCOMPARE(dictionary.Language(), QStringLiteral("deutsch"));
     QCOMPARE(dictionary.Translate(QStringLiteral("  Save ")), QStringLiteral("Speichern"));
     QCOMPARE(dictionary.Translate(QStringLiteral("Close")), QString::fromUtf8("Schließen"));
+    QCOMPARE(dictionary.Translate(QStringLiteral("End")), QStringLiteral("Ende"));
 }
 
 void TestFileDictionary::unknownWordIsAddedAsItself()
