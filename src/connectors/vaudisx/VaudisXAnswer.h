@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The fields of a VaudisX order answer that the release decision reads, each
 // lower-cased.
