@@ -28,10 +28,17 @@ constexpr int MAX_LINE_STANDARD = 31;
 QStringList SplitLines(const QByteArray &bytes)
 {
     QStringList lines;
-    for (QByteArray raw : bytes.split('\n')) {
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        lines.append(QString::fromLatin1(raw));
+    lines.reserve(bytes.count('\n') + 1);
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        qsizetype length = end - start;
+        if (length > 0 && bytes.at(end - 1) == '\r')
+            --length;
+        lines.append(QString::fromLatin1(bytes.constData() + start, length));
+        start = end + 1;
     }
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -171,7 +178,7 @@ TImportResult TOrderFileImport::ImportPlainFile(const QString &path)
             continue;
         }
         bool ok = false;
-        Copy(line, 1, 2).toInt(&ok);
+        [[maybe_unused]] const int typeCode = QStringView(line).left(2).toInt(&ok);
         if (!ok)
             return irRetryLater;
         accepted.append(line);

@@ -18,6 +18,24 @@ QString BlanksToZeros(QString text)
     return text;
 }
 
+bool AllDigits(QStringView text)
+{
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The workshop of a line (columns 3-6) with blanks read as "0".
+bool WorkshopMatches(QStringView line, const QString &workshop)
+{
+    const QStringView field = line.mid(2, 4);
+    if (!field.contains(QLatin1Char(' ')))
+        return field == workshop || field == NO_WORKSHOP;
+    const QString zeros = BlanksToZeros(field.toString());
+    return zeros == workshop || zeros == NO_WORKSHOP;
+}
+
 } // namespace
 
 TOrderFormat OrderFormatFor(TSoftware software)
@@ -192,13 +210,51 @@ void TOrderList::Clear()
 TMergeResult TOrderList::MergeLine(const QString &line, const QString &workshop)
 {
     bool ok = false;
-    const int typeCode = Copy(line, 1, 2).toInt(&ok);
+    const int typeCode = QStringView(line).left(2).toInt(&ok);
     if (!ok)
         return mrBadTypeCode;
-    const QString lineWorkshop = BlanksToZeros(Copy(line, 3, 4));
-    if (lineWorkshop != workshop && lineWorkshop != NO_WORKSHOP)
+    if (!WorkshopMatches(line, workshop))
         return mrIgnored;
     return MergeFixedLine(typeCode, line);
+}
+
+QString TOrderList::EntryOf(const QString &line) const
+{
+    const bool autoline = FFormat == ofAutoline;
+    const int orderStart = autoline ? 19 : 7;
+    const int orderWidth = autoline ? 12 : 11;
+    const int positionStart = orderStart + orderWidth;
+    // The usual standard line already holds every field in its final form
+    // (digits only, full width): it is taken over as it stands, which spares
+    // the million-line import a dozen temporary strings per line.
+    if (!autoline) {
+        const QStringView fields = QStringView(line).mid(orderStart - 1, orderWidth + 4 + 2 + 7);
+        if (fields.size() == orderWidth + 4 + 2 + 7 && AllDigits(fields)) {
+            QString entry;
+            entry.reserve(ENTRY_PREFIX.size() + fields.size());
+            return entry.append(ENTRY_PREFIX).append(fields);
+        }
+    }
+    // Short lines still give fixed-width fields, so every entry keeps its columns.
+    const QString order = PadLeft(Copy(line, orderStart, orderWidth).trimmed(), orderWidth, QLatin1Char('0'));
+    const QString position = PadLeft(BlanksToZeros(Copy(line, positionStart, 4)), 4, QLatin1Char('0'));
+    const QString quality = PadLeft(BlanksToZeros(Copy(line, positionStart + 4, 2)), 2, QLatin1Char('0'));
+    const QString quantityText = Copy(line, positionStart + 6, 7).trimmed();
+    // Anything but a count of millilitres reads as 0: a signed value would
+    // be stored as "00000-5" and read back as 0 after the next start.
+    bool numeric = false;
+    qint64 millilitres = quantityText.toLongLong(&numeric);
+    if (!numeric || millilitres < 0)
+        millilitres = 0;
+    const QString quantity = PadLeft(QString::number(millilitres), 7, QLatin1Char('0'));
+    if (!autoline)
+        return ENTRY_PREFIX + order + position + quality + quantity;
+
+    const QString field = PadRight(Copy(line, 7, 12), 12, QLatin1Char(' '));
+    const QString dispensedText = Copy(line, positionStart + 13, 7).trimmed();
+    const QString dispensed =
+        dispensedText.isEmpty() ? QStringLiteral("0000000") : PadLeft(dispensedText, 7, QLatin1Char('0'));
+    return ENTRY_PREFIX + field + order + position + quality + quantity + dispensed;
 }
 
 TMergeResult TOrderList::MergeFixedLine(int typeCode, const QString &line)
@@ -212,34 +268,7 @@ TMergeResult TOrderList::MergeFixedLine(int typeCode, const QString &line)
     if (typeCode != 1 && typeCode != 2)
         return mrIgnored;
 
-    const bool autoline = FFormat == ofAutoline;
-    const int orderStart = autoline ? 19 : 7;
-    const int orderWidth = autoline ? 12 : 11;
-    const int positionStart = orderStart + orderWidth;
-    // Short lines still give fixed-width fields, so every entry keeps its columns.
-    const QString order = PadLeft(Copy(line, orderStart, orderWidth).trimmed(), orderWidth, QLatin1Char('0'));
-    const QString position = PadLeft(BlanksToZeros(Copy(line, positionStart, 4)), 4, QLatin1Char('0'));
-    const QString quality = PadLeft(BlanksToZeros(Copy(line, positionStart + 4, 2)), 2, QLatin1Char('0'));
-    const QString quantityText = Copy(line, positionStart + 6, 7).trimmed();
-    // Anything but a count of millilitres reads as 0: a signed value would
-    // be stored as "00000-5" and read back as 0 after the next start.
-    bool numeric = false;
-    qint64 millilitres = quantityText.toLongLong(&numeric);
-    if (!numeric || millilitres < 0)
-        millilitres = 0;
-    const QString quantity = PadLeft(QString::number(millilitres), 7, QLatin1Char('0'));
-
-    QString entry = ENTRY_PREFIX;
-    if (autoline) {
-        const QString field = PadRight(Copy(line, 7, 12), 12, QLatin1Char(' '));
-        const QString dispensedText = Copy(line, positionStart + 13, 7).trimmed();
-        const QString dispensed =
-            dispensedText.isEmpty() ? QStringLiteral("0000000") : PadLeft(dispensedText, 7, QLatin1Char('0'));
-        entry += field + order + position + quality + quantity + dispensed;
-    } else {
-        entry += order + position + quality + quantity;
-    }
-
+    const QString entry = EntryOf(line);
     const auto found = FPositionIndex.constFind(PositionKey(entry));
     const int row = found == FPositionIndex.constEnd() ? -1 : found->first();
     if (typeCode == 1) {
@@ -389,10 +418,21 @@ bool TOrderList::SaveToFile(const QString &path, QString *error) const
             *error = file.errorString();
         return false;
     }
-    QByteArray bytes;
+    // 8-bit text: a character the file cannot hold is written as "?".
+    qsizetype size = 0;
     for (const QString &entry : FEntries)
         if (!entry.isNull())
-            bytes += entry.toLatin1() + "\r\n";
+            size += entry.size() + 2;
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QString &entry : FEntries) {
+        if (entry.isNull())
+            continue;
+        for (const QChar c : entry)
+            *out++ = c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?';
+        *out++ = '\r';
+        *out++ = '\n';
+    }
     file.write(bytes);
     if (!file.commit()) {
         if (error)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include "Software.h"
 
@@ -96,6 +97,8 @@ signals:
 
 private:
     TMergeResult MergeFixedLine(int typeCode, const QString &line);
+    // The list entry of a type 01/02 line in the list's format.
+    QString EntryOf(const QString &line) const;
     void Append(const QString &entry);
     void RemoveRow(int row);
     void ReplaceRow(int row, const QString &entry);
@@ -110,8 +113,11 @@ private:
     // Rows removed during an update stay as null strings until EndUpdate.
     QStringList FEntries;
     int FDeletedCount = 0;
-    QHash<QString, QList<int>> FPositionIndex;
-    QHash<QString, QList<int>> FOrderIndex;
+    // Rows per key: nearly every position key has one row and an order a few,
+    // kept inline so a million-line list does not allocate a list per key.
+    using TRows = QVarLengthArray<int, 2>;
+    QHash<QString, TRows> FPositionIndex;
+    QHash<QString, TRows> FOrderIndex;
     int FUpdateDepth = 0;
     QString FCountText = QStringLiteral("count:0");
 };

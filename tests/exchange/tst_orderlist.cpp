@@ -212,6 +212,17 @@ void TestOrderList::restartKeepsEveryEntry_data()
                                        << QStringLiteral("010000000100909880001410000000");
     QTest::newRow("quantity with sign") << int(ofStandard) << QStringLiteral("010000   10090988000141  +1500")
                                         << QStringLiteral("010000000100909880001410001500");
+    QTest::newRow("every field complete") << int(ofStandard) << QStringLiteral("010000000100909880001410005000")
+                                          << QStringLiteral("010000000100909880001410005000");
+    QTest::newRow("characters after the quantity")
+        << int(ofStandard) << QStringLiteral("0100000001009098800014100050009 x")
+        << QStringLiteral("010000000100909880001410005000");
+    QTest::newRow("letter in the order") << int(ofStandard) << QStringLiteral("0100000001009098A0001410005000")
+                                         << QStringLiteral("0100000001009098A0001410005000");
+    QTest::newRow("blank in the position") << int(ofStandard) << QStringLiteral("01000000010090988 001410005000")
+                                           << QStringLiteral("010000000100909880001410005000");
+    QTest::newRow("quantity cut short") << int(ofStandard) << QStringLiteral("01000000010090988000141000")
+                                        << QStringLiteral("010000000100909880001410000000");
     QTest::newRow("autoline negative quantity")
         << int(ofAutoline) << QStringLiteral("010000FIELD-ABCDEF    10090988000141    -12       ")
         << QStringLiteral("010000FIELD-ABCDEF00001009098800014100000000000000");
