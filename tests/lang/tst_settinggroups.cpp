@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FileExchangeSettings.h"
 #include "FormFixture.h"
 #include "ImportFolderGroup.h"
 #include "PageSoftware.h"
@@ -33,6 +34,8 @@ private slots:
     void exportFolderRefusesMissingFolder();
     void exportFolderSaved();
     void deleteAndVismaOptionsStored();
+    void coswareKeysShownAndStored_data();
+    void coswareKeysShownAndStored();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -216,6 +219,54 @@ void TestSettingGroups::deleteAndVismaOptionsStored()
     visma->setChecked(true);
     QVERIFY(FFixture->Ini(QStringLiteral("Visma"), QStringLiteral("Order")) != QStringLiteral("0"));
     QVERIFY(FFixture->Ini(QStringLiteral("Visma"), QStringLiteral("Order")) != QStringLiteral("<none>"));
+}
+
+void TestSettingGroups::coswareKeysShownAndStored_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("extension default") << "EditCosewareFileExtension"
+                                       << "Extension" << QString() << "korvane";
+    QTest::newRow("extension stored") << "EditCosewareFileExtension"
+                                      << "Extension"
+                                      << "txt"
+                                      << "txt";
+    QTest::newRow("prefix default") << "EditCosewarePraefix"
+                                    << "Prefix" << QString() << "$Z";
+    QTest::newRow("suffix stored") << "EditCosewareSuffix"
+                                   << "Suffix"
+                                   << "#"
+                                   << "#";
+}
+
+// The export reads [COSEWARE] for every file: the group shows what it will
+// use and every change counts, without the blanks typed around it.
+void TestSettingGroups::coswareKeysShownAndStored()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    if (!stored.isNull())
+        FFixture->SetIni(QStringLiteral("COSEWARE"), key, stored);
+    FForm->SoftwareSelection().SetProgrammstart(true);
+    auto *settings = FForm->findChild<TFileExchangeSettings *>();
+    QVERIFY(settings);
+    settings->Load();
+    auto *edit = FForm->findChild<QLineEdit *>(objectName);
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), shown);
+    // Filling the group at start writes nothing back.
+    QCOMPARE(FFixture->Ini(QStringLiteral("COSEWARE"), key), stored.isNull() ? QStringLiteral("<none>") : stored);
+
+    FForm->SoftwareSelection().SetProgrammstart(false);
+    edit->setText(QStringLiteral(" abc "));
+    QCOMPARE(FFixture->Ini(QStringLiteral("COSEWARE"), key), QStringLiteral("abc"));
+    if (key == QLatin1String("Extension"))
+        QCOMPARE(FForm->findChild<QLabel *>(QStringLiteral("LabelCoswareExportfilename"))->text(),
+            QStringLiteral("yyyy_mm_dd_hh_nn_ss_Number.abc"));
 }
 
 QTEST_MAIN(TestSettingGroups)

@@ -13,6 +13,17 @@ namespace {
 
 const QString FILE_SECTION = QStringLiteral("FILE");
 const QString ADMINISTRATION = QStringLiteral("Administration");
+const QString COSWARE_SECTION = QStringLiteral("COSEWARE");
+
+// The keys of the COSware group with the defaults the export reads them with.
+struct TCoswareKey
+{
+    QString Key;
+    QString Default;
+};
+const TCoswareKey COSWARE_EXTENSION { QStringLiteral("Extension"), QStringLiteral("korvane") };
+const TCoswareKey COSWARE_PREFIX { QStringLiteral("Prefix"), QStringLiteral("$Z") };
+const TCoswareKey COSWARE_SUFFIX { QStringLiteral("Suffix"), QStringLiteral("%") };
 
 } // namespace
 
@@ -40,6 +51,26 @@ TFileExchangeSettings::TFileExchangeSettings(const TSystemGroups &groups, const 
         if (!FProgrammstart())
             Store(ADMINISTRATION, QStringLiteral("Delete"), on ? QStringLiteral("1") : QStringLiteral("0"));
     });
+    BindCoswareKey(FGroups.CoswareExtension, COSWARE_EXTENSION.Key);
+    BindCoswareKey(FGroups.CoswarePrefix, COSWARE_PREFIX.Key);
+    BindCoswareKey(FGroups.CoswareSuffix, COSWARE_SUFFIX.Key);
+    connect(FGroups.CoswareExtension, &QLineEdit::textChanged, this,
+        [this](const QString &text) { FGroups.CoswareExample->setText(CoswareExample(text.trimmed())); });
+}
+
+// The export reads the key for every file, so each change counts at once;
+// blanks typed around a value would end up in file names and order fields.
+void TFileExchangeSettings::BindCoswareKey(QLineEdit *edit, const QString &key)
+{
+    connect(edit, &QLineEdit::textChanged, this, [this, key](const QString &text) {
+        if (!FProgrammstart())
+            Store(COSWARE_SECTION, key, text.trimmed());
+    });
+}
+
+QString TFileExchangeSettings::CoswareExample(const QString &extension)
+{
+    return QStringLiteral("yyyy_mm_dd_hh_nn_ss_Number.") + extension;
 }
 
 void TFileExchangeSettings::Load()
@@ -50,6 +81,10 @@ void TFileExchangeSettings::Load()
     FGroups.VismaOnlyOrderNumbers->setChecked(FIni.ReadFlag(QStringLiteral("Visma"), QStringLiteral("Order")));
     FGroups.DeleteAfterDispensing->setChecked(FIni.ReadFlag(ADMINISTRATION, QStringLiteral("Delete")));
     FGroups.ExportEdit->setText(FDirectory.FileExportDirectory());
+    for (const auto &[edit, key] : { std::pair { FGroups.CoswareExtension, COSWARE_EXTENSION },
+             std::pair { FGroups.CoswarePrefix, COSWARE_PREFIX }, std::pair { FGroups.CoswareSuffix, COSWARE_SUFFIX } })
+        edit->setText(FIni.ReadString(COSWARE_SECTION, key.Key, key.Default));
+    FGroups.CoswareExample->setText(CoswareExample(FGroups.CoswareExtension->text().trimmed()));
     ShowPreview();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QLineEdit;
+
 #include "IniFile.h"
 #include "Software.h"
 #include "SystemGroups.h"
@@ -12,8 +14,9 @@ class TExportDirectory;
 
 // The file-exchange settings of the System page: the order-file and data-file
 // names ([FILE] Order/Data) with "Standard Werte" and the Autoline CSV
-// preview, the Visma and delete-after-dispensing options, and the export
-// folder of the timer exports. The engines read these keys on every use, so
+// preview, the Visma and delete-after-dispensing options, the export
+// folder of the timer exports and the COSware file extension, prefix and
+// suffix ([COSEWARE], stored trimmed on every change). The engines read these keys on every use, so
 // a stored value takes effect with the next file.
 class TFileExchangeSettings : public QObject
 {
@@ -39,6 +42,9 @@ public:
     // The Autoline CSV names with the workshop number filled in ("##" as 01).
     void ShowPreview();
 
+    // "yyyy_mm_dd_hh_nn_ss_Number." + the extension, as the COSware group shows it.
+    static QString CoswareExample(const QString &extension);
+
     static QString ResolvedName(const QString &pattern, const QString &workshop, const QString &number);
 
 signals:
@@ -46,6 +52,7 @@ signals:
 
 private:
     bool Store(const QString &section, const QString &key, const QString &value);
+    void BindCoswareKey(QLineEdit *edit, const QString &key);
 
     TSystemGroups FGroups;
     TIniFile FIni;

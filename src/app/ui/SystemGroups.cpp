@@ -212,7 +212,19 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
 
     g.Cosware = Group(QStringLiteral("COSware"), 2370, right);
     g.Cosware->setObjectName(QStringLiteral("GroupBoxCOSware"));
-    AddFields(g.Cosware, { { "Dateierweiterung", 2371 }, { "Präfix", 2372 }, { "Suffix", 2373 } }, false);
+    auto *cosware = new QFormLayout(g.Cosware);
+    g.CoswareExtension = new QLineEdit(g.Cosware);
+    g.CoswareExtension->setObjectName(QStringLiteral("EditCosewareFileExtension"));
+    g.CoswarePrefix = new QLineEdit(g.Cosware);
+    g.CoswarePrefix->setObjectName(QStringLiteral("EditCosewarePraefix"));
+    g.CoswareSuffix = new QLineEdit(g.Cosware);
+    g.CoswareSuffix->setObjectName(QStringLiteral("EditCosewareSuffix"));
+    g.CoswareExample = new QLabel(g.Cosware);
+    g.CoswareExample->setObjectName(QStringLiteral("LabelCoswareExportfilename"));
+    cosware->addRow(Label(QString::fromUtf8("Dateierweiterung"), 2371, g.Cosware), g.CoswareExtension);
+    cosware->addRow(QString(), g.CoswareExample);
+    cosware->addRow(Label(QString::fromUtf8("Präfix"), 2372, g.Cosware), g.CoswarePrefix);
+    cosware->addRow(Label(QStringLiteral("Suffix"), 2373, g.Cosware), g.CoswareSuffix);
     g.VismaOnlyOrderNumbers->setObjectName(QStringLiteral("CheckBoxVisma"));
     g.EdvJa->setObjectName(QStringLiteral("CheckBoxEdvJa"));
     g.AliveTest->setObjectName(QStringLiteral("ButtonAliveTest"));

@@ -65,6 +65,10 @@ struct TSystemGroups
     QPushButton *ExportSave = nullptr;
     QLineEdit *ExportEdit = nullptr;
     QGroupBox *Cosware = nullptr;
+    QLineEdit *CoswareExtension = nullptr;
+    QLineEdit *CoswarePrefix = nullptr;
+    QLineEdit *CoswareSuffix = nullptr;
+    QLabel *CoswareExample = nullptr;
 
     // Builds the groups onto the two pages (the Einstellung page gets them in
     // two columns inside one container).
