@@ -82,10 +82,13 @@ void THostileDms::Respond(QTcpSocket *socket)
         socket->write(Header(FBody.size() + 100) + FBody);
         socket->disconnectFromHost();
         break;
-    case hmGarbage:
-        socket->write(QByteArray("\x16\x03\x01 not a web service \xff\xfe\r\n\r\n", 33));
+    case hmGarbage: {
+        // A TLS record header and bytes that are no text, then a blank line.
+        static const char garbage[] = "\x16\x03\x01 not a web service \xff\xfe\r\n\r\n";
+        socket->write(garbage, sizeof garbage - 1);
         socket->disconnectFromHost();
         break;
+    }
     }
 }
 

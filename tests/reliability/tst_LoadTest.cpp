@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "LoadScenario.h"
+#include "SanitizerBuild.h"
 #include "TarvexInstance.h"
 
 // TarvexFile as a process under the traffic of a full installation: 36
@@ -55,7 +56,8 @@ void TestLoad::EveryDispensingOneRowOneAcknowledgement()
     QCOMPARE(program.IntegrityCheck(), QStringLiteral("ok"));
     // A generous bound: leaks of a few bytes per record do not show at this
     // volume, but a buffer or a socket kept per packet does.
-    QVERIFY2(rssEnd - rssStart < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssStart).arg(rssEnd)));
+    if (!ADDRESS_SANITIZER_BUILD)
+        QVERIFY2(rssEnd - rssStart < 64 * 1024, qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssStart).arg(rssEnd)));
 }
 
 QTEST_GUILESS_MAIN(TestLoad)

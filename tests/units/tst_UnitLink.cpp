@@ -13,6 +13,7 @@
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "ReleaseDecision.h"
+#include "SanitizerBuild.h"
 #include "UnitComDecoder.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -385,7 +386,8 @@ private slots:
         QCOMPARE(FUnits->Link().AcceptedCount() - acceptedBefore, quint64(3334));
         QCOMPARE(FUnits->Registry().rowCount(), 1);
         QVERIFY2(ThreadCount() <= threadsBefore + 1, qPrintable(QString::number(ThreadCount())));
-        QVERIFY2(RssKb() - rssBefore < 20000, qPrintable(QString::number(RssKb() - rssBefore)));
+        if (!ADDRESS_SANITIZER_BUILD)
+            QVERIFY2(RssKb() - rssBefore < 20000, qPrintable(QString::number(RssKb() - rssBefore)));
         // Through the socket as well: garbage in bursts, then a report. UDP
         // may drop under a burst, so the report is repeated a bounded number
         // of times.

@@ -187,7 +187,7 @@ void TestVaudisXRequest::Evaluation_data()
     QTest::newRow("status failed") << Order("42", "open", "normal", "9").replace("\"Success\"", "\"failed\"") << 1.0
                                    << false;
     QTest::newRow("empty") << QByteArray() << 0.0 << false;
-    QTest::newRow("garbage") << QByteArray("\x00\xff<html>oops", 15) << 0.0 << false;
+    QTest::newRow("garbage") << QByteArray("\x00\xff<html>oops", 12) << 0.0 << false;
     QTest::newRow("truncated") << Order("42", "open", "normal", "5.0").left(60) << 0.0 << false;
     QTest::newRow("array at top") << QByteArray("[1,2,3]") << 0.0 << false;
     QTest::newRow("data not an array") << QByteArray(R"({"status":"success","data":{"orderNo":"42"}})") << 0.0 << false;

@@ -12,7 +12,8 @@ TDracarSettingsView::TDracarSettingsView(QGroupBox *group, TDracarConnector &con
     : QObject(parent)
     , FConnector(connector)
     , FMechanicNo(new QCheckBox(QStringLiteral("<MechanicNo> übertragen"), group))
-    , FTest(new QPushButton(QStringLiteral("DRACAR+ (Test)")))
+    // Owned by the group until the window places it on the XML tab.
+    , FTest(new QPushButton(QStringLiteral("DRACAR+ (Test)"), group))
 {
     FMechanicNo->setObjectName(QStringLiteral("CheckBoxDracarUser"));
     QLayout *layout = group->layout();

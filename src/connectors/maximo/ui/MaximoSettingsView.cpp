@@ -25,7 +25,8 @@ TMaximoSettingsView::TMaximoSettingsView(const TWidgets &widgets, TMaximoConnect
     , FContext(context)
     , FConnectionName(connectionName)
     , FSaveWeb(new QPushButton(QStringLiteral("Save"), widgets.WebService))
-    , FTest(new QPushButton(QStringLiteral("Maximo (Test)")))
+    // Owned by the group until the window places it on the XML tab.
+    , FTest(new QPushButton(QStringLiteral("Maximo (Test)"), widgets.WebService))
     , FWebCaption(new TSaveButtonCaption(FSaveWeb))
 {
     // The receiver group comes with two edits and its save button.
