@@ -2,9 +2,9 @@
 # Installs what is missing, builds and runs every test through CTest.
 #   scripts/test.sh          the normal build and its tests
 #   scripts/test.sh --all    then the fuzz targets and the sanitizer build's tests
-# On CI (CI=true) the fuzz targets run after the normal tests. The sanitizer
-# build's run of the whole suite (scripts/test-sanitize.sh) is not part of CI
-# yet: it has not had a complete clean run on this kind of machine.
+# On CI (CI=true) both follow the normal tests: the fuzz targets as a short
+# gate, then the whole suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/test-sanitize.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +16,12 @@ for arg in "$@"; do
   esac
 done
 fuzz=$all
+sanitize=$all
 if [ "${CI:-}" = "true" ]; then
   fuzz=true
+  sanitize=true
   # CI has 2 cores and must finish everything well inside its time limit:
-  # two cold builds, two test runs and ten fuzz targets two at a time.
+  # three cold builds, two suite runs and the fuzz targets two at a time.
   export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-30}
   # CI's short run is a regression gate over the seed corpora with a fixed
   # seed; finding new faults is the job of long runs (scripts/test-fuzz.sh).
@@ -33,6 +35,6 @@ scripts/build.sh
 if $fuzz; then
   scripts/test-fuzz.sh
 fi
-if $all; then
+if $sanitize; then
   scripts/test-sanitize.sh
 fi
