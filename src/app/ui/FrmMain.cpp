@@ -920,6 +920,7 @@ void TFormMain::CreateDracarConnector()
     FDracarConnector->SetTest(TDebugSettings::Read(FContext.Ini()).XmlTest);
     FReporting->SetTransferHandler(pDracar, FDracarConnector->TransferHandler());
     FDracarView = new TDracarSettingsView(FGroups.Dracar, *FDracarConnector, this);
+    SetTag(FDracarView->CheckBoxDracarUser(), 6708);
     FDracarView->ShowStoredValues();
     FDracarView->SetSoftware(FSelection->TarvexSoftware());
     FPageXml->AddButton(FDracarView->ButtonDracarTest());
