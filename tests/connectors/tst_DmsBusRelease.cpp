@@ -6,6 +6,7 @@
 #include "ConnectorRouter.h"
 #include "DmsStubs.h"
 #include "DracarConnector.h"
+#include "FreePort.h"
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
 #include "MaximoConnector.h"
@@ -35,19 +36,6 @@ private slots:
 };
 
 namespace {
-
-quint16 FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer tcp;
-        if (!tcp.listen(QHostAddress::LocalHost, 0))
-            continue;
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort()))
-            return tcp.serverPort();
-    }
-    return 0;
-}
 
 // Each service's answers for an order that may be served and a record taken.
 QByteArray Answer(TSoftware software, const TStubWebService::TRequest &r)

@@ -4,6 +4,7 @@
 #include <QUdpSocket>
 
 #include "ConnectorRouter.h"
+#include "FreePort.h"
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"
@@ -26,24 +27,6 @@ private slots:
     void UnitReleaseThroughService_data();
     void UnitReleaseThroughService();
 };
-
-namespace {
-
-// A port free for UDP and TCP on 127.0.0.1.
-quint16 FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer tcp;
-        if (!tcp.listen(QHostAddress::LocalHost, 0))
-            continue;
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort()))
-            return tcp.serverPort();
-    }
-    return 0;
-}
-
-} // namespace
 
 void TestXmlBusRelease::ReleaseThenConfirmedReport()
 {

@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 
 #include "../serial/SerialTestEnv.h"
+#include "FreePort.h"
 #include "MonitorOutput.h"
 #include "NetworkRecords.h"
 #include "NetworkRelease.h"
@@ -20,20 +21,6 @@
 #include "UnitRegistry.h"
 
 namespace {
-
-// A port free for UDP and TCP on 127.0.0.1.
-quint16 FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer tcp;
-        if (!tcp.listen(QHostAddress::LocalHost, 0))
-            continue;
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort()))
-            return tcp.serverPort();
-    }
-    return 0;
-}
 
 long ThreadCount()
 {

@@ -17,6 +17,7 @@
 
 #include "../serial/SerialTestEnv.h"
 #include "FormConfigWLAN.h"
+#include "FreePort.h"
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
 #include "NetworkUnitsView.h"
@@ -28,23 +29,6 @@
 #include "UnitPacket.h"
 #include "UnitRegistry.h"
 #include "WlanConfig.h"
-
-namespace {
-
-quint16 FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer tcp;
-        if (!tcp.listen(QHostAddress::LocalHost, 0))
-            continue;
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort()))
-            return tcp.serverPort();
-    }
-    return 0;
-}
-
-} // namespace
 
 // The unit windows on a real database and data folder: what the buttons
 // change must land in the registry, "Mobidos.stm", T_KMX_XML and
