@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QTcpServer>
-#include <QUdpSocket>
-
-// A port free for UDP and TCP on 127.0.0.1 (bounded number of attempts).
-inline quint16 FreeUnitPort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer tcp;
-        if (!tcp.listen(QHostAddress::LocalHost, 0))
-            continue;
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, tcp.serverPort()))
-            return tcp.serverPort();
-    }
-    return 0;
-}
+#include <memory>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
+
+#include "ConnectorRouter.h"
+#include "FreePort.h"
+#include "IniFile.h"
+#include "NetworkUnits.h"
+#include "Software.h"
+#include "UnitEmulator.h"
+#include "UnitLink.h"
+#include "XmlTestEnv.h"
 
 // The T_SETTING columns the WEGOS and Volvo settings use besides the web-service access.
 inline void AddSettingColumns(const QSqlDatabase &db)
@@ -28,3 +23,52 @@ inline void AddSettingColumns(const QSqlDatabase &db)
              "send_posquery INTEGER", "timeout INTEGER" })
         QSqlQuery(db).exec(QStringLiteral("ALTER TABLE T_SETTING ADD COLUMN ") + QLatin1String(column));
 }
+
+// The network units of one system on 127.0.0.1 with their release questions
+// going through a router, and one emulated unit. A connector registers with
+// Router() and attaches to Units(); Start() then opens the link and lets the
+// unit report in.
+class TUnitRig
+{
+public:
+    TUnitRig(TXmlTestEnv &env, TSoftware software)
+        : FPort(FreePort())
+    {
+        const TIniFile ini = env.Ini();
+        ini.WriteString(QStringLiteral("NETWORK"), QStringLiteral("UDP"), QString::number(FPort));
+        ini.WriteString(QStringLiteral("NETWORK"), QStringLiteral("Broadcast"), QStringLiteral("127.0.0.1"));
+        FUnits = std::make_unique<TNetworkUnits>(env.Context(), env.Connection());
+        FUnits->Link().SetBindAddress(QHostAddress::LocalHost);
+        FUnits->ReadConfiguration();
+        FUnits->SetSoftware(software);
+        FUnits->SetDispatcher(&FRouter);
+    }
+
+    TConnectorRouter &Router() { return FRouter; }
+    TNetworkUnits &Units() { return *FUnits; }
+    TUnitEmulator &Unit() { return FUnit; }
+
+    // False when no port was free, the link did not come up or the unit's
+    // report was not answered; the answer to the report is dropped.
+    bool Start(const QString &unitName)
+    {
+        if (FPort == 0)
+            return false;
+        FUnit.SetServerPort(FPort);
+        if (!FUnit.Listen(FPort))
+            return false;
+        FUnits->cbUDPAktivierenClick(true);
+        if (!QTest::qWaitFor([this] { return FUnits->Link().ServerIP() == QLatin1String("127.0.0.1"); }, 5000))
+            return false;
+        if (!FUnit.SendReport(unitName) || !QTest::qWaitFor([this] { return FUnit.Telegrams().size() == 1; }, 5000))
+            return false;
+        FUnit.ClearTelegrams();
+        return true;
+    }
+
+private:
+    quint16 FPort = 0;
+    TConnectorRouter FRouter;
+    std::unique_ptr<TNetworkUnits> FUnits;
+    TUnitEmulator FUnit;
+};

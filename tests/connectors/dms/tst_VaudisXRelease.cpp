@@ -179,31 +179,13 @@ void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
 {
     FOrderAnswer = OrderAnswer("4711", "\"9\"");
     FEnv->AddQuality(1, 1, 11, "OIL11");
-    const quint16 port = FreeUnitPort();
-    QVERIFY(port != 0);
-    const TIniFile ini = FEnv->Ini();
-    ini.WriteString("NETWORK", "UDP", QString::number(port));
-    ini.WriteString("NETWORK", "Broadcast", "127.0.0.1");
-
-    TNetworkUnits units(FEnv->Context(), FEnv->Connection());
-    units.Link().SetBindAddress(QHostAddress::LocalHost);
-    units.ReadConfiguration();
-    units.SetSoftware(pVaudisX);
+    TUnitRig rig(*FEnv, pVaudisX);
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, FStubKey);
-    TConnectorRouter router;
-    connector.RegisterWith(router);
-    connector.AttachNetworkUnits(units);
-    units.SetDispatcher(&router);
-
-    TUnitEmulator unit;
-    unit.SetServerPort(port);
-    QVERIFY(unit.Listen(port));
-    units.cbUDPAktivierenClick(true);
-    QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
-    QVERIFY(unit.SendReport("W1"));
-    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);
-    unit.ClearTelegrams();
+    connector.RegisterWith(rig.Router());
+    connector.AttachNetworkUnits(rig.Units());
+    QVERIFY(rig.Start("W1"));
+    TUnitEmulator &unit = rig.Unit();
 
     QVERIFY(unit.SendOrder("W1", 0, "4711", 1, 2000));
     QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);

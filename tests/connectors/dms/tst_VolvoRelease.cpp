@@ -183,31 +183,13 @@ void TestVolvoRelease::BusValidateThenBooking()
 void TestVolvoRelease::UnitReleaseAndDuplicateDropped()
 {
     FEnv->AddQuality(1, 1, 11, "OIL11");
-    const quint16 port = FreeUnitPort();
-    QVERIFY(port != 0);
-    const TIniFile ini = FEnv->Ini();
-    ini.WriteString("NETWORK", "UDP", QString::number(port));
-    ini.WriteString("NETWORK", "Broadcast", "127.0.0.1");
-
-    TNetworkUnits units(FEnv->Context(), FEnv->Connection());
-    units.Link().SetBindAddress(QHostAddress::LocalHost);
-    units.ReadConfiguration();
-    units.SetSoftware(pVolvo);
+    TUnitRig rig(*FEnv, pVolvo);
     TVolvoConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector);
-    TConnectorRouter router;
-    connector.RegisterWith(router);
-    connector.AttachNetworkUnits(units);
-    units.SetDispatcher(&router);
-
-    TUnitEmulator unit;
-    unit.SetServerPort(port);
-    QVERIFY(unit.Listen(port));
-    units.cbUDPAktivierenClick(true);
-    QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
-    QVERIFY(unit.SendReport("W1"));
-    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);
-    unit.ClearTelegrams();
+    connector.RegisterWith(rig.Router());
+    connector.AttachNetworkUnits(rig.Units());
+    QVERIFY(rig.Start("W1"));
+    TUnitEmulator &unit = rig.Unit();
 
     QVERIFY(unit.SendOrder("W1", 0, "777", 1, 2000));
     QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);

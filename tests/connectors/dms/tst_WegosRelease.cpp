@@ -171,32 +171,14 @@ void TestWegosRelease::UnitCheckDuplicateAndBooking()
 {
     StoreSettings(true, true);
     FEnv->AddQuality(1, 1, 11, "OIL11");
-    const quint16 port = FreeUnitPort();
-    QVERIFY(port != 0);
-    const TIniFile ini = FEnv->Ini();
-    ini.WriteString("NETWORK", "UDP", QString::number(port));
-    ini.WriteString("NETWORK", "Broadcast", "127.0.0.1");
-
-    TNetworkUnits units(FEnv->Context(), FEnv->Connection());
-    units.Link().SetBindAddress(QHostAddress::LocalHost);
-    units.ReadConfiguration();
-    units.SetSoftware(pWegos);
+    TUnitRig rig(*FEnv, pWegos);
     TWegosConnector connector(FEnv->Context(), FEnv->Connection());
     connector.SetSoftware(pWegos);
     QVERIFY(connector.ReadWegosConfiguration());
-    TConnectorRouter router;
-    connector.RegisterWith(router);
-    connector.AttachNetworkUnits(units);
-    units.SetDispatcher(&router);
-
-    TUnitEmulator unit;
-    unit.SetServerPort(port);
-    QVERIFY(unit.Listen(port));
-    units.cbUDPAktivierenClick(true);
-    QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
-    QVERIFY(unit.SendReport("W1"));
-    QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);
-    unit.ClearTelegrams();
+    connector.RegisterWith(rig.Router());
+    connector.AttachNetworkUnits(rig.Units());
+    QVERIFY(rig.Start("W1"));
+    TUnitEmulator &unit = rig.Unit();
 
     QVERIFY(unit.SendOrder("W1", 0, "0000000731", 4, 2000));
     QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 10000);
