@@ -25,6 +25,7 @@ private slots:
     void Defaults();
     void GroupCaptions();
     void Kmx3ButtonsPadPositionAndShowState();
+    void PlayShowsAndUsesGivenOrder();
     void Kmx2ButtonStoresThroughTelegramParser();
     void PositionChangeCopiesAndShowsQuality();
     void LogWrittenOnlyWhileShowing();
@@ -149,6 +150,25 @@ void TestSimulatorWindow::Kmx3ButtonsPadPositionAndShowState()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value("Volume").toDouble(), 2.5);
     QCOMPARE(rows[0].value("SequenceNumber").toString(), QString("0007"));
+}
+
+// Another window's simulation buttons play a step with their own order
+// values; the step is the one this window's button plays.
+void TestSimulatorWindow::PlayShowsAndUsesGivenOrder()
+{
+    const TSimulatorFields &f = FForm->Fields();
+    FForm->Play(TFormVTQ_Simulator::StepKmx3Release, TSimOrder { "4711", QLocale().toString(1.5), "2" });
+    QCOMPARE(f.EditAuftragNummer->text(), QString("4711"));
+    QCOMPARE(f.EditPos->text(), QString("0002"));
+    QCOMPARE(f.EditKmx3Abgabestatus->text(), QString("1"));
+    QCOMPARE(FFixture->Queued().size(), 1);
+    QVERIFY2(FFixture->Queued().first().contains("4711"), qPrintable(FFixture->Queued().first()));
+    FForm->Play(TFormVTQ_Simulator::StepKmx3Save, TSimOrder { "4711", QLocale().toString(1.5), "2" });
+    QCOMPARE(f.EditKmx3Abgabestatus->text(), QString("3"));
+    const QList<QSqlRecord> rows = FFixture->Rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("Ordernumber").toString(), QString("4711"));
+    QCOMPARE(rows[0].value("Volume").toDouble(), 1.5);
 }
 
 void TestSimulatorWindow::Kmx2ButtonStoresThroughTelegramParser()

@@ -8,6 +8,7 @@
 #include "DebugSimulatorPanel.h"
 #include "FormFixture.h"
 #include "FrmVTQ_Simulator.h"
+#include "FrmVaudisX.h"
 #include "LoadSimulator.h"
 #include "SimKmx.h"
 
@@ -25,6 +26,7 @@ private slots:
     void TestButtonFollowsDebugSetting_data();
     void TestButtonFollowsDebugSetting();
     void SimulatorButtonShowsAndHidesWindow();
+    void VaudisXSimulationButtonPlaysInSimulator();
     void NonIntegerCountIsReported();
     void NoWorkerOutlivesWindow();
 
@@ -93,6 +95,22 @@ void TestSimulatorWiring::SimulatorButtonShowsAndHidesWindow()
     QCOMPARE(simulator->pos(), QPoint(0, 600));
     form.DebugSimulatorPanel()->ButtonSimulator()->click();
     QVERIFY(!simulator->isVisible());
+}
+
+// The VaudisX window's simulation buttons reach the device simulator with
+// the values typed in the VaudisX window.
+void TestSimulatorWiring::VaudisXSimulationButtonPlaysInSimulator()
+{
+    TFormMain &form = FFixture->Create();
+    auto *vaudisx = form.findChild<TFormVaudisX *>();
+    QVERIFY(vaudisx);
+    vaudisx->findChild<QLineEdit *>("EditOrder")->setText("4711");
+    vaudisx->findChild<QLineEdit *>("EditPosition")->setText("3");
+    vaudisx->findChild<QPushButton *>("Button_Auftrag:seriell")->click();
+    const TSimulatorFields &fields = form.FormVTQ_Simulator()->Fields();
+    QCOMPARE(fields.EditAuftragNummer->text(), QString("4711"));
+    QCOMPARE(fields.EditPos->text(), QString("0003"));
+    QCOMPARE(fields.EditKmx3Abgabestatus->text(), QString("1"));
 }
 
 void TestSimulatorWiring::NonIntegerCountIsReported()

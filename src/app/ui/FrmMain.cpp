@@ -958,6 +958,23 @@ void ToggleWindow(QWidget *window)
     window->raise();
 }
 
+TFormVTQ_Simulator::TStep SimulatorStepOf(TFormVaudisX::TSimulationStep step)
+{
+    switch (step) {
+    case TFormVaudisX::SimSerialOrder:
+        return TFormVTQ_Simulator::StepKmx3Release;
+    case TFormVaudisX::SimSerialSave:
+        return TFormVTQ_Simulator::StepKmx3Save;
+    case TFormVaudisX::SimLanOrder:
+        return TFormVTQ_Simulator::StepVtqCheck;
+    case TFormVaudisX::SimLanRelease:
+        return TFormVTQ_Simulator::StepVtqRelease;
+    case TFormVaudisX::SimLanSave:
+        break;
+    }
+    return TFormVTQ_Simulator::StepVtqSave;
+}
+
 } // namespace
 
 void TFormMain::CreateVaudisXConnector()
@@ -975,6 +992,11 @@ void TFormMain::CreateVaudisXConnector()
     connect(FGroups.VaudisXAdmin, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVaudisX); });
     connect(FFormVaudisX, &TFormVaudisX::SimulatorToggleRequested, FFormVTQ_Simulator,
         &TFormVTQ_Simulator::ToggleSimulator);
+    connect(FFormVaudisX, &TFormVaudisX::SimulationRequested, FFormVTQ_Simulator,
+        [this](TFormVaudisX::TSimulationStep step, const QString &order, const QString &quantity,
+            const QString &position) {
+            FFormVTQ_Simulator->Play(SimulatorStepOf(step), TSimOrder { order, quantity, position });
+        });
 }
 
 void TFormMain::CreateWegosConnector()

@@ -215,6 +215,31 @@ void TFormVTQ_Simulator::Kmx2Click(int state)
     FFields.EditPos->setText(order.Pos);
 }
 
+void TFormVTQ_Simulator::Play(TStep step, const TSimOrder &order)
+{
+    FFields.EditAuftragNummer->setText(order.Auftrag);
+    FFields.EditMenge->setText(order.Menge);
+    FFields.EditPos->setText(order.Pos);
+    // The window's own buttons, so a step plays exactly as when clicked here.
+    switch (step) {
+    case StepKmx3Release:
+        FFields.ButtonKmx3Freigabe->click();
+        break;
+    case StepKmx3Save:
+        FFields.ButtonKmx3Sichern->click();
+        break;
+    case StepVtqCheck:
+        FFields.ButtonVtqAuftragCheck->click();
+        break;
+    case StepVtqRelease:
+        FFields.ButtonVtqFreigabe->click();
+        break;
+    case StepVtqSave:
+        FFields.ButtonVtqSichern->click();
+        break;
+    }
+}
+
 void TFormVTQ_Simulator::PosChanged()
 {
     FFields.EditVtqPos->setText(FFields.EditPos->text());

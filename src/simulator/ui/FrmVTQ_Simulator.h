@@ -7,6 +7,7 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 class TDeviceSimulator;
+struct TSimOrder;
 class TSimulatorLog;
 
 // The typed values of the simulator window, for the views and tests that
@@ -55,7 +56,20 @@ public:
 
     TFormVTQ_Simulator(TDeviceSimulator &simulator, TSimulatorLog &log, QWidget *parent = nullptr);
 
+    // The steps another window's simulation buttons can play here.
+    enum TStep
+    {
+        StepKmx3Release,
+        StepKmx3Save,
+        StepVtqCheck,
+        StepVtqRelease,
+        StepVtqSave
+    };
+
     const TSimulatorFields &Fields() const { return FFields; }
+    // Plays one step with the given order, quantity and position (shown in
+    // the order group as if typed there); point and unit as typed here.
+    void Play(TStep step, const TSimOrder &order);
     // Shows the window at its place (left 0, top 600).
     void ShowSimulator();
     // The "VTQ-Simulator" buttons: show when hidden, hide when shown.

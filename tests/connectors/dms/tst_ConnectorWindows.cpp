@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +23,8 @@ private slots:
     void LogViewEmptiesBeforeGrowingPastLimit();
     void ImmerFreigabeOnlyWhileShown_data();
     void ImmerFreigabeOnlyWhileShown();
+    void SimulationButtonsCarryTypedValues_data();
+    void SimulationButtonsCarryTypedValues();
 };
 
 void TestConnectorWindows::LogViewKeepsPrintableText_data()
@@ -89,6 +93,38 @@ void TestConnectorWindows::ImmerFreigabeOnlyWhileShown()
     connector.StartUnitOrderRequest({ pVaudisX, "W1", "42", "1", 1.0, "011" });
     QVERIFY(answers.wait(10000));
     QCOMPARE(answers.first().value(4).toBool(), released);
+}
+
+void TestConnectorWindows::SimulationButtonsCarryTypedValues_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("step");
+    QTest::newRow("serial order") << "Button_Auftrag:seriell" << int(TFormVaudisX::SimSerialOrder);
+    QTest::newRow("serial save") << "Button_Save:seriell" << int(TFormVaudisX::SimSerialSave);
+    QTest::newRow("LAN order") << "Button_Auftrag:LAN" << int(TFormVaudisX::SimLanOrder);
+    QTest::newRow("LAN release") << "Button_Freigabe" << int(TFormVaudisX::SimLanRelease);
+    QTest::newRow("LAN save") << "Button_Sicherung" << int(TFormVaudisX::SimLanSave);
+}
+
+// Each simulation button asks for its own step with what is typed in the
+// window (blanks around the values dropped).
+void TestConnectorWindows::SimulationButtonsCarryTypedValues()
+{
+    QFETCH(QString, button);
+    QFETCH(int, step);
+    TXmlTestEnv env;
+    TVaudisXConnector connector(env.Context(), env.Connection());
+    TFormVaudisX window(connector);
+    window.findChild<QLineEdit *>("EditOrder")->setText(" 4711 ");
+    window.findChild<QLineEdit *>("EditQuantity")->setText("2,5");
+    window.findChild<QLineEdit *>("EditPosition")->setText("3");
+    QSignalSpy requested(&window, &TFormVaudisX::SimulationRequested);
+    auto *clicked = window.findChild<QPushButton *>(button);
+    QVERIFY(clicked);
+    clicked->click();
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.first().value(0).value<TFormVaudisX::TSimulationStep>(), TFormVaudisX::TSimulationStep(step));
+    QCOMPARE(requested.first().mid(1), QVariantList({ QString("4711"), QString("2,5"), QString("3") }));
 }
 
 QTEST_MAIN(TestConnectorWindows)

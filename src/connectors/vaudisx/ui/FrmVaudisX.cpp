@@ -47,6 +47,9 @@ TFormVaudisX::TFormVaudisX(TVaudisXConnector &connector, QWidget *parent)
     setObjectName(QStringLiteral("FormVaudisX"));
     CheckBox_REST_ImmerTrue->setObjectName(QStringLiteral("CheckBox_REST_ImmerTrue"));
     LabeledEdit_diagnose->setObjectName(QStringLiteral("LabeledEdit_diagnose"));
+    FOrder->setObjectName(QStringLiteral("EditOrder"));
+    FQuantity->setObjectName(QStringLiteral("EditQuantity"));
+    FPosition->setObjectName(QStringLiteral("EditPosition"));
     FAnswerOrder->setReadOnly(true);
     FAnswerQuantity->setReadOnly(true);
 
@@ -66,6 +69,11 @@ TFormVaudisX::TFormVaudisX(TVaudisXConnector &connector, QWidget *parent)
     add(QStringLiteral("CheckOrder"), 2, 0, [this] { CheckOrder(); });
     add(QStringLiteral("clr"), 2, 1, [this] { FLog->clear(); });
     add(QStringLiteral("VTQ-Simulator"), 2, 2, [this] { emit SimulatorToggleRequested(); });
+    add(QStringLiteral("Auftrag:seriell"), 3, 0, [this] { RequestSimulation(SimSerialOrder); });
+    add(QStringLiteral("Save:seriell"), 3, 1, [this] { RequestSimulation(SimSerialSave); });
+    add(QStringLiteral("Auftrag:LAN"), 3, 2, [this] { RequestSimulation(SimLanOrder); });
+    add(QStringLiteral("Freigabe"), 4, 0, [this] { RequestSimulation(SimLanRelease); });
+    add(QStringLiteral("Sicherung"), 4, 1, [this] { RequestSimulation(SimLanSave); });
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Auftrag"), FOrder);
@@ -180,6 +188,11 @@ void TFormVaudisX::Diagnostic()
 {
     SetLabel(QStringLiteral("warten..."));
     SetLabel(FConnector.Diagnostic() ? QStringLiteral("ok") : QStringLiteral("Fehler"));
+}
+
+void TFormVaudisX::RequestSimulation(TSimulationStep step)
+{
+    emit SimulationRequested(step, FOrder->text().trimmed(), FQuantity->text().trimmed(), FPosition->text().trimmed());
 }
 
 void TFormVaudisX::CheckOrder()

@@ -16,6 +16,17 @@ class TFormVaudisX : public QWidget
     Q_OBJECT
 
 public:
+    // The simulation buttons: "Auftrag:seriell" and "Save:seriell" play a
+    // serial point, "Auftrag:LAN", "Freigabe" and "Sicherung" a LAN unit.
+    enum TSimulationStep
+    {
+        SimSerialOrder,
+        SimSerialSave,
+        SimLanOrder,
+        SimLanRelease,
+        SimLanSave
+    };
+
     explicit TFormVaudisX(TVaudisXConnector &connector, QWidget *parent = nullptr);
 
     void AddStatus(const QString &text);
@@ -23,6 +34,10 @@ public:
 signals:
     // Shows or hides the device simulator window.
     void SimulatorToggleRequested();
+    // One step of the device simulator with the order, quantity and position
+    // typed here.
+    void SimulationRequested(
+        TFormVaudisX::TSimulationStep step, const QString &order, const QString &quantity, const QString &position);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,6 +51,7 @@ private:
     void CheckOrder();
     void ApplySwitches();
     void SetLabel(const QString &text);
+    void RequestSimulation(TSimulationStep step);
 
     TVaudisXConnector &FConnector;
     TConnectorLogView *FLog;
