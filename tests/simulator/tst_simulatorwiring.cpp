@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include "DebugSimulatorPanel.h"
+#include "DeviceSimulator.h"
 #include "FormFixture.h"
 #include "FrmVTQ_Simulator.h"
 #include "FrmVaudisX.h"
+#include "FrmVolvoGDS.h"
 #include "LoadSimulator.h"
 #include "SimKmx.h"
 
@@ -27,6 +29,7 @@ private slots:
     void TestButtonFollowsDebugSetting();
     void SimulatorButtonShowsAndHidesWindow();
     void VaudisXSimulationButtonPlaysInSimulator();
+    void VolvoSimulationButtonsReachUnitEntryPoints();
     void NonIntegerCountIsReported();
     void NoWorkerOutlivesWindow();
 
@@ -111,6 +114,25 @@ void TestSimulatorWiring::VaudisXSimulationButtonPlaysInSimulator()
     QCOMPARE(fields.EditAuftragNummer->text(), QString("4711"));
     QCOMPARE(fields.EditPos->text(), QString("0003"));
     QCOMPARE(fields.EditKmx3Abgabestatus->text(), QString("1"));
+}
+
+// The Volvo window's simulation group drives the network units' entry points
+// through the device simulator: a release question, then a finished
+// dispensing.
+void TestSimulatorWiring::VolvoSimulationButtonsReachUnitEntryPoints()
+{
+    TFormMain &form = FFixture->Create();
+    auto *volvo = form.findChild<TFormVOLVO_GDS *>();
+    auto *simulator = form.findChild<TDeviceSimulator *>();
+    QVERIFY(volvo && simulator);
+    QSignalSpy status(simulator, &TDeviceSimulator::Status);
+    volvo->findChild<QLineEdit *>("EditSimAuftrag")->setText("777");
+    volvo->findChild<QPushButton *>("ButtonSimValidate")->click();
+    volvo->findChild<QPushButton *>("ButtonSimTransactionTwice")->click();
+    QCOMPARE(status.size(), 3);
+    QCOMPARE(status.at(0).value(0).toString(), QString("Simulation:AuftragsFreigabeCheck:777"));
+    QCOMPARE(status.at(1).value(0).toString(), QString("Simulation:GetOrderDataFromThread:Sicherung:777"));
+    QCOMPARE(status.at(2).value(0).toString(), QString("Simulation:GetOrderDataFromThread:Sicherung:12345"));
 }
 
 void TestSimulatorWiring::NonIntegerCountIsReported()

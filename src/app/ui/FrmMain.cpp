@@ -1030,6 +1030,11 @@ void TFormMain::CreateVolvoConnector()
     connect(FGroups.VolvoMenu, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
     connect(FFormVolvo, &TFormVOLVO_GDS::SimulatorToggleRequested, FFormVTQ_Simulator,
         &TFormVTQ_Simulator::ToggleSimulator);
+    connect(FFormVolvo, &TFormVOLVO_GDS::SimulationRequested, FFormVTQ_Simulator,
+        [this](const TFormVOLVO_GDS::TSimulation &s) {
+            FFormVTQ_Simulator->PlayUnit(s.Dispensing, TSimOrder { s.Order, s.Quantity, s.Pos },
+                TSimUnit { s.Branch, s.Pos, QString(), s.Partoperation });
+        });
 }
 
 // The web-service row is read with the database: VaudisX uses the XML access

@@ -240,6 +240,15 @@ void TFormVTQ_Simulator::Play(TStep step, const TSimOrder &order)
     }
 }
 
+void TFormVTQ_Simulator::PlayUnit(bool finished, const TSimOrder &order, TSimUnit unit)
+{
+    unit.ClientIP = FFields.EditVtqClientIP->text();
+    if (finished)
+        FSimulator.VtqSichern(order, unit);
+    else
+        FSimulator.VtqAuftragCheck(order, unit);
+}
+
 void TFormVTQ_Simulator::PosChanged()
 {
     FFields.EditVtqPos->setText(FFields.EditPos->text());

@@ -8,6 +8,7 @@ class QPushButton;
 class QTextEdit;
 class TDeviceSimulator;
 struct TSimOrder;
+struct TSimUnit;
 class TSimulatorLog;
 
 // The typed values of the simulator window, for the views and tests that
@@ -70,6 +71,10 @@ public:
     // Plays one step with the given order, quantity and position (shown in
     // the order group as if typed there); point and unit as typed here.
     void Play(TStep step, const TSimOrder &order);
+    // A LAN unit's order check or finished dispensing for another window,
+    // with that window's serial number, quality and position; the answer
+    // goes to the client IP typed here.
+    void PlayUnit(bool finished, const TSimOrder &order, TSimUnit unit);
     // Shows the window at its place (left 0, top 600).
     void ShowSimulator();
     // The "VTQ-Simulator" buttons: show when hidden, hide when shown.

@@ -6,9 +6,11 @@
 
 #include "ConnectorLogView.h"
 #include "FrmVaudisX.h"
+#include "FrmVolvoGDS.h"
 #include "StubWebService.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
+#include "VolvoConnector.h"
 #include "XmlTestEnv.h"
 
 // The connector windows: the log view's limits and the "Immer Freigabe"
@@ -25,6 +27,8 @@ private slots:
     void ImmerFreigabeOnlyWhileShown();
     void SimulationButtonsCarryTypedValues_data();
     void SimulationButtonsCarryTypedValues();
+    void VolvoSimulationButtons_data();
+    void VolvoSimulationButtons();
 };
 
 void TestConnectorWindows::LogViewKeepsPrintableText_data()
@@ -125,6 +129,61 @@ void TestConnectorWindows::SimulationButtonsCarryTypedValues()
     QCOMPARE(requested.size(), 1);
     QCOMPARE(requested.first().value(0).value<TFormVaudisX::TSimulationStep>(), TFormVaudisX::TSimulationStep(step));
     QCOMPARE(requested.first().mid(1), QVariantList({ QString("4711"), QString("2,5"), QString("3") }));
+}
+
+void TestConnectorWindows::VolvoSimulationButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("dispensing");
+    QTest::addColumn<QStringList>("orders");
+    QTest::addColumn<QString>("sentQuantity");
+    const QString litres = QLocale().toString(2.5);
+    QTest::newRow("check") << "ButtonSimValidate" << litres << false << QStringList { "777" } << litres;
+    QTest::newRow("check twice") << "ButtonSimValidateTwice" << litres << false << QStringList { "777", "12345" }
+                                 << litres;
+    QTest::newRow("dispensing") << "ButtonSimTransaction" << litres << true << QStringList { "777" } << litres;
+    QTest::newRow("dispensing twice") << "ButtonSimTransactionTwice" << litres << true << QStringList { "777", "12345" }
+                                      << litres;
+    QTest::newRow("dispensing without a number") << "ButtonSimTransaction"
+                                                 << "viel" << true << QStringList { "777" } << "0";
+    QTest::newRow("check without a number") << "ButtonSimValidate"
+                                            << "viel" << false << QStringList { "777" } << "viel";
+}
+
+// The "Simulation-Thread" group: the unit's serial number is the "Branch"
+// test field; "d" asks twice, the second time for order 12345.
+void TestConnectorWindows::VolvoSimulationButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, quantity);
+    QFETCH(bool, dispensing);
+    QFETCH(QStringList, orders);
+    QFETCH(QString, sentQuantity);
+    TXmlTestEnv env;
+    TVolvoConnector connector(env.Context(), env.Connection());
+    TFormVOLVO_GDS window(connector);
+    const auto edit = [&window](const char *name) { return window.findChild<QLineEdit *>(name); };
+    QVERIFY(edit("EditSimAuftrag") && edit("EditSimMenge") && edit("EditSimPartoperation") && edit("EditSimPos")
+        && edit("EditBranch"));
+    edit("EditBranch")->setText("1020");
+    edit("EditSimAuftrag")->setText("777");
+    edit("EditSimMenge")->setText(quantity);
+    edit("EditSimPartoperation")->setText("41");
+    edit("EditSimPos")->setText("3");
+    QList<TFormVOLVO_GDS::TSimulation> sent;
+    connect(&window, &TFormVOLVO_GDS::SimulationRequested, this,
+        [&sent](const TFormVOLVO_GDS::TSimulation &s) { sent << s; });
+    window.findChild<QPushButton *>(button)->click();
+    QCOMPARE(sent.size(), orders.size());
+    for (int i = 0; i < sent.size(); ++i) {
+        QCOMPARE(sent[i].Order, orders[i]);
+        QCOMPARE(sent[i].Branch, QString("1020"));
+        QCOMPARE(sent[i].Dispensing, dispensing);
+        QCOMPARE(sent[i].Quantity, sentQuantity);
+        QCOMPARE(sent[i].Partoperation, QString("41"));
+        QCOMPARE(sent[i].Pos, QString("3"));
+    }
 }
 
 QTEST_MAIN(TestConnectorWindows)

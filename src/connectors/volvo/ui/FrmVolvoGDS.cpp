@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,7 @@ TFormVOLVO_GDS::TFormVOLVO_GDS(TVolvoConnector &connector, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("VOLVO GDS"));
     FPassword->setEchoMode(QLineEdit::Password);
+    FBranch->setObjectName(QStringLiteral("EditBranch"));
     for (QWidget *w : { static_cast<QWidget *>(MemoTx), static_cast<QWidget *>(Memo_RX_Response) })
         static_cast<QPlainTextEdit *>(w)->setReadOnly(true);
     EditStatus->setReadOnly(true);
@@ -93,6 +95,7 @@ TFormVOLVO_GDS::TFormVOLVO_GDS(TVolvoConnector &connector, QWidget *parent)
     auto *left = new QVBoxLayout;
     left->addLayout(buttons);
     left->addLayout(fields);
+    left->addWidget(CreateSimulationGroup());
     left->addStretch();
     auto *right = new QVBoxLayout;
     right->addWidget(MemoContent, 3);
@@ -133,6 +136,54 @@ void TFormVOLVO_GDS::hideEvent(QHideEvent *event)
 void TFormVOLVO_GDS::AddLine(const QString &text)
 {
     MemoContent->AddLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz")) + QLatin1Char(' ') + text);
+}
+
+QWidget *TFormVOLVO_GDS::CreateSimulationGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Simulation-Thread"), this);
+    group->setObjectName(QStringLiteral("GroupBoxSimulation"));
+    auto *form = new QFormLayout(group);
+    const auto edit = [group, form](const QString &caption, const QString &name) {
+        auto *field = new QLineEdit(group);
+        field->setObjectName(name);
+        form->addRow(caption, field);
+        return field;
+    };
+    FSimOrder = edit(QStringLiteral("Auftrag"), QStringLiteral("EditSimAuftrag"));
+    FSimQuantity = edit(QStringLiteral("Menge"), QStringLiteral("EditSimMenge"));
+    FSimPartoperation = edit(QStringLiteral("Partoperation"), QStringLiteral("EditSimPartoperation"));
+    FSimPos = edit(QStringLiteral("Pos"), QStringLiteral("EditSimPos"));
+    auto *buttons = new QGridLayout;
+    const auto add = [this, group, buttons](const QString &caption, const QString &name, int row, int column,
+                         bool dispensing, bool twice) {
+        auto *button = new QPushButton(caption, group);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, [this, dispensing, twice] { Simulate(dispensing, twice); });
+        buttons->addWidget(button, row, column);
+    };
+    add(QStringLiteral("Validate Repair Order"), QStringLiteral("ButtonSimValidate"), 0, 0, false, false);
+    add(QStringLiteral("d"), QStringLiteral("ButtonSimValidateTwice"), 0, 1, false, true);
+    add(QStringLiteral("AbgabeTransaction"), QStringLiteral("ButtonSimTransaction"), 1, 0, true, false);
+    add(QStringLiteral("d"), QStringLiteral("ButtonSimTransactionTwice"), 1, 1, true, true);
+    form->addRow(buttons);
+    return group;
+}
+
+void TFormVOLVO_GDS::Simulate(bool dispensing, bool twice)
+{
+    TSimulation simulation { dispensing, FBranch->text().trimmed(), FSimOrder->text().trimmed(),
+        FSimQuantity->text().trimmed(), FSimPartoperation->text().trimmed(), FSimPos->text().trimmed() };
+    // A finished dispensing reports 0 l for a quantity that is no number (the
+    // order check asks for 1 l then, as the simulator does by itself).
+    bool number = false;
+    QLocale().toDouble(simulation.Quantity, &number);
+    if (dispensing && !number)
+        simulation.Quantity = QStringLiteral("0");
+    emit SimulationRequested(simulation);
+    if (!twice)
+        return;
+    simulation.Order = QStringLiteral("12345");
+    emit SimulationRequested(simulation);
 }
 
 TVOLVO_Data TFormVOLVO_GDS::TestData() const

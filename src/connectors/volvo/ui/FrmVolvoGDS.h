@@ -18,11 +18,25 @@ class TFormVOLVO_GDS : public QWidget
     Q_OBJECT
 
 public:
+    // One step of the "Simulation-Thread" group: a LAN unit with the "Branch"
+    // text as serial number asks for a release or reports a finished
+    // dispensing with the group's values as typed.
+    struct TSimulation
+    {
+        bool Dispensing = false;
+        QString Branch;
+        QString Order;
+        QString Quantity;
+        QString Partoperation;
+        QString Pos;
+    };
+
     explicit TFormVOLVO_GDS(TVolvoConnector &connector, QWidget *parent = nullptr);
 
 signals:
     // Shows or hides the device simulator window.
     void SimulatorToggleRequested();
+    void SimulationRequested(const TFormVOLVO_GDS::TSimulation &simulation);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,6 +48,9 @@ private:
     void AddOil();
     void MakeToken();
     TVOLVO_Data TestData() const;
+    QWidget *CreateSimulationGroup();
+    // "d" sends the step twice, the second time for order "12345".
+    void Simulate(bool dispensing, bool twice);
 
     TVolvoConnector &FConnector;
     TConnectorLogView *MemoContent;
@@ -55,4 +72,8 @@ private:
     QLineEdit *LabeledEdit_Volvo_Token;
     QLabel *Panel1Status_Val;
     QLabel *Panel1Status_Add;
+    QLineEdit *FSimOrder = nullptr;
+    QLineEdit *FSimQuantity = nullptr;
+    QLineEdit *FSimPartoperation = nullptr;
+    QLineEdit *FSimPos = nullptr;
 };
