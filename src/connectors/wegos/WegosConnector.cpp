@@ -10,6 +10,7 @@
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "ResultCapture.h"
+#include "SystemInfo.h"
 #include "UnitComDecoder.h"
 #include "XmlDispensingStore.h"
 
@@ -186,6 +187,7 @@ void TWegosConnector::OIL_CHECK_OPEN_ORD(const QString &Auftrag, const QString &
     emit PrintStatus(QStringLiteral("OIL_CHECK_OPEN_ORD... Auftrag=") + order + QStringLiteral(" JOB=") + JOB);
     const auto finish = [this, done](bool result) {
         if (FImmerFreigabe) {
+            ConsoleBeep(5000, 100);
             emit PrintStatus(QStringLiteral("CheckOpenOrders:Immer true!"));
             result = true;
         }
