@@ -8,7 +8,9 @@
 
 #include "ConnectorRouter.h"
 #include "FreePort.h"
+#include "FrmVerbindung.h"
 #include "IniFile.h"
+#include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "Software.h"
 #include "UnitEmulator.h"
@@ -71,4 +73,40 @@ private:
     TConnectorRouter FRouter;
     std::unique_ptr<TNetworkUnits> FUnits;
     TUnitEmulator FUnit;
+};
+
+// The emulated bus with KMX III controller '2' whose point 2 shows the given
+// state, and the serial engine as its master with the release questions going
+// through a router; the engine polls every 80 ms with a 30 ms answer time-out.
+// A connector registers with Router() and attaches to Engine(); Connect()
+// then opens the line.
+class TBusRig
+{
+public:
+    TBusRig(TXmlTestEnv &env, TSoftware software, const TKmxPoint &point)
+        : FOpened(FBus.Open())
+    {
+        const TIniFile ini = env.Ini();
+        ini.WriteString(QStringLiteral("COM"), QStringLiteral("Timeout"), QStringLiteral("30"));
+        ini.WriteString(QStringLiteral("COM"), QStringLiteral("Polling"), QStringLiteral("80"));
+        ini.WriteString(QStringLiteral("ONLINE"), QStringLiteral("3"), QStringLiteral("0"));
+        ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Software"), QString::number(software));
+        FBus.AddController('2', kgKmx3);
+        FBus.SetPoint('2', 2, point);
+        FEngine = std::make_unique<TFormVerbindung>(env.Context(), env.Connection());
+        FEngine->SetOrderRequestDispatcher(&FRouter);
+    }
+    ~TBusRig() { FEngine->DisconnectByUser(); }
+
+    TKmxBus &Bus() { return FBus; }
+    TFormVerbindung &Engine() { return *FEngine; }
+    TConnectorRouter &Router() { return FRouter; }
+    QString ErrorText() const { return FOpened ? QStringLiteral("engine did not connect") : FBus.ErrorText(); }
+    bool Connect() { return FOpened && FEngine->ConnectByUser(FBus.SlavePath(), QStringLiteral("9600")); }
+
+private:
+    TConnectorRouter FRouter;
+    TKmxBus FBus;
+    bool FOpened = false;
+    std::unique_ptr<TFormVerbindung> FEngine;
 };

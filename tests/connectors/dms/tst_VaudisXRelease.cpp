@@ -128,30 +128,18 @@ void TestVaudisXRelease::BusReleaseThenRecord()
     FOrderAnswer = OrderAnswer("42", quantity);
     FEnv->AddQuality(3, 2, 41, "OIL41");
     FEnv->SetDealer(3, "DE", "200", "12345");
-    const TIniFile ini = FEnv->Ini();
-    ini.WriteString("COM", "Timeout", "30");
-    ini.WriteString("COM", "Polling", "80");
-    ini.WriteString("ONLINE", "3", "0");
-    ini.WriteString("Administration", "Software", QString::number(pVaudisX));
-
-    TKmxBus bus;
-    QVERIFY2(bus.Open(), qPrintable(bus.ErrorText()));
-    bus.AddController('2', kgKmx3);
     TKmxPoint request;
     request.State = 1;
     request.Order = "00000000042";
     request.Quantity = 2000;
     request.Position = "0003";
-    bus.SetPoint('2', 2, request);
-
-    TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
+    TBusRig rig(*FEnv, pVaudisX, request);
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, FStubKey);
-    TConnectorRouter router;
-    connector.RegisterWith(router);
-    engine.SetOrderRequestDispatcher(&router);
-    connector.AttachSerialLink(engine);
-    QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
+    connector.RegisterWith(rig.Router());
+    connector.AttachSerialLink(rig.Engine());
+    QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
+    TKmxBus &bus = rig.Bus();
 
     QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F00000000042" + flag + "0003"), 10000);
     QCOMPARE(FStub->Requests.size(), 1);
@@ -172,7 +160,6 @@ void TestVaudisXRelease::BusReleaseThenRecord()
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 10000);
     // The stored dispensing lets the order be asked for again at once.
     QVERIFY(connector.DoppelOrders().Entries().isEmpty());
-    engine.DisconnectByUser();
 }
 
 void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()

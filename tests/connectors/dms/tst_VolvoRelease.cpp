@@ -130,30 +130,18 @@ void TestVolvoRelease::BusValidateThenBooking()
     QFETCH(QString, flag);
     FReturnCode = code;
     FEnv->AddQuality(3, 2, 41, "OIL41");
-    const TIniFile ini = FEnv->Ini();
-    ini.WriteString("COM", "Timeout", "30");
-    ini.WriteString("COM", "Polling", "80");
-    ini.WriteString("ONLINE", "3", "0");
-    ini.WriteString("Administration", "Software", QString::number(pVolvo));
-
-    TKmxBus bus;
-    QVERIFY2(bus.Open(), qPrintable(bus.ErrorText()));
-    bus.AddController('2', kgKmx3);
     TKmxPoint request;
     request.State = 1;
     request.Order = "00000012345";
     request.Quantity = 3000;
     request.Position = "0010";
-    bus.SetPoint('2', 2, request);
-
-    TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
+    TBusRig rig(*FEnv, pVolvo, request);
     TVolvoConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector);
-    TConnectorRouter router;
-    connector.RegisterWith(router);
-    engine.SetOrderRequestDispatcher(&router);
-    connector.AttachSerialLink(engine);
-    QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
+    connector.RegisterWith(rig.Router());
+    connector.AttachSerialLink(rig.Engine());
+    QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
+    TKmxBus &bus = rig.Bus();
 
     QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F00000012345" + flag + "0010"), 10000);
     QCOMPARE(FRejected, 0);
@@ -177,7 +165,6 @@ void TestVolvoRelease::BusValidateThenBooking()
     QVERIFY(connector.DoppelOrders().Entries().isEmpty());
     QCOMPARE(FRejected, 0);
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
-    engine.DisconnectByUser();
 }
 
 void TestVolvoRelease::UnitReleaseAndDuplicateDropped()

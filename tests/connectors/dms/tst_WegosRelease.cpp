@@ -119,31 +119,19 @@ void TestWegosRelease::BusCheckThenBooking()
     FCheckSuccess = success;
     StoreSettings(sendPos, false);
     FEnv->AddQuality(3, 2, 41, "OIL41");
-    const TIniFile ini = FEnv->Ini();
-    ini.WriteString("COM", "Timeout", "30");
-    ini.WriteString("COM", "Polling", "80");
-    ini.WriteString("ONLINE", "3", "0");
-    ini.WriteString("Administration", "Software", QString::number(pWegos));
-
-    TKmxBus bus;
-    QVERIFY2(bus.Open(), qPrintable(bus.ErrorText()));
-    bus.AddController('2', kgKmx3);
     TKmxPoint request;
     request.State = 1;
     request.Order = "00000000731";
     request.Quantity = 3000;
     request.Position = "0002";
-    bus.SetPoint('2', 2, request);
-
-    TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
+    TBusRig rig(*FEnv, pWegos, request);
     TWegosConnector connector(FEnv->Context(), FEnv->Connection());
     connector.SetSoftware(pWegos);
     QVERIFY(connector.ReadWegosConfiguration());
-    TConnectorRouter router;
-    connector.RegisterWith(router);
-    engine.SetOrderRequestDispatcher(&router);
-    connector.AttachSerialLink(engine);
-    QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
+    connector.RegisterWith(rig.Router());
+    connector.AttachSerialLink(rig.Engine());
+    QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
+    TKmxBus &bus = rig.Bus();
 
     QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F00000000731" + flag + "0002"), 10000);
     const auto checks = Calls(*FStub, "_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD");
@@ -164,7 +152,6 @@ void TestWegosRelease::BusCheckThenBooking()
     // The booked order may be asked for again at once.
     QVERIFY(connector.DoppelOrders().Entries().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
-    engine.DisconnectByUser();
 }
 
 void TestWegosRelease::UnitCheckDuplicateAndBooking()
