@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libpugixml-dev libssl-dev openssl
   fonts-dejavu-core xvfb xauth libgl-dev python3

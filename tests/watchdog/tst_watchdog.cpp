@@ -52,8 +52,11 @@ void TestWatchdog::restartsAKilledProgramAndNeverRunsTwo()
     FWatchdog->setWorkingDirectory(TestProcess::BinDir());
     FWatchdog->start(TestProcess::BinDir() + QStringLiteral("/Watchdog"), {});
     QVERIFY(FWatchdog->waitForStarted(10000));
-    QTRY_COMPARE_WITH_TIMEOUT(Programs().size(), 1, 20000);
-    const qint64 firstPid = Programs().first();
+    // The process list is live: every check works on one snapshot of it, or
+    // a copy ending between two reads leaves an empty list to index.
+    QList<qint64> programs;
+    QTRY_COMPARE_WITH_TIMEOUT((programs = Programs()).size(), 1, 20000);
+    const qint64 firstPid = programs.first();
 
     // Several rounds with the program running: still exactly one copy.
     QByteArray output;
@@ -61,7 +64,7 @@ void TestWatchdog::restartsAKilledProgramAndNeverRunsTwo()
     QCOMPARE(Programs().size(), 1);
 
     QCOMPARE(::kill(static_cast<pid_t>(firstPid), SIGKILL), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Programs().size() == 1 && Programs().first() != firstPid, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((programs = Programs()).size() == 1 && programs.first() != firstPid, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(
         (output += FWatchdog->readAllStandardOutput()).count("TarvexFile is NOT running. Try to start...") == 2, 10000);
     QCOMPARE(Programs().size(), 1);
