@@ -12,9 +12,9 @@ TDebugSettings TDebugSettings::Read(const TIniFile &ini)
     s.SectionExists = ini.SectionExists(SECTION);
     if (!s.SectionExists)
         return s;
-    s.OnStart = ini.ReadBool(SECTION, QStringLiteral("onStart"), false);
-    s.XmlTest = ini.ReadBool(SECTION, QStringLiteral("xmlTest"), false);
-    s.TestButton = ini.ReadBool(SECTION, QStringLiteral("testButton"), false);
+    s.OnStart = ini.ReadFlag(SECTION, QStringLiteral("onStart"));
+    s.XmlTest = ini.ReadFlag(SECTION, QStringLiteral("xmlTest"));
+    s.TestButton = ini.ReadFlag(SECTION, QStringLiteral("testButton"));
     return s;
 }
 

@@ -22,8 +22,18 @@ void TMonitorOutput::SetDebugMode(bool on)
     emit DebugModeChanged(on);
 }
 
+void TMonitorOutput::SetTrafficStopped(bool stopped)
+{
+    if (FTrafficStopped == stopped)
+        return;
+    FTrafficStopped = stopped;
+    emit TrafficStoppedChanged(stopped);
+}
+
 void TMonitorOutput::DebugAnzeige(const QString &text)
 {
+    if (FTrafficStopped)
+        return;
     if (FDebug->Count() >= DEBUG_LINE_LIMIT)
         FDebug->TrimTo(DEBUG_LINE_LIMIT / 2);
     FDebug->Append(Stamp(QStringLiteral("hh:mm:ss:zzz")) + QStringLiteral(" # ") + text);

@@ -35,6 +35,10 @@ public:
 
     bool DebugMode() const { return FDebugMode; }
     void SetDebugMode(bool on);
+    // The Debug tab's "stop"/"start": the traffic list takes no lines while
+    // stopped; debug mode and the other monitors go on.
+    bool TrafficStopped() const { return FTrafficStopped; }
+    void SetTrafficStopped(bool stopped);
 
     void DebugAnzeige(const QString &text);
     void NetworkDebug(const QString &text, bool drawLine = false, bool emptyLine = false);
@@ -53,15 +57,17 @@ signals:
     void StatusTextChanged(int panel, const QString &text);
     void MatrixPrinted(const QStringList &lines);
     void DebugModeChanged(bool on);
+    void TrafficStoppedChanged(bool stopped);
     void ActivityShown();
 
 private:
     QString Stamp(const QString &format) const;
 
-    TLineListModel *FDebug;
-    TLineListModel *FNetwork;
-    TLineListModel *FStatus;
-    TLineListModel *FXml;
+    TLineListModel *FDebug = nullptr;
+    TLineListModel *FNetwork = nullptr;
+    TLineListModel *FStatus = nullptr;
+    TLineListModel *FXml = nullptr;
     bool FDebugMode = false;
+    bool FTrafficStopped = false;
     std::function<QDateTime()> FClock;
 };

@@ -31,7 +31,6 @@ bool IsWebServiceSoftware(TSoftware software)
     case pVaudisX:
     case pQNT:
     case pDracar:
-    case pCOSware:
     case pRamos:
     case pWegos:
     case pVolvo:
@@ -39,4 +38,16 @@ bool IsWebServiceSoftware(TSoftware software)
     default:
         return false;
     }
+}
+
+bool IsDataFileSoftware(TSoftware software)
+{
+    return software == pFile || software == pAutomaster || software == pAutoline || software == pVisma
+        || software == pADP;
+}
+
+bool IsTimerExportSoftware(TSoftware software)
+{
+    return software == pAutolineCSV || software == pQNT || software == pDracar || software == pCOSware
+        || software == pRamos;
 }

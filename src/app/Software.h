@@ -31,5 +31,11 @@ QString SoftwareCaption(TSoftware software);
 // The ordinal stored in the INI text; non-numeric or out-of-range values give pFile.
 TSoftware SoftwareFromText(const QString &text);
 
-// Whether the verdict and the reports go to a web service rather than to files.
+// Whether a release is asked of the DMS's web service; the others (COSware
+// included, which has no order service) are checked against the order list.
 bool IsWebServiceSoftware(TSoftware software);
+// The systems whose records reach the DMS as a line or file in the exchange
+// folder at once.
+bool IsDataFileSoftware(TSoftware software);
+// The systems whose records an export or transfer timer picks up later.
+bool IsTimerExportSoftware(TSoftware software);

@@ -1,13 +1,12 @@
-#include <QDir>
-#include <QTimer>
+#include <QStringList>
 
 #include "AppContext.h"
 #include "AppManager.h"
 #include "Application.h"
 #include "DataFolder.h"
 #include "DataPaths.h"
-#include "FrmDataModul.h"
 #include "FrmMain.h"
+#include "Hub.h"
 #include "Logger.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -18,9 +17,13 @@ int main(int argc, char **argv)
     TLogger logger;
     TAppManager appManager;
 
-    // A second copy ends silently, before any window and without a log line.
+    // A second copy ends silently, before any window and without a log line;
+    // a copy started by the daily restart waits for the ending copy's lock.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     TSingleInstanceGuard guard(ProgramDataFolder(), QStringLiteral("T4rv3xFil3"));
-    if (!guard.TryAcquire())
+    if (!guard.Acquire(RestartWaitFor(arguments)))
         return 0;
 
     TApplication app(argc, argv);
@@ -31,10 +34,10 @@ int main(int argc, char **argv)
     TAppContext context(logger, appManager, paths);
     app.SetErrorReport([&context](const QString &message) { context.WriteErrorMessageToIniFile(message); });
 
-    // The database module is created before the window that uses it, but it
-    // connects only at the window's first show, as the design has it.
-    TDataModule1 dataModule(context);
-    TFormMain formMain(context, dataModule);
+    // The hub exists before the window that shows it; its database connects
+    // at the window's first show.
+    THub hub(context);
+    TFormMain formMain(context, hub);
 
     TTerminationSignals termination;
     QObject::connect(

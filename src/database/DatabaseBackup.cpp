@@ -78,7 +78,7 @@ TBackupSettings TDatabaseBackup::LoadSettings()
 {
     const TIniFile ini = FContext.Ini();
     TBackupSettings settings;
-    settings.Active = ini.ReadBool(SECTION, QStringLiteral("Active"), false);
+    settings.Active = ini.ReadFlag(SECTION, QStringLiteral("Active"));
     settings.Path = ini.ReadString(SECTION, QStringLiteral("Path"));
     // A hand-edited, non-numeric Date counts as "no backup yet".
     settings.Date = ini.ReadInteger(SECTION, QStringLiteral("Date"), 0);
@@ -133,6 +133,10 @@ bool TDatabaseBackup::DatabaseBackup(const QString &file, bool manual)
     const QString target = manual ? file : AutomaticBackupFile(FDatabaseBackupDirectory, Now().date());
     const QString folder = manual ? QFileInfo(file).absolutePath() : FDatabaseBackupDirectory;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // A missing folder is a failed backup like any other: recorded, shown
+        // on the Database page, and the bus was never paused for it.
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("BACKUP EXCEPTION: backup folder missing: ") + folder);
+        ReportBackupResult(false);
         emit BackupFolderMissing();
         return false;
     }
@@ -160,12 +164,18 @@ void TDatabaseBackup::BackupDone(bool ok, const QString &error)
     FThread = nullptr;
     if (!ok)
         FContext.WriteErrorMessageToIniFile(QStringLiteral("BACKUP EXCEPTION: ") + error);
+    ReportBackupResult(ok);
+    // A full or vanished backup target must not stop dispensing: the bus goes
+    // on whatever became of the copy.
+    emit PollingResumeRequested();
+    emit BackupFinished(ok);
+}
+
+void TDatabaseBackup::ReportBackupResult(bool ok)
+{
     const QString text = BackupInfoText(Now(), ok);
     FContext.Ini().WriteString(SECTION, QStringLiteral("message"), text);
     emit BackupInfo(text);
-    if (ok)
-        emit PollingResumeRequested();
-    emit BackupFinished(ok);
 }
 
 QString TDatabaseBackup::RestoreTempFile() const { return FDataModule.DatabaseFile() + QStringLiteral(".restore"); }

@@ -24,8 +24,9 @@ struct TBackupSettings
 // Manual and daily backups of the whole database into ".bk" SQL scripts and
 // the restore from such a file. The dump and the restore run in a worker
 // thread; meanwhile the serial polling is asked to pause (PollingPauseRequested)
-// and, when the operation succeeded, to go on (PollingResumeRequested): the
-// serial engine resumes only if it was polling when it paused.
+// and afterwards, whatever the result, to go on (PollingResumeRequested): the
+// serial engine resumes only if it was polling when it paused. A failed backup
+// is recorded in error.ini and the log and shown in the last-backup text.
 class TDatabaseBackup : public QObject
 {
     Q_OBJECT
@@ -83,6 +84,7 @@ signals:
 private:
     void StartThread(TBackupThread *thread);
     void BackupDone(bool ok, const QString &error);
+    void ReportBackupResult(bool ok);
     void RestoreDone(bool ok, const QString &error);
     QString RestoreTempFile() const;
     QString SafetyCopyFile() const;

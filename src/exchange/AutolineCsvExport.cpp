@@ -71,8 +71,6 @@ std::optional<TExportFile> TAutolineCsvExport::BuildFile(const QSqlRecord &row, 
 void TAutolineCsvExport::MarkExported(QSqlDatabase &db, const QSqlRecord &row)
 {
     const QString order = row.value(QStringLiteral("Ordernumber")).toString();
-    if (IsSafeIniName(order))
-        EraseIniSection(AutomasterIni(), order);
     QSqlQuery update(db);
     update.prepare(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Xml, Region = :WipNo, Dealer = :LineNo, "
                                   "RegistrationNo = :RegistrationNo, ChassisNo = :ChassisNo WHERE Id = :Id"));
@@ -83,4 +81,6 @@ void TAutolineCsvExport::MarkExported(QSqlDatabase &db, const QSqlRecord &row)
     update.bindValue(QStringLiteral(":ChassisNo"), FChassis);
     update.bindValue(QStringLiteral(":Id"), row.value(QStringLiteral("ID")));
     update.exec();
+    if (IsSafeIniName(order) && !OtherRecordOfOrderPending(db, row))
+        EraseIniSection(AutomasterIni(), order);
 }

@@ -94,10 +94,12 @@ QStringList TDataFileExport::VismaLines(const TDispensingRecord &r) const
             + QStringLiteral(";;1;") + r.Usernumber + QStringLiteral(";1;") };
 }
 
-QStringList TDataFileExport::AutolineLines(const TDispensingRecord &r)
+QStringList TDataFileExport::AutolineLines(const TDispensingRecord &r, TAutolineBooking *booked)
 {
     const TAutolineBooking booking =
         FOrders.BookAutolineDispensing(r.Auftrag, r.SequenceNumber, r.Productnumber, r.Volume);
+    if (booked)
+        *booked = booking;
     const TIniFile ini = FContext.Ini();
     int counter =
         IntegerOr(ini.ReadString(QStringLiteral("AUTOLINE"), QStringLiteral("Counter"), QStringLiteral("0")), 0) + 1;
@@ -174,24 +176,30 @@ bool TDataFileExport::DataProtokollExport(const TDispensingRecord &record)
         const QByteArray content = AdpDocument(record, &fileName);
         return writer.WriteDocument(folder + fileName + QStringLiteral(".xml"), content, false);
     }
-    QStringList lines;
+    const QString name =
+        FContext.Ini().ReadString(QStringLiteral("FILE"), QStringLiteral("Data"), QStringLiteral("Transact.txt"));
     switch (FSoftware) {
     case pFile:
-        lines = FileLines(record);
-        break;
+        return writer.Write(folder + name, FileLines(record));
     case pAutomaster:
-        lines = AutomasterLines(record);
-        break;
-    case pAutoline:
-        lines = AutolineLines(record);
-        break;
+        return writer.Write(folder + name, AutomasterLines(record));
     case pVisma:
-        lines = VismaLines(record);
-        break;
+        return writer.Write(folder + name, VismaLines(record));
+    case pAutoline: {
+        // The booking and the running number belong to a written line only:
+        // a line kept for later is booked and counted when it is written.
+        const TIniFile ini = FContext.Ini();
+        const QString counter =
+            ini.ReadString(QStringLiteral("AUTOLINE"), QStringLiteral("Counter"), QStringLiteral("0"));
+        TAutolineBooking booking;
+        const QStringList lines = AutolineLines(record, &booking);
+        if (writer.Write(folder + name, lines))
+            return true;
+        FOrders.UndoAutolineBooking(booking);
+        ini.WriteString(QStringLiteral("AUTOLINE"), QStringLiteral("Counter"), counter);
+        return false;
+    }
     default:
         return true;
     }
-    const QString name =
-        FContext.Ini().ReadString(QStringLiteral("FILE"), QStringLiteral("Data"), QStringLiteral("Transact.txt"));
-    return writer.Write(folder + name, lines);
 }

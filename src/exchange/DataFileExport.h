@@ -10,6 +10,7 @@
 
 class TAppContext;
 class TOrderList;
+struct TAutolineBooking;
 struct TDispensingRecord;
 
 // Operator name for an operator number; the number itself when unknown.
@@ -39,8 +40,9 @@ public:
     QStringList FileLines(const TDispensingRecord &record) const;
     QStringList AutomasterLines(const TDispensingRecord &record) const;
     QStringList VismaLines(const TDispensingRecord &record) const;
-    // Books the quantity on the order line and counts the transaction.
-    QStringList AutolineLines(const TDispensingRecord &record);
+    // Books the quantity on the order line and counts the transaction; the
+    // booking is handed out so that a failed write can take it back.
+    QStringList AutolineLines(const TDispensingRecord &record, TAutolineBooking *booking = nullptr);
     // The FluidTransaction document and its file name.
     QByteArray AdpDocument(const TDispensingRecord &record, QString *fileName) const;
 

@@ -52,6 +52,17 @@ void TExportTimer::MarkExported(QSqlDatabase &db, const QSqlRecord &row)
     update.exec();
 }
 
+bool TExportTimer::OtherRecordOfOrderPending(QSqlDatabase &db, const QSqlRecord &row)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT 1 FROM T_DISPENSING_DATA WHERE Ordernumber = :Order AND Xml IS NULL "
+                                 "AND ID <> :Id LIMIT 1"));
+    query.bindValue(QStringLiteral(":Order"), row.value(QStringLiteral("Ordernumber")));
+    query.bindValue(QStringLiteral(":Id"), row.value(QStringLiteral("ID")));
+    // When in doubt the section stays: the clean-up removes it after 30 days.
+    return !query.exec() || query.next();
+}
+
 void TExportTimer::Tick()
 {
     FTimer->stop();

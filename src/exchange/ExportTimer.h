@@ -60,6 +60,9 @@ protected:
     virtual void ExportFailed(const QString &) { }
 
     QDateTime Now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }
+    // Whether another record of the same order still waits for its export:
+    // the order's hand-off section must stay until the last one is written.
+    static bool OtherRecordOfOrderPending(QSqlDatabase &db, const QSqlRecord &row);
     QString Workshop() const;
 
     TAppContext &FContext;

@@ -360,6 +360,8 @@ TAutolineBooking TOrderList::BookAutolineDispensing(
     QString entry = FEntries.at(row);
     const double earlier = IntegerOr(Copy(entry, 44, 7), 0) / 1000.0;
     booking.Found = true;
+    booking.Row = row;
+    booking.Previous = entry;
     booking.Field = Copy(entry, 7, 12);
     booking.Ordered = Copy(entry, 37, 7);
     // Rounded, not cut: 1.005 l must not become 1004 ml through the binary fraction.
@@ -369,6 +371,12 @@ TAutolineBooking TOrderList::BookAutolineDispensing(
     entry.replace(43, 7, PadLeft(QString::number(booking.TotalMl), 7, QLatin1Char('0')));
     ReplaceRow(row, entry);
     return booking;
+}
+
+void TOrderList::UndoAutolineBooking(const TAutolineBooking &booking)
+{
+    if (booking.Row >= 0 && booking.Row < FEntries.size())
+        ReplaceRow(booking.Row, booking.Previous);
 }
 
 bool TOrderList::LoadFromFile(const QString &path, const QString &workshop, QString *error)

@@ -33,6 +33,10 @@ struct TAutolineBooking
     QString Field = QStringLiteral("000000000000");
     QString Ordered = QStringLiteral("0000000");
     qint64 TotalMl = 0; // dispensed on this line including the new quantity
+    // The booked line before the booking, to take it back when the data file
+    // could not be written (the line is then booked again on the retry).
+    int Row = -1;
+    QString Previous;
 };
 
 // The open order positions of a file-based DMS ("OrderList"). Entries keep
@@ -78,6 +82,7 @@ public:
     // The raw entries of one order, in list order (see the .cpp for the key).
     QStringList OrderLines(const QString &key) const;
     // Adds a dispensed quantity to its Autoline order line.
+    void UndoAutolineBooking(const TAutolineBooking &booking);
     TAutolineBooking BookAutolineDispensing(
         const QString &auftrag, const QString &sequenceNo, const QString &quality, double liter);
 

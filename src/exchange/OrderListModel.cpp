@@ -45,16 +45,29 @@ QVariant TOrderListModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList standard = { QStringLiteral("Auftrag"), QStringLiteral("Position"),
-        QStringLiteral("Qualität"), QStringLiteral("Menge") };
-    static const QStringList autoline =
-        standard + QStringList { QStringLiteral("Limit"), QStringLiteral("Kennzeichen") };
-    static const QStringList csv =
-        QStringList { QStringLiteral("WipNo"), QStringLiteral("LineNo"), QStringLiteral("Qualität"),
-            QStringLiteral("Menge"), QStringLiteral("Kennzeichen"), QStringLiteral("Fahrgestell") };
-    const QStringList &titles =
-        FOrders.Format() == ofAutoline ? autoline : (FOrders.Format() == ofAutolineCsv ? csv : standard);
-    return titles.value(section);
+    const QStringList standard { Title(4030), Title(4040), Title(4050), Title(4060) };
+    switch (FOrders.Format()) {
+    case ofAutoline:
+        return (standard + QStringList { Title(4070), Title(4080) }).value(section);
+    case ofAutolineCsv:
+        // WipNo and LineNo are the DMS's own field names in every language.
+        return QStringList { QStringLiteral("WipNo"), QStringLiteral("LineNo"), Title(4050), Title(4060), Title(4080),
+            Title(4090) }
+            .value(section);
+    case ofStandard:
+        break;
+    }
+    return standard.value(section);
+}
+
+QString TOrderListModel::Title(int number) const { return FTitles.value(TitleNumbers().indexOf(number)); }
+
+void TOrderListModel::SetTitles(const QStringList &titles)
+{
+    if (titles.size() != TitleNumbers().size())
+        return;
+    FTitles = titles;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 QString TOrderListModel::Litres(const QString &millilitres, bool zeroWhenNotNumber) const

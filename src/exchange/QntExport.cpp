@@ -14,9 +14,11 @@ std::optional<TExportFile> TQntExport::BuildFile(const QSqlRecord &row, const QS
     const QString order = record.Ordernumber.trimmed();
     const QString receiver = FContext.Ini().ReadString(QStringLiteral("Administration"), QStringLiteral("Receiver"));
     const QString section = PadLeft(order, 11, QLatin1Char('0'));
-    const QString costCentre = IsSafeIniName(section)
-        ? ReadIniString(QntFile(), section, QStringLiteral("SAP_COSTOBJ"), QString())
-        : QString();
+    // The cost object was stored with the record when it was dispensed; the
+    // hand-off file is only the fallback for records stored without it.
+    QString costCentre = record.CostCentre.trimmed();
+    if (costCentre.isEmpty() && IsSafeIniName(section))
+        costCentre = ReadIniString(QntFile(), section, QStringLiteral("SAP_COSTOBJ"), QString());
     const QString id = QString::number(record.Id);
     const QDateTime now = Now();
 
@@ -38,9 +40,9 @@ void TQntExport::MarkExported(QSqlDatabase &db, const QSqlRecord &row)
 {
     const QString section =
         PadLeft(row.value(QStringLiteral("Ordernumber")).toString().trimmed(), 11, QLatin1Char('0'));
-    if (IsSafeIniName(section))
-        EraseIniSection(QntFile(), section);
     TExportTimer::MarkExported(db, row);
+    if (IsSafeIniName(section) && !OtherRecordOfOrderPending(db, row))
+        EraseIniSection(QntFile(), section);
 }
 
 void TQntExport::DirectoryMissing()

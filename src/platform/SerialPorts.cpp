@@ -15,3 +15,5 @@ QStringList AvailableSerialPorts(const QString &storedPort)
         ports.append(storedPort);
     return ports;
 }
+
+QStringList SerialBaudRates() { return { QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400") }; }

@@ -7,3 +7,6 @@
 // existing device path that the system list does not show (a pseudo-terminal
 // or a /dev/serial/by-id link), so that a stored connection can be reopened.
 QStringList AvailableSerialPorts(const QString &storedPort = {});
+
+// The baud rates the controllers speak, as the connection tab offers them.
+QStringList SerialBaudRates();

@@ -1,21 +1,13 @@
 #include "Shell.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
 
 bool StartProgram(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
-
-bool OpenDocument(const QString &pathOrUrl)
-{
-    const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
-    return QDesktopServices::openUrl(url);
-}
-
-bool OpenFolder(const QString &folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 QString PlatformExecutableName(const QString &windowsName)
 {
@@ -27,4 +19,10 @@ QString PlatformExecutableName(const QString &windowsName)
         name.chop(4);
     return name;
 #endif
+}
+
+QString InstalledProgramPath(const QString &windowsName)
+{
+    const QString folder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    return folder + QLatin1Char('/') + PlatformExecutableName(windowsName);
 }

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 class QLockFile;
+
+// The daily restart starts the new copy with "-newinstance" while the ending
+// copy still holds the lock: such a copy waits this long for it, any other
+// copy not at all.
+inline constexpr std::chrono::milliseconds RESTART_LOCK_WAIT { 20000 };
+std::chrono::milliseconds RestartWaitFor(const QStringList &arguments);
 
 // The named single-instance lock. On Windows the design uses a named mutex;
 // here a lock file in the data folder plays that part, so two installations
@@ -18,7 +26,9 @@ public:
 
     // True when this process now holds the lock; false when another live
     // process holds it.
-    bool TryAcquire();
+    bool TryAcquire() { return Acquire(std::chrono::milliseconds::zero()); }
+    // The same, waiting up to that long for another process to let go.
+    bool Acquire(std::chrono::milliseconds wait);
     void Release();
 
 private:

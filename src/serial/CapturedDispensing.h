@@ -9,6 +9,7 @@
 // capture added (parsed date and time, product, cost centre).
 struct TCapturedDispensing
 {
+    qint64 Id = 0; // the row's ID once stored
     QChar Buchstabe; // address character
     int Status = 0; // 1 normal end >= 0.5 l, 2 below 0.5 l, 3 end reported as state 4
     int ADR = 0; // address number

@@ -94,11 +94,7 @@ TFormVerbindung::TFormVerbindung(TAppContext &context, const QString &connection
     FRelease->SetNetworkConnection([this] { return NETWORKCONNECTION; });
     FDecision->SetAutomasterFile(context.Paths().DirUserData + QStringLiteral("automaster.ini"));
     FEvaluation.reset(new TEvaluationContext { FState, FContext, *FRelease, *FStore, *FCapture,
-        [this] {
-            const int mode =
-                FContext.Ini().ReadInteger(QStringLiteral("Administration"), QStringLiteral("Ordercheck"), rmCheck);
-            return mode == rmAllowAll || mode == rmRefuseAll ? static_cast<TReleaseMode>(mode) : rmCheck;
-        },
+        [this] { return ReadReleaseMode(FContext.Ini()); },
         [this](bool start) {
             if (start)
                 TimerStatusbar->start();
@@ -157,11 +153,7 @@ void TFormVerbindung::ReadConfiguration()
         != QStringLiteral("0");
     SetTarvexSoftware(SoftwareFromText(
         ini.ReadString(QStringLiteral("Administration"), QStringLiteral("Software"), QStringLiteral("0"))));
-    SetAbgabemengeDivisor(
-        ini.ReadString(QStringLiteral("Administration"), QStringLiteral("TVX1000"), QStringLiteral("0"))
-                == QStringLiteral("1")
-            ? 100
-            : 1000);
+    SetTarvex1000(ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("TVX1000")));
 }
 
 int TFormVerbindung::PollingInterval() const { return TimerPolling->interval(); }
@@ -184,6 +176,8 @@ void TFormVerbindung::SaveOnlineState()
 }
 
 void TFormVerbindung::SetAbgabemengeDivisor(int divisor) { FState.FAbgabemengeDivisor = divisor > 0 ? divisor : 1000; }
+
+void TFormVerbindung::SetTarvex1000(bool on) { SetAbgabemengeDivisor(QuantityDivisor(on)); }
 
 void TFormVerbindung::SetTarvexSoftware(TSoftware software)
 {

@@ -64,6 +64,8 @@ public:
         int Zapfstelle, QChar Geraetebuchstabe, QString *error);
 
     void SetAbgabemengeDivisor(int divisor);
+    // [Administration] TVX1000: KMX II quantities in 1/100 l instead of 1/1000 l.
+    void SetTarvex1000(bool on);
     int AbgabemengeDivisor() const { return FState.FAbgabemengeDivisor; }
     void SetTransmitToEDP(bool on);
     bool TransmitToEDP() const;

@@ -7,6 +7,7 @@
 
 #include "Software.h"
 
+class TIniFile;
 class TOrderRequestDispatcher;
 class TReleaseDecision;
 
@@ -17,6 +18,15 @@ enum TReleaseMode
     rmAllowAll = 1,
     rmRefuseAll = 2
 };
+
+// [Administration] Ordercheck as the bus and the units apply it: 1 allows
+// all, 2 refuses all, anything else (missing, hand-edited) checks.
+TReleaseMode ReadReleaseMode(const TIniFile &ini);
+bool WriteReleaseMode(const TIniFile &ini, TReleaseMode mode);
+
+// KMX II quantities arrive in 1/1000 l, from controllers of the Tarvex 1000
+// kind ([Administration] TVX1000) in 1/100 l.
+inline int QuantityDivisor(bool tarvex1000) { return tarvex1000 ? 100 : 1000; }
 
 struct TReleaseRequest
 {

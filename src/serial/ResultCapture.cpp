@@ -10,17 +10,7 @@
 
 namespace {
 
-bool IsFileSoftware(TSoftware s)
-{
-    return s == pFile || s == pAutomaster || s == pAutoline || s == pVisma || s == pADP;
-}
-
-bool IsTimerSoftware(TSoftware s)
-{
-    return s == pAutolineCSV || s == pQNT || s == pDracar || s == pCOSware || s == pRamos;
-}
-
-bool DeletesPositions(TSoftware s) { return IsFileSoftware(s) || s == pAutolineCSV || s == pWegos || s == pVolvo; }
+bool DeletesPositions(TSoftware s) { return IsDataFileSoftware(s) || s == pAutolineCSV || s == pWegos || s == pVolvo; }
 
 int Digits(const QString &text, qsizetype from, qsizetype count, bool *ok)
 {
@@ -51,9 +41,13 @@ QDateTime TResultCapture::ParseDateTime(const QString &datum, const QString &uhr
     const int minute = Digits(uhrzeit, 2, 2, &okMinute);
     const QDate date(year, month, day);
     const QTime time(hour, minute, 0);
-    if (!okDay || !okMonth || !okYear || !date.isValid() || !okHour || !okMinute || !time.isValid())
-        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return QDateTime(date, time);
+    // Only the part that cannot be read is taken from the clock, as for the
+    // units: a valid time beside a garbled date must stay the controller's,
+    // or the same end report a second later no longer counts as a repeat.
+    const bool dateOk = okDay && okMonth && okYear && date.isValid();
+    const bool timeOk = okHour && okMinute && time.isValid();
+    return QDateTime(
+        dateOk ? date : now.date(), timeOk ? time : QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
 bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int POINT, double Liter,
@@ -146,9 +140,9 @@ bool TResultCapture::Store(TCapturedDispensing &record)
 
 void TResultCapture::Report(const TCapturedDispensing &record)
 {
-    if (IsFileSoftware(FSoftware))
+    if (IsDataFileSoftware(FSoftware))
         emit DataProtokollExport(record);
-    else if (IsTimerSoftware(FSoftware))
+    else if (IsTimerExportSoftware(FSoftware))
         emit ExportKick(FSoftware);
 }
 
@@ -156,8 +150,7 @@ void TResultCapture::RemoveOrderPosition(const TCapturedDispensing &record)
 {
     if (!FLookup || record.Status == 2 || !DeletesPositions(FSoftware))
         return;
-    if (FContext.Ini().ReadString(QStringLiteral("Administration"), QStringLiteral("Delete"), QStringLiteral("0"))
-        != QStringLiteral("1"))
+    if (!FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("Delete")))
         return;
     FLookup->DeleteOrdernumberPosition(record.Order, record.SequenceNo);
 }

@@ -145,7 +145,7 @@ double TResultStore::StoredVolume(const QString &order)
     return sum;
 }
 
-bool TResultStore::Insert(const TCapturedDispensing &record, QString *error)
+bool TResultStore::Insert(TCapturedDispensing &record, QString *error)
 {
     if (!Prepare(FInsert,
             QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, "
@@ -171,7 +171,9 @@ bool TResultStore::Insert(const TCapturedDispensing &record, QString *error)
     FInsert->bindValue(QStringLiteral(":Xml"), TextOrNull(record.Xml));
     FInsert->bindValue(QStringLiteral(":Region"), TextOrNull(record.Region));
     const bool ok = FInsert->exec();
-    if (!ok && error)
+    if (ok)
+        record.Id = FInsert->lastInsertId().toLongLong();
+    else if (error)
         *error = ErrorText(*FInsert);
     FInsert->finish();
     return ok;

@@ -48,7 +48,8 @@ public:
     bool StoredAt(const QString &kmx, int point, double liter, const QDate &date, const QTime &time, QString *error);
     // Litres already stored for an order.
     double StoredVolume(const QString &order);
-    bool Insert(const TCapturedDispensing &record, QString *error);
+    // Stores the row and gives the record its ID.
+    bool Insert(TCapturedDispensing &record, QString *error);
     // Drops the prepared statements: after the connection was closed and
     // opened again (restore) they belong to the old handle and would fail.
     void ResetStatements();

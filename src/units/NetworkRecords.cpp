@@ -14,18 +14,6 @@
 
 namespace {
 
-bool IsXmlSoftware(TSoftware s) { return s == pEcaros || s == pVaudisPro || s == pVaudisX; }
-
-bool IsDataFileSoftware(TSoftware s)
-{
-    return s == pFile || s == pAutomaster || s == pAutoline || s == pVisma || s == pADP;
-}
-
-bool IsTimerExportSoftware(TSoftware s)
-{
-    return s == pAutolineCSV || s == pQNT || s == pDracar || s == pCOSware || s == pRamos;
-}
-
 bool DeletesPositions(TSoftware s) { return IsDataFileSoftware(s) || s == pAutolineCSV || s == pRamos; }
 
 int Digits(const QString &text, int from, bool *ok)
@@ -127,7 +115,7 @@ bool TNetworkRecords::AlreadyStored(const QString &ordernumber, double liter, co
     return found;
 }
 
-bool TNetworkRecords::Insert(const TUnitDispensing &d)
+bool TNetworkRecords::Insert(const TUnitDispensing &d, qint64 *id)
 {
     TCapturedDispensing row;
     row.Order = d.Auftrag;
@@ -152,6 +140,7 @@ bool TNetworkRecords::Insert(const TUnitDispensing &d)
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return false;
     }
+    *id = row.Id;
     return true;
 }
 
@@ -163,13 +152,13 @@ void TNetworkRecords::Acknowledge(const TUnitDispensing &d)
 
 bool TNetworkRecords::DeleteOption() const
 {
-    return FContext.Ini().ReadString(QStringLiteral("Administration"), QStringLiteral("Delete"), QStringLiteral("0"))
-        == QStringLiteral("1");
+    return FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("Delete"));
 }
 
-TDispensingRecord TNetworkRecords::ExportRecord(const TUnitDispensing &d)
+TDispensingRecord TNetworkRecords::ExportRecord(const TUnitDispensing &d, qint64 id)
 {
     TDispensingRecord r;
+    r.Id = id;
     r.Ordernumber = d.Auftrag;
     r.Productnumber = d.Productnumber;
     r.Productname = d.Productname;
@@ -200,6 +189,7 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         Derive(werknummer, auftrag, date, time, clientIp, quality, position, menge, user, dispensingPoint);
     bool stored = false;
     bool isNew = false;
+    qint64 id = 0;
     bool saved = false;
     if (!CheckOrderAlreadySaved(d.Auftrag, d.SequenceNo, d.Datum, d.Uhrzeit, saved))
         return false; // the unit repeats the packet; then the database may answer
@@ -220,7 +210,7 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
             Acknowledge(d);
         emit DatenAktualisieren();
         return stored;
-    } else if (Insert(d)) {
+    } else if (Insert(d, &id)) {
         // Also the records of a web-service DMS whose connector is not there
         // to take them: stored here, so that none is acknowledged and lost.
         stored = true;
@@ -230,7 +220,7 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         if (IsTimerExportSoftware(FSoftware))
             emit ExportKick(FSoftware);
         else if (IsDataFileSoftware(FSoftware))
-            emit DataProtokollExport(ExportRecord(d));
+            emit DataProtokollExport(ExportRecord(d, id));
     }
     if (stored)
         Acknowledge(d);

@@ -79,7 +79,7 @@ public:
 
     TUnitDispensing Derive(const QString &werknummer, const QString &auftrag, const QString &date, const QString &time,
         const QString &clientIp, const QString &quality, int position, int menge, int user, int dispensingPoint);
-    static TDispensingRecord ExportRecord(const TUnitDispensing &d);
+    static TDispensingRecord ExportRecord(const TUnitDispensing &d, qint64 id = 0);
 
 signals:
     // For the XML, WEGOS and Volvo connectors, which store and report the record themselves.
@@ -92,7 +92,7 @@ signals:
     void DatenAktualisieren();
 
 private:
-    bool Insert(const TUnitDispensing &d);
+    bool Insert(const TUnitDispensing &d, qint64 *id);
     void Acknowledge(const TUnitDispensing &d);
     bool DeleteOption() const;
 

@@ -26,22 +26,7 @@ TNetworkRelease::TNetworkRelease(TAppContext &context, TPendingRequests &pending
 {
 }
 
-bool TNetworkRelease::IsLocallyChecked(TSoftware software)
-{
-    switch (software) {
-    case pFile:
-    case pAutomaster:
-    case pAutoline:
-    case pVisma:
-    case pADP:
-    case pAutolineCSV:
-    // COSware has no order service: the serial link checks its order list too.
-    case pCOSware:
-        return true;
-    default:
-        return false;
-    }
-}
+bool TNetworkRelease::IsLocallyChecked(TSoftware software) { return !IsWebServiceSoftware(software); }
 
 void TNetworkRelease::ShowStatus(const QString &text)
 {
@@ -148,8 +133,8 @@ void TNetworkRelease::AuftragsFreigabeCheck(
     ++FConsultations;
     if (url.isEmpty())
         return; // the unit keeps asking; every fifth repetition looks again
-    FDispatcher->StartUnitOrderRequest(
-        TUnitOrderRequest { FSoftware, werknummer, auftrag, QString::number(position), menge / 1000.0, quality });
+    FDispatcher->StartUnitOrderRequest(TUnitOrderRequest {
+        FSoftware, werknummer, auftrag, QString::number(position), menge / 1000.0, quality, FUnitNumber(werknummer) });
 }
 
 void TNetworkRelease::XMLOrderRequestAnswerMobidos(const QString &auftrag, const QString &position,

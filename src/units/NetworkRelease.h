@@ -23,6 +23,9 @@ struct TUnitOrderRequest
     QString Position;
     double Liter = 0.0;
     QString Quality;
+    // The registry's unit number; the unit's dealer values are stored under
+    // it + 100. 0 when the unit is not known.
+    int UnitNumber = 0;
 };
 
 // The connectors' side for unit requests.
@@ -54,6 +57,8 @@ public:
     void SetMode(std::function<TReleaseMode()> mode) { FMode = std::move(mode); }
     void SetDivisor(std::function<int()> divisor) { FDivisor = std::move(divisor); }
     void SetSendStatus(TSendStatus send) { FSendStatus = std::move(send); }
+    // The registry's unit number of a serial number (0 when unknown).
+    void SetUnitNumber(std::function<int(const QString &werknummer)> lookup) { FUnitNumber = std::move(lookup); }
 
     static bool IsLocallyChecked(TSoftware software);
 
@@ -88,6 +93,7 @@ private:
     std::function<TReleaseMode()> FMode = [] { return rmCheck; };
     std::function<int()> FDivisor = [] { return 1000; };
     TSendStatus FSendStatus;
+    std::function<int(const QString &)> FUnitNumber = [](const QString &) { return 0; };
     QString FLastStatusText;
     int FConsultations = 0;
 };

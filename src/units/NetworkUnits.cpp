@@ -46,17 +46,13 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     TimerDeleteMobidosRequest->setInterval(30000);
     connect(TimerDeleteMobidosRequest, &QTimer::timeout, FRelease, &TNetworkRelease::TimerDeleteMobidosRequestTimer);
     connect(FLink, &TUnitLink::PacketReceived, this, &TNetworkUnits::HandlePacket);
-    FRelease->SetMode([this] {
-        const int mode =
-            FContext.Ini().ReadInteger(QStringLiteral("Administration"), QStringLiteral("Ordercheck"), rmCheck);
-        return mode == rmAllowAll || mode == rmRefuseAll ? static_cast<TReleaseMode>(mode) : rmCheck;
+    FRelease->SetMode([this] { return ReadReleaseMode(FContext.Ini()); });
+    FRelease->SetUnitNumber([this](const QString &werknummer) {
+        const int row = FRegistry->Find(werknummer);
+        return row < 0 ? 0 : FRegistry->Cell(row, TUnitRegistry::colID).toInt();
     });
     FRelease->SetDivisor([this] {
-        return FContext.Ini().ReadString(
-                   QStringLiteral("Administration"), QStringLiteral("TVX1000"), QStringLiteral("0"))
-                == QStringLiteral("1")
-            ? 100
-            : 1000;
+        return QuantityDivisor(FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("TVX1000")));
     });
     FRelease->SetSendStatus([this](const QString &ip, const QString &werknummer, int status, const QString &auftrag,
                                 int position) { SendTelegram9(ip, werknummer, status, auftrag, position); });
@@ -79,7 +75,7 @@ void TNetworkUnits::ReadConfiguration()
     const int port = ini.ReadString(NETWORK, QStringLiteral("UDP"), QStringLiteral("64936")).trimmed().toInt(&ok);
     FLink->SetPort(ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : TUnitLink::DEFAULT_PORT);
     FLink->SetBroadcastAddress(ini.ReadString(NETWORK, QStringLiteral("Broadcast"), QStringLiteral("255.255.255.255")));
-    FConnected = ini.ReadBool(NETWORK, QStringLiteral("Connect"), false);
+    FConnected = ini.ReadFlag(NETWORK, QStringLiteral("Connect"));
     FRegistry->LoadFromFile(FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE));
 }
 
@@ -116,6 +112,12 @@ void TNetworkUnits::SetSoftware(TSoftware software)
 }
 
 void TNetworkUnits::SetOrderLookup(TOrderLookup *lookup) { FRecords->SetOrderLookup(lookup); }
+
+void TNetworkUnits::DatabaseConnectionChanged()
+{
+    FStore->ResetStatements();
+    FMasterData->ResetStatements();
+}
 
 void TNetworkUnits::SetReleaseDecision(const TReleaseDecision *decision) { FRelease->SetDecision(decision); }
 

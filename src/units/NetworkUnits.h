@@ -51,6 +51,9 @@ public:
     void SetReleaseDecision(const TReleaseDecision *decision);
     void SetDispatcher(TUnitRequestDispatcher *dispatcher);
     void SetTransmitToEDP(bool on) { FTransmit = on; }
+    // The database module closed or reopened its connection (restore): the
+    // statements prepared on the old handle are prepared again on next use.
+    void DatabaseConnectionChanged();
 
     void AddMobidosData(const QString &deviceId, const QString &firmware, const QString &ip, const QString &wlan,
         const QString &dateTime, int device);

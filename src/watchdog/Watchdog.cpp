@@ -1,5 +1,6 @@
 #include "Watchdog.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include "ProcessList.h"
@@ -18,6 +19,8 @@ TWatchdog::TWatchdog(const QString &workingDirectory, TLineWriter writeLine, QOb
     , FWriteLine(std::move(writeLine))
     , FTimer(new QTimer(this))
 {
+    const QString folder = QFileInfo(workingDirectory).canonicalFilePath();
+    FMatchPath = folder.isEmpty() ? FFullProcessName : folder + QLatin1Char('/') + PlatformExecutableName(PROCESS_NAME);
     FTimer->setInterval(CHECK_INTERVAL_MS);
     connect(FTimer, &QTimer::timeout, this, &TWatchdog::CheckOnce);
 }
@@ -31,7 +34,9 @@ void TWatchdog::Start()
 
 void TWatchdog::CheckOnce()
 {
-    if (IsProcessRunning(PROCESS_NAME)) {
+    // Only the program of this folder counts: another installation's copy
+    // running beside it must not keep this one from being started.
+    if (IsProcessRunning(FMatchPath)) {
         FWriteLine(QStringLiteral("TarvexFile is running"));
         return;
     }

@@ -7,8 +7,9 @@
 
 class QTimer;
 
-// Keeps the main program running: once a second it looks for a process of
-// that name and starts the program from the working directory when none runs.
+// Keeps the main program running: once a second it looks for the program of
+// the working directory (by its path, so another installation's copy does not
+// count) and starts it when it does not run.
 class TWatchdog : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 
 private:
     QString FFullProcessName;
+    // The same path with links resolved, as the process list shows it.
+    QString FMatchPath;
     TLineWriter FWriteLine;
-    QTimer *FTimer;
+    QTimer *FTimer = nullptr;
 };

@@ -19,6 +19,15 @@ inline QString BinDir()
     return QProcessEnvironment::systemEnvironment().value(QStringLiteral("TARVEX_TEST_BIN_DIR"));
 }
 
+// The composed program a process test starts: the window program by default,
+// the headless service when CTest runs the same test for it
+// (TARVEX_TEST_PROGRAM=tarvex-hub).
+inline QString ProgramUnderTest()
+{
+    const QString name = QProcessEnvironment::systemEnvironment().value(QStringLiteral("TARVEX_TEST_PROGRAM"));
+    return BinDir() + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("TarvexFile") : name);
+}
+
 inline QProcessEnvironment EnvironmentFor(const QString &programData)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

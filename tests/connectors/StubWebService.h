@@ -66,6 +66,7 @@ public:
     QByteArray Answer;
     int Status = 200;
     bool Silent = false; // never answer
+    bool HangUp = false; // read the request whole, then close without a word
     std::function<QByteArray(const TRequest &)> Responder;
     QList<TRequest> Requests;
 
@@ -108,6 +109,10 @@ private:
         emit RequestReceived();
         if (Silent)
             return;
+        if (HangUp) {
+            socket->disconnectFromHost();
+            return;
+        }
         const QByteArray body = Responder ? Responder(request) : Answer;
         socket->write("HTTP/1.1 " + QByteArray::number(Status) + " OK\r\nContent-Type: text/xml\r\nContent-Length: "
             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);

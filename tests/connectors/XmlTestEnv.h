@@ -38,6 +38,19 @@ public:
         q.exec();
     }
 
+    // A dealer row for a key that may have none yet (units: unit number + 100).
+    void AddDealer(int kmx, const QString &country, const QString &region, const QString &dealer)
+    {
+        QSqlQuery q(Db());
+        q.prepare(
+            QStringLiteral("INSERT INTO T_KMX_XML (KMX, Country, Region, Dealer, Brand) VALUES (?, ?, ?, ?, 'V')"));
+        q.addBindValue(kmx);
+        q.addBindValue(country);
+        q.addBindValue(region);
+        q.addBindValue(dealer);
+        q.exec();
+    }
+
     TXmlJobEnv JobEnv(TSoftware software)
     {
         TXmlJobEnv env { Context(), Network, Connection(), software };

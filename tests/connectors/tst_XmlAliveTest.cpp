@@ -162,11 +162,19 @@ void TestXmlAliveTest::VaudisXDiagnostic()
     QFETCH(bool, diagnostic);
     QFETCH(QString, text);
     TAliveTestRunner runner(FEnv->JobEnv(pVaudisX));
-    runner.SetDiagnostic([diagnostic] { return diagnostic; });
+    TXmlConnection asked;
+    runner.SetDiagnostic([diagnostic, &asked](const TXmlConnection &entered, std::function<void(bool)> done) {
+        asked = entered;
+        done(diagnostic);
+    });
     QSignalSpy outcome(&runner, &TAliveTestRunner::Outcome);
-    QVERIFY(runner.Start({ "https://vaudisx.invalid/api", "app", "key", "sub", "svc" }, false, false));
+    QVERIFY(runner.Start({ " https://vaudisx.invalid/api ", "app", "key", "sub", "svc" }, false, false));
     QVERIFY(outcome.wait(5000));
     QCOMPARE(outcome.first().at(0).toString(), text);
+    // The diagnostic checks exactly what was entered, not what is stored.
+    QCOMPARE(asked.Url, QString("https://vaudisx.invalid/api"));
+    QCOMPARE(asked.Username, QString("app"));
+    QCOMPARE(asked.Password, QString("key"));
     QCOMPARE(Stored().APIservice, diagnostic ? QString("svc") : QString());
     QCOMPARE(FStub->Requests.size(), 0);
 }

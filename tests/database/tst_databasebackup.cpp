@@ -40,7 +40,7 @@ private slots:
     void fileNames();
     void backupThenRestoreGivesTheSameRows();
     void sqliteShellRestoresABackup();
-    void failedDumpIsNotOk();
+    void failedDumpIsNotOkAndPollingGoesOn();
     void restoreFromBrokenFileKeepsTheDatabase();
     void dailyBackupOncePerDayOfYear();
     void dailyBackupFolderMissing();
@@ -160,7 +160,7 @@ void TestDatabaseBackup::sqliteShellRestoresABackup()
     QCOMPARE(DatabaseRows(restored), DatabaseRows(FFolder->DatabaseFile()));
 }
 
-void TestDatabaseBackup::failedDumpIsNotOk()
+void TestDatabaseBackup::failedDumpIsNotOkAndPollingGoesOn()
 {
     // A file of the same name from an earlier run must not make this run's
     // failure look like success.
@@ -190,7 +190,8 @@ void TestDatabaseBackup::failedDumpIsNotOk()
     QVERIFY(done.wait(WAIT_MS));
     QCOMPARE(done.first().first().toBool(), false);
     QVERIFY(info.first().first().toString().endsWith(QStringLiteral("result: fail")));
-    QCOMPARE(resume.count(), 0);
+    // The bus goes on after a failed copy: dispensing must not wait for it.
+    QCOMPARE(resume.count(), 1);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("-- older backup\n"));
     QVERIFY(!FFolder->Errors().isEmpty());
@@ -275,11 +276,18 @@ void TestDatabaseBackup::dailyBackupFolderMissing()
     FBackup->LoadSettings();
     QSignalSpy missing(FBackup.get(), &TDatabaseBackup::BackupFolderMissing);
     QSignalSpy pause(FBackup.get(), &TDatabaseBackup::PollingPauseRequested);
+    QSignalSpy info(FBackup.get(), &TDatabaseBackup::BackupInfo);
     FBackup->TimerBackupTimer();
     QCOMPARE(missing.count(), 1);
     QCOMPARE(pause.count(), 0);
     QVERIFY(!FBackup->Busy());
     QCOMPARE(FFolder->Context().Ini().ReadString("Backup", "Date"), QStringLiteral("90"));
+    // Nobody watches the tray on a workshop PC: the failure is on record and
+    // on the Database page.
+    QCOMPARE(info.count(), 1);
+    QVERIFY(info.first().first().toString().endsWith(QStringLiteral("result: fail")));
+    QVERIFY(FFolder->Context().Ini().ReadString("Backup", "message").endsWith(QStringLiteral("result: fail")));
+    QVERIFY(!FFolder->Errors().isEmpty());
 }
 
 void TestDatabaseBackup::settingsStartTheTimer()

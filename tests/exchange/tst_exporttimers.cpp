@@ -30,6 +30,8 @@ private slots:
     void autolineCsvFileName();
     void coswareNameWithBlanks();
     void qntFile();
+    void secondRecordOfAnOrderKeepsItsValues_data();
+    void secondRecordOfAnOrderKeepsItsValues();
     void missingFolderRaisesFlag();
     void pendingRecordsPaced();
     void transferSelectsWaitingRows();
@@ -101,6 +103,50 @@ void TestExportTimers::qntFile()
             "2020-12-01 11:31:05;1;1\r\n"));
     QCOMPARE(FFixture->Marker(id), QStringLiteral("k"));
     QVERIFY(!IniSectionExists(qnt, QStringLiteral("00000004711")));
+}
+
+void TestExportTimers::secondRecordOfAnOrderKeepsItsValues_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::newRow("Autoline CSV: WipNo and LineNo") << "csv";
+    QTest::newRow("Maximo/SAP ERP: cost object") << "qnt";
+}
+
+void TestExportTimers::secondRecordOfAnOrderKeepsItsValues()
+{
+    // Two dispensings of one order wait together: the first export must not
+    // take the order's values away from the second.
+    QFETCH(QString, system);
+    QSqlQuery(QSqlDatabase::database(FConnection))
+        .exec(QStringLiteral("INSERT INTO T_QUALITYNAME VALUES (41, '5W30', 'Motoroel 5W30')"));
+    const QList<qint64> ids { FFixture->InsertRecord("4711", "041", "5W30", 5.5),
+        FFixture->InsertRecord("4711", "041", "5W30", 2.0) };
+    const QString automaster = FFixture->Paths().DirUserData + QStringLiteral("automaster.ini");
+    const QString qnt = FFixture->Paths().DirUserData + QStringLiteral("qnt.dat");
+    WriteIniString(automaster, "4711", "WipNo", "W-88");
+    WriteIniString(automaster, "4711", "LineNo", "3");
+    WriteIniString(qnt, "00000004711", "SAP_COSTOBJ", "KST9");
+    std::unique_ptr<TExportTimer> exporter;
+    if (system == QLatin1String("csv"))
+        exporter = std::make_unique<TAutolineCsvExport>(FFixture->Context(), *FDirectory, FConnection);
+    else
+        exporter = std::make_unique<TQntExport>(FFixture->Context(), *FDirectory, FConnection);
+    exporter->SetClock(FIXED_CLOCK);
+    exporter->Tick();
+    exporter->Tick();
+
+    for (qint64 id : ids)
+        QVERIFY(!FFixture->Marker(id).isEmpty());
+    QStringList contents;
+    for (const QFileInfo &file : QDir(FFixture->Export()).entryInfoList(QDir::Files))
+        contents << QString::fromLatin1(TExchangeFixture::ReadAll(file.filePath()));
+    QCOMPARE(contents.size(), 2);
+    const QString expected = system == QLatin1String("csv") ? QStringLiteral(";W-88;3;") : QStringLiteral(";KST9;");
+    for (const QString &content : contents)
+        QVERIFY2(content.contains(expected), qPrintable(content));
+    // Once the last record of the order is out, its section goes.
+    QVERIFY(!IniSectionExists(system == QLatin1String("csv") ? automaster : qnt,
+        system == QLatin1String("csv") ? QStringLiteral("4711") : QStringLiteral("00000004711")));
 }
 
 void TestExportTimers::missingFolderRaisesFlag()

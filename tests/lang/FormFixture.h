@@ -12,6 +12,7 @@
 #include "DataPaths.h"
 #include "FrmDataModul.h"
 #include "FrmMain.h"
+#include "Hub.h"
 #include "IniFile.h"
 #include "Logger.h"
 
@@ -35,8 +36,8 @@ public:
     TFormMain &Create()
     {
         FContext = std::make_unique<TAppContext>(FLogger, FManager, FPaths);
-        FDataModule = std::make_unique<TDataModule1>(*FContext);
-        FForm = std::make_unique<TFormMain>(*FContext, *FDataModule);
+        FHub = std::make_unique<THub>(*FContext);
+        FForm = std::make_unique<TFormMain>(*FContext, *FHub);
         return *FForm;
     }
 
@@ -57,6 +58,6 @@ private:
     TLogger FLogger;
     TAppManager FManager;
     std::unique_ptr<TAppContext> FContext;
-    std::unique_ptr<TDataModule1> FDataModule;
+    std::unique_ptr<THub> FHub;
     std::unique_ptr<TFormMain> FForm;
 };

@@ -52,7 +52,7 @@ void TestDebugModeView::logoDoubleClickToggles()
         FFixture->SetIni(QStringLiteral("DEBUG"), QStringLiteral("xmlTest"), QStringLiteral("0"));
     TFormMain &form = FFixture->Create();
     // The listener state is read at the first show, which this window never has.
-    form.NetworkUnits().ReadConfiguration();
+    form.Hub().Units().ReadConfiguration();
     QTabWidget *pages = form.PageControl();
     QTabWidget *admin = form.PageAdministration();
     const int monitor = 8;

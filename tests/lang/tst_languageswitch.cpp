@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
@@ -68,6 +69,7 @@ private slots:
     void everyTaggedCaptionFollowsTheLanguage_data();
     void everyTaggedCaptionFollowsTheLanguage();
     void englishLeavesNoGermanCaption();
+    void englishWindowShowsNoGermanText();
     void customFileWithOnlySaveText();
     void unknownLanguageNumber();
     void flagClickStoresLanguage();
@@ -131,6 +133,65 @@ void TestLanguageSwitch::englishLeavesNoGermanCaption()
         QVERIFY2(c.Text != german, qPrintable(QStringLiteral("%1 still German: %2").arg(c.Tag).arg(c.Text)));
     }
     QVERIFY(translated > 50);
+}
+
+// Every text of the main window's pages, tagged or not: labels, buttons,
+// group and tab captions. The debug windows of their own (simulator,
+// connector windows) are tools in German and are left out.
+static QStringList VisibleTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (w->window() != root)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        }
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            texts << group->title();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+void TestLanguageSwitch::englishWindowShowsNoGermanText()
+{
+    // Captions without a number stay German whatever the language: every
+    // text must come from the dictionary, so none of the German ones may be
+    // left in the English window.
+    TFormMain &form = FFixture->Create();
+    form.Language().Sprachumschaltung(1);
+    const QString folder = FFixture->Paths().DirUserSpeechFiles;
+    QStringList german;
+    QSet<QString> english;
+    for (int number = 1; number < 10000; ++number) {
+        const QString de = LanguageText(folder, QStringLiteral("german"), number, QString());
+        const QString en = LanguageText(folder, QStringLiteral("english"), number, QString());
+        english.insert(en);
+        if (de.size() >= 4 && de != en)
+            german << de;
+    }
+    // Words both languages use (a tab called "Software" in both) are no leftovers.
+    german.removeIf([&english](const QString &de) { return english.contains(de); });
+    QVERIFY(german.size() > 100);
+    QStringList left;
+    for (const QString &text : VisibleTexts(&form)) {
+        const bool germanText = std::any_of(german.cbegin(), german.cend(),
+            [&text](const QString &de) { return text == de || text.startsWith(de + QLatin1Char(' ')); });
+        const bool umlaut =
+            std::any_of(text.cbegin(), text.cend(), [](QChar c) { return QStringLiteral("äöüÄÖÜß").contains(c); });
+        if (germanText || umlaut)
+            left << text;
+    }
+    left.removeDuplicates();
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("German: ") + left.join(QStringLiteral(" | "))));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("LabelDesignationHint"))->text(),
+        QStringLiteral("(max 12 characters)"));
 }
 
 void TestLanguageSwitch::customFileWithOnlySaveText()

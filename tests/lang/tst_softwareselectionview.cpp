@@ -145,10 +145,11 @@ void TestSoftwareSelectionView::applyPerSystem()
     // Start from another system so that every rule has something to change.
     Click(software == 0 ? 14 : 0);
     FForm->findChild<QLineEdit *>(QStringLiteral("EditWorkshop"))->setText(QStringLiteral("7"));
-    FForm->findChild<QCheckBox *>(QStringLiteral("CheckBoxEdvJa"))->setChecked(true);
+    auto *transfer = FForm->findChild<QCheckBox *>(QStringLiteral("CheckBoxEdvJa"));
+    if (!transfer->isChecked())
+        transfer->click();
     QSignalSpy timer(&FForm->SoftwareSelection(), &TSoftwareSelection::NetworkTimerRequested);
     QSignalSpy quality(&FForm->SelectionView(), &TSoftwareSelectionView::QualityNameLengthChanged);
-    QSignalSpy import(&FForm->SelectionView(), &TSoftwareSelectionView::FileImportRequested);
 
     Click(software);
 
@@ -166,7 +167,6 @@ void TestSoftwareSelectionView::applyPerSystem()
     QCOMPARE(FFixture->Ini(QStringLiteral("Administration"), QStringLiteral("EDV")), edv);
     QCOMPARE(quality.count(), 1);
     QCOMPARE(quality.at(0).at(0).toInt(), qualityLength);
-    QCOMPARE(import.at(0).at(0).toBool(), shown.contains(QStringLiteral("GroupBoxImportFolder")));
     // VaudisX, WEGOS and VOLVO GDS untick the transfer box.
     QCOMPARE(FForm->findChild<QCheckBox *>(QStringLiteral("CheckBoxEdvJa"))->isChecked(),
         software != 7 && software != 13 && software != 14);

@@ -6,6 +6,7 @@
 #include "DatabaseBackup.h"
 #include "FormFixture.h"
 #include "FrmVerbindung.h"
+#include "Hub.h"
 #include "LanguageSwitcher.h"
 #include "LanguageText.h"
 #include "PageConnection.h"
@@ -46,12 +47,11 @@ void TestWindowWiring::cleanup()
 
 void TestWindowWiring::BackupPausesAndResumesPolling()
 {
-    TFormVerbindung *link = FForm->FormVerbindung();
-    QVERIFY(link);
+    TFormVerbindung *link = &FForm->Hub().Bus();
     QVERIFY(!link->PollingPaused());
-    emit FForm->DatabaseBackup().PollingPauseRequested();
+    emit FForm->Hub().Backup().PollingPauseRequested();
     QVERIFY(link->PollingPaused());
-    emit FForm->DatabaseBackup().PollingResumeRequested();
+    emit FForm->Hub().Backup().PollingResumeRequested();
     QVERIFY(!link->PollingPaused());
 }
 

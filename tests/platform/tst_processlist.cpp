@@ -1,4 +1,7 @@
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +17,7 @@ private slots:
     void nameMatching_data();
     void nameMatching();
     void findsItsOwnProcess();
+    void pathOnlyFindsTheCopyOfThatFolder();
     void singleInstanceGuardInOneFolder();
     void dataFolderFollowsEnvironment();
 };
@@ -56,6 +60,36 @@ void TestProcessList::findsItsOwnProcess()
     QVERIFY(!IsProcessRunning(QStringLiteral("NoSuchProgramHere.exe")));
     // Killing by name never ends the caller itself.
     QVERIFY(!KillProcess(upperWithExe) || FindProcesses(upperWithExe).contains(QCoreApplication::applicationPid()));
+}
+
+void TestProcessList::pathOnlyFindsTheCopyOfThatFolder()
+{
+    // Two installations of the same program (and a system daemon of the same
+    // name would be a third): ending one by its path leaves the other alone.
+    QTemporaryDir mine;
+    QTemporaryDir other;
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!sleep.isEmpty());
+    const QString minePath = QFileInfo(mine.path()).canonicalFilePath() + QStringLiteral("/Watchdog");
+    const QString otherPath = QFileInfo(other.path()).canonicalFilePath() + QStringLiteral("/Watchdog");
+    QVERIFY(QFile::copy(sleep, minePath));
+    QVERIFY(QFile::copy(sleep, otherPath));
+    QProcess first;
+    QProcess second;
+    first.start(minePath, { QStringLiteral("60") });
+    second.start(otherPath, { QStringLiteral("60") });
+    QVERIFY(first.waitForStarted(5000));
+    QVERIFY(second.waitForStarted(5000));
+
+    QCOMPARE(FindProcesses(minePath), QList<qint64> { first.processId() });
+    QVERIFY(IsProcessRunning(otherPath));
+    QVERIFY(!IsProcessRunning(QFileInfo(mine.path()).canonicalFilePath() + QStringLiteral("/Other")));
+    QVERIFY(KillProcess(minePath));
+    QVERIFY(first.waitForFinished(5000));
+    QCOMPARE(second.state(), QProcess::Running);
+    QVERIFY(IsProcessRunning(otherPath));
+    second.kill();
+    QVERIFY(second.waitForFinished(5000));
 }
 
 void TestProcessList::singleInstanceGuardInOneFolder()

@@ -104,7 +104,7 @@ bool TTarvexInstance::Start()
     FProcess->setProcessEnvironment(TestProcess::EnvironmentFor(Root()));
     FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess->setStandardOutputFile(QProcess::nullDevice());
-    FProcess->start(TestProcess::BinDir() + QStringLiteral("/TarvexFile"), {});
+    FProcess->start(TestProcess::ProgramUnderTest(), FArguments);
     if (!FProcess->waitForStarted(START_TIMEOUT_MS)) {
         FError = FProcess->errorString();
         return false;

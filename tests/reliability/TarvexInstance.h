@@ -45,6 +45,8 @@ public:
     TIniFile Ini() const;
 
     bool Start();
+    // Arguments of the next Start.
+    void SetArguments(const QStringList &arguments) { FArguments = arguments; }
     // SIGTERM and wait; SIGKILL only if it does not end in time.
     bool Stop();
     // SIGKILL, as a power cut or a crash ends it.
@@ -68,4 +70,5 @@ private:
     QString FError;
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<QProcess> FProcess;
+    QStringList FArguments;
 };

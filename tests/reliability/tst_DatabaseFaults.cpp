@@ -9,7 +9,7 @@
 #include "AppManager.h"
 #include "DataPaths.h"
 #include "FrmDataModul.h"
-#include "FrmMain.h"
+#include "Hub.h"
 #include "KmxBus.h"
 #include "Logger.h"
 #include "Software.h"
@@ -54,7 +54,7 @@ private slots:
     void NothingAcknowledgedThatIsNotStored();
 
 private:
-    QSqlDatabase EngineDatabase() const { return FDataModule->Database(); }
+    QSqlDatabase EngineDatabase() const { return FHub->DataModule().Database(); }
     bool ApplyFault(TFault fault, QString *error);
     bool ClearFault(TFault fault, QString *error);
     bool SqlErrorRecorded() const;
@@ -70,8 +70,7 @@ private:
     std::unique_ptr<TLogger> FLogger;
     std::unique_ptr<TAppManager> FManager;
     std::unique_ptr<TAppContext> FContext;
-    std::unique_ptr<TDataModule1> FDataModule;
-    std::unique_ptr<TFormMain> FForm;
+    std::unique_ptr<THub> FHub;
     quint16 FPort = 0;
 };
 
@@ -98,17 +97,15 @@ void TestDatabaseFaults::StartWindow(int software)
     FManager = std::make_unique<TAppManager>();
     FContext = std::make_unique<TAppContext>(
         *FLogger, *FManager, TDataPaths::Compute(QCoreApplication::applicationDirPath(), FInstance->ProgramData()));
-    FDataModule = std::make_unique<TDataModule1>(*FContext);
-    FForm = std::make_unique<TFormMain>(*FContext, *FDataModule);
-    FForm->show();
-    QTRY_VERIFY_WITH_TIMEOUT(FDataModule->Connected(), 10000);
+    FHub = std::make_unique<THub>(*FContext);
+    QVERIFY(FHub->Start());
+    QVERIFY(FHub->DataModule().Connected());
     QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0T")) >= 1, 20000);
 }
 
 void TestDatabaseFaults::cleanup()
 {
-    FForm.reset();
-    FDataModule.reset();
+    FHub.reset();
     FContext.reset();
     FManager.reset();
     FLogger.reset();
@@ -320,5 +317,5 @@ void TestDatabaseFaults::NothingAcknowledgedThatIsNotStored()
         QCOMPARE(DataFileLines(), 0);
 }
 
-QTEST_MAIN(TestDatabaseFaults)
+QTEST_GUILESS_MAIN(TestDatabaseFaults)
 #include "tst_DatabaseFaults.moc"

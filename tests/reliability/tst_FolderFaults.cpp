@@ -20,9 +20,10 @@ QByteArray OrderLine(const QString &order)
 
 // The exchange folder of a file-based DMS is often a share on another PC:
 // it goes away and comes back. While it is away the records are still stored
-// and acknowledged, the data file that cannot be written is reported in the
-// error file with the folder and the order, and once the folder is back the order import resumes and
-// the next record reaches the data file.
+// and acknowledged, the data-file line that cannot be written is reported in
+// the error file with the folder and the order and kept pending; once the
+// folder is back the order import resumes and the pending line is written
+// before the next one, each exactly once.
 class TestFolderFaults : public QObject
 {
     Q_OBJECT
@@ -103,10 +104,13 @@ void TestFolderFaults::ExchangeFolderVanishesAndComesBack()
     QVERIFY(DropOrderFile(QStringLiteral("00090000003")));
     QTRY_VERIFY_WITH_TIMEOUT(OrderFileTaken(), 20000);
     EndDispensing(QStringLiteral("00090000004"));
-    QTRY_COMPARE_WITH_TIMEOUT(DataLines().size(), 1, 10000);
-    QVERIFY2(DataLines().first().contains(QStringLiteral("00090000004")), qPrintable(DataLines().first()));
+    QStringList lines;
+    QTRY_COMPARE_WITH_TIMEOUT((lines = DataLines()).size(), 2, 20000);
+    QVERIFY2(lines.at(0).contains(QStringLiteral("00090000002")), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.at(1).contains(QStringLiteral("00090000004")), qPrintable(lines.join('\n')));
 
     QVERIFY(FProgram->Stop());
+    QCOMPARE(DataLines().size(), 2);
     QStringList orders;
     for (const TStoredRow &row : FProgram->Rows())
         orders.append(row.Ordernumber);

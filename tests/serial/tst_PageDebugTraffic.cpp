@@ -17,7 +17,7 @@ class TestPageDebugTraffic : public QObject
 
 private slots:
     void SendInjectsDefaultTelegram();
-    void StopStartTogglesDebugMode();
+    void StopStartTogglesOnlyTheTrafficList();
     void HintDecodesClickedLine();
 };
 
@@ -34,17 +34,26 @@ void TestPageDebugTraffic::SendInjectsDefaultTelegram()
     QCOMPARE(send.last().first().toString(), QString(">0T"));
 }
 
-void TestPageDebugTraffic::StopStartTogglesDebugMode()
+void TestPageDebugTraffic::StopStartTogglesOnlyTheTrafficList()
 {
     TMonitorOutput output;
+    output.SetDebugMode(true);
     TPageDebug page(output);
+    QCOMPARE(page.StopStartButton()->text(), QString("stop"));
+    output.DebugAnzeige("first");
+    QTest::mouseClick(page.StopStartButton(), Qt::LeftButton);
+    // Debug mode (and with it this tab) stays; the list takes nothing.
+    QVERIFY(output.DebugMode());
     QCOMPARE(page.StopStartButton()->text(), QString("start"));
+    output.DebugAnzeige("while stopped");
+    output.MonitorStatusAusgabe("status goes on");
+    QCOMPARE(output.DebugModel()->Count(), 1);
+    QCOMPARE(output.StatusModel()->Count(), 1);
     QTest::mouseClick(page.StopStartButton(), Qt::LeftButton);
     QVERIFY(output.DebugMode());
     QCOMPARE(page.StopStartButton()->text(), QString("stop"));
-    QTest::mouseClick(page.StopStartButton(), Qt::LeftButton);
-    QVERIFY(!output.DebugMode());
-    QCOMPARE(page.StopStartButton()->text(), QString("start"));
+    output.DebugAnzeige("again");
+    QCOMPARE(output.DebugModel()->Count(), 2);
 }
 
 void TestPageDebugTraffic::HintDecodesClickedLine()

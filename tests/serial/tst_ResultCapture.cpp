@@ -15,6 +15,7 @@ private slots:
     void ParseDateTime_data();
     void ParseDateTime();
     void StoresOneRowAndDropsRepetition();
+    void RepeatWithUnreadableDateIsStillARepeat();
     void DracarRowWaitsForTransfer();
     void ReportsOnlyWhenTransmitting();
     void RemovesPositionUnlessBelowHalfLitre_data();
@@ -74,12 +75,13 @@ void TestResultCapture::ParseDateTime_data()
     const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
     QTest::newRow("valid") << "311220"
                            << "1130" << QDateTime(QDate(2020, 12, 31), QTime(11, 30));
+    // Only the part that cannot be read comes from the clock.
     QTest::newRow("invalid date") << "999999"
-                                  << "1130" << now;
+                                  << "1130" << QDateTime(now.date(), QTime(11, 30));
     QTest::newRow("30 February") << "300221"
-                                 << "1130" << now;
+                                 << "1130" << QDateTime(now.date(), QTime(11, 30));
     QTest::newRow("invalid time") << "311220"
-                                  << "2561" << now;
+                                  << "2561" << QDateTime(QDate(2020, 12, 31), now.time());
     QTest::newRow("letters") << "31122x"
                              << "11 0" << now;
     QTest::newRow("short") << "3112"
@@ -122,6 +124,19 @@ void TestResultCapture::StoresOneRowAndDropsRepetition()
     // Another quantity at the same minute is another dispensing.
     QVERIFY(Save(1, 4.6));
     QCOMPARE(FEnv->RowCount(), 2);
+}
+
+void TestResultCapture::RepeatWithUnreadableDateIsStillARepeat()
+{
+    // The controller's time survives a garbled date, so the same end report a
+    // second later (the clock moved on) is the same dispensing.
+    QVERIFY(Save(1, 4.5, "99xx99"));
+    FCapture->SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8)); });
+    QVERIFY(Save(1, 4.5, "99xx99"));
+    const QList<QSqlRecord> rows = FEnv->Rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value("DispensingDate").toString(), QString("2026-03-04"));
+    QCOMPARE(rows.first().value("DispensingTime").toString(), QString("11:30:00"));
 }
 
 void TestResultCapture::DracarRowWaitsForTransfer()

@@ -130,7 +130,7 @@ private slots:
         QVERIFY(TabVisible(FUnitPage));
         QVERIFY(!FAdmin->EditUDP()->isEnabled());
         QCOMPARE(FAdmin->EditUDP()->text(), QString::number(FUnits->Link().Port()));
-        QTRY_COMPARE_WITH_TIMEOUT(FAdmin->LabelServerIP()->text(), QStringLiteral("Server: 127.0.0.1"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(FAdmin->LabelServerIP()->text(), QStringLiteral("127.0.0.1"), 5000);
     }
 
     void portSave_data()

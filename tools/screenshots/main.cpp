@@ -14,6 +14,7 @@
 #include "DataPaths.h"
 #include "FrmDataModul.h"
 #include "FrmMain.h"
+#include "Hub.h"
 #include "IniFile.h"
 #include "LanguageSwitcher.h"
 #include "LanguageText.h"
@@ -54,8 +55,8 @@ int main(int argc, char **argv)
     TLogger logger;
     TAppManager manager;
     TAppContext context(logger, manager, paths);
-    TDataModule1 dataModule(context);
-    TFormMain form(context, dataModule);
+    THub hub(context);
+    TFormMain form(context, hub);
     // Shown without an event loop: the first-show sequence (which needs the
     // database) never runs, the pages lay out as the user sees them.
     form.setAttribute(Qt::WA_DontShowOnScreen);

@@ -46,11 +46,6 @@ TFileExchangeSettings::TFileExchangeSettings(const TSystemGroups &groups, const 
         if (!FProgrammstart() && !FIni.WriteFlag(QStringLiteral("Visma"), QStringLiteral("Order"), on))
             emit WriteFailed(QStringLiteral("cannot write [Visma] Order"));
     });
-    // The result capture removes positions only for exactly "1".
-    connect(FGroups.DeleteAfterDispensing, &QCheckBox::toggled, this, [this](bool on) {
-        if (!FProgrammstart())
-            Store(ADMINISTRATION, QStringLiteral("Delete"), on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
     BindCoswareKey(FGroups.CoswareExtension, COSWARE_EXTENSION.Key);
     BindCoswareKey(FGroups.CoswarePrefix, COSWARE_PREFIX.Key);
     BindCoswareKey(FGroups.CoswareSuffix, COSWARE_SUFFIX.Key);
@@ -79,7 +74,6 @@ void TFileExchangeSettings::Load()
     FGroups.DataFileEdit->setText(
         FIni.ReadString(FILE_SECTION, QStringLiteral("Data"), QString::fromLatin1(DEFAULT_DATA_FILE)));
     FGroups.VismaOnlyOrderNumbers->setChecked(FIni.ReadFlag(QStringLiteral("Visma"), QStringLiteral("Order")));
-    FGroups.DeleteAfterDispensing->setChecked(FIni.ReadFlag(ADMINISTRATION, QStringLiteral("Delete")));
     FGroups.ExportEdit->setText(FDirectory.FileExportDirectory());
     for (const auto &[edit, key] : { std::pair { FGroups.CoswareExtension, COSWARE_EXTENSION },
              std::pair { FGroups.CoswarePrefix, COSWARE_PREFIX }, std::pair { FGroups.CoswareSuffix, COSWARE_SUFFIX } })

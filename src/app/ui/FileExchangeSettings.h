@@ -14,7 +14,7 @@ class TExportDirectory;
 
 // The file-exchange settings of the System page: the order-file and data-file
 // names ([FILE] Order/Data) with "Standard Werte" and the Autoline CSV
-// preview, the Visma and delete-after-dispensing options, the export
+// preview, the Visma option, the export
 // folder of the timer exports and the COSware file extension, prefix and
 // suffix ([COSEWARE], stored trimmed on every change). The engines read these keys on every use, so
 // a stored value takes effect with the next file.

@@ -22,9 +22,9 @@ QString WithSlash(const QString &folder)
 
 } // namespace
 
-TImportFolderGroup::TImportFolderGroup(const TIniFile &ini, QWidget *parent)
+TImportFolderGroup::TImportFolderGroup(TStore store, QWidget *parent)
     : QGroupBox(QStringLiteral("Importverzeichnis"), parent)
-    , FIni(ini)
+    , FStore(std::move(store))
     , FLabel(new QLabel(QStringLiteral("Verzeichnis"), this))
     , FEdit(new QLineEdit(this))
     , FSelect(new QPushButton(QStringLiteral("Auswählen"), this))
@@ -59,8 +59,8 @@ bool TImportFolderGroup::Save()
         return false;
     }
     const QString folder = WithSlash(text);
-    if (!FIni.WriteString(QStringLiteral("Administration"), QStringLiteral("Network"), folder)) {
-        emit WriteFailed(QStringLiteral("TarvexFile.ini: [Administration] Network"));
+    if (!FStore(folder)) {
+        FEdit->setFocus();
         return false;
     }
     FEdit->setText(folder);

@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QGroupBox>
+#include <functional>
 
-#include "IniFile.h"
+#include <QGroupBox>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The import folder of the file-based systems: where the DMS drops its order
-// files. Saving checks that the folder exists before anything is stored.
+// files. Saving checks that the folder exists before it is handed to the store
+// (the hub, which keeps it and starts the import there at once).
 class TImportFolderGroup : public QGroupBox
 {
     Q_OBJECT
 
 public:
-    TImportFolderGroup(const TIniFile &ini, QWidget *parent = nullptr);
+    using TStore = std::function<bool(const QString &folder)>;
+
+    TImportFolderGroup(TStore store, QWidget *parent = nullptr);
 
     QLabel *Label() const { return FLabel; }
     QLineEdit *Edit() const { return FEdit; }
@@ -33,13 +36,12 @@ public:
 
 signals:
     void ImportFolderSaved(const QString &folder);
-    void WriteFailed(const QString &message);
 
 private:
-    TIniFile FIni;
-    QLabel *FLabel;
-    QLineEdit *FEdit;
-    QPushButton *FSelect;
-    QPushButton *FSave;
+    TStore FStore;
+    QLabel *FLabel = nullptr;
+    QLineEdit *FEdit = nullptr;
+    QPushButton *FSelect = nullptr;
+    QPushButton *FSave = nullptr;
     QString FOkCaption;
 };

@@ -25,7 +25,7 @@ const QString DEFAULT_DEBUG_TELEGRAM = QStringLiteral("2i121   10090988000000500
 TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     : QWidget(parent)
     , FOutput(output)
-    , FStopStart(new QPushButton(output.DebugMode() ? QStringLiteral("stop") : QStringLiteral("start"), this))
+    , FStopStart(new QPushButton(output.TrafficStopped() ? QStringLiteral("start") : QStringLiteral("stop"), this))
     , FEditDebugTelegram(new QLineEdit(DEFAULT_DEBUG_TELEGRAM, this))
     , FSend(new QPushButton(QStringLiteral("Send"), this))
     , FTrace(new TMonitorView(output.DebugModel(), true, this))
@@ -50,9 +50,11 @@ TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     layout->addLayout(FLeft, 1);
     layout->addLayout(right);
 
-    connect(FStopStart, &QPushButton::clicked, this, [this] { FOutput.SetDebugMode(!FOutput.DebugMode()); });
-    connect(&output, &TMonitorOutput::DebugModeChanged, this,
-        [this](bool on) { FStopStart->setText(on ? QStringLiteral("stop") : QStringLiteral("start")); });
+    // Stops and starts only the traffic list: debug mode, and with it this
+    // tab, stays on.
+    connect(FStopStart, &QPushButton::clicked, this, [this] { FOutput.SetTrafficStopped(!FOutput.TrafficStopped()); });
+    connect(&output, &TMonitorOutput::TrafficStoppedChanged, this,
+        [this](bool stopped) { FStopStart->setText(stopped ? QStringLiteral("start") : QStringLiteral("stop")); });
     connect(FSend, &QPushButton::clicked, this,
         [this] { emit SendTelegramRequested(QStringLiteral(">") + FEditDebugTelegram->text()); });
     connect(FTrace->List(), &QListView::clicked, this, [this](const QModelIndex &index) { ShowHint(index.row()); });

@@ -13,6 +13,7 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "DesktopShell.h"
 #include "LanguageTags.h"
 #include "Logger.h"
 #include "ProtocolLog.h"

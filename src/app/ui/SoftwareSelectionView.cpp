@@ -49,7 +49,9 @@ void TSoftwareSelectionView::EntryClicked(int ordinal)
     if (ordinal < 0 || ordinal >= SOFTWARE_COUNT)
         return;
     FWidgets.Page->SetItemIndex(ordinal);
-    if (FSelection.Request(static_cast<TSoftware>(ordinal)) == TSoftwareSelection::srRefused)
+    const TSoftware software = static_cast<TSoftware>(ordinal);
+    const TSoftwareSelection::TRequestResult result = FRequest ? FRequest(software) : FSelection.Request(software);
+    if (result == TSoftwareSelection::srRefused)
         FTimerSelectItem->start();
 }
 
@@ -57,8 +59,6 @@ void TSoftwareSelectionView::SelectNextEntry()
 {
     EntryClicked((static_cast<int>(FSelection.TarvexSoftware()) + 1) % SOFTWARE_COUNT);
 }
-
-bool TSoftwareSelectionView::FileImportAllowed() const { return SoftwareProfile(FSelection.TarvexSoftware()).Import; }
 
 void TSoftwareSelectionView::ApplySoftwareSelection()
 {
@@ -81,17 +81,12 @@ void TSoftwareSelectionView::ApplySoftwareSelection()
     emit QualityNameLengthChanged(profile.QualityNameLength, QualityNameHint(profile.QualityNameLength));
     emit DataGridChanged(profile.XmlColumnTitle, profile.CostCentreColumn);
     emit OrderColumnsChanged(profile.OrderColumns);
-    emit FileImportRequested(profile.Import);
 
-    if (!FSelection.Programmstart()) {
-        if (profile.ClearsTransferJa)
-            FWidgets.Groups.EdvJa->setChecked(false);
-        const bool transfer = FSelection.ApplyTransferRule(FWidgets.Groups.EdvJa->isChecked());
-        if (profile.DataFileFollowsTransfer) {
-            FWidgets.Groups.DataFileLabel->setEnabled(transfer);
-            FWidgets.Groups.DataFileEdit->setEnabled(transfer);
-            FWidgets.Groups.DataFileSave->setEnabled(transfer);
-        }
+    if (!FSelection.Programmstart() && profile.DataFileFollowsTransfer) {
+        const bool transfer = FTransfer ? FTransfer() : true;
+        FWidgets.Groups.DataFileLabel->setEnabled(transfer);
+        FWidgets.Groups.DataFileEdit->setEnabled(transfer);
+        FWidgets.Groups.DataFileSave->setEnabled(transfer);
     }
     emit LayoutChanged();
 }
@@ -141,8 +136,6 @@ void TSoftwareSelectionView::ApplyReleaseMode(const TSoftwareProfile &profile)
     font.setStrikeOut(!profile.CheckDispensingData);
     check->setFont(font);
     check->setEnabled(profile.CheckDispensingData);
-    if (!profile.CheckDispensingData && check->isChecked())
-        FWidgets.Groups.AllowAll->setChecked(true);
 }
 
 void TSoftwareSelectionView::ApplyCaptions()

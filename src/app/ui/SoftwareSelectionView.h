@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 
 #include "SoftwareProfile.h"
+#include "SoftwareSelection.h"
 #include "SystemGroups.h"
 
 class QTabWidget;
@@ -11,7 +14,6 @@ class TImportFolderGroup;
 class TLanguageSwitcher;
 class TMonitorOutput;
 class TPageSoftware;
-class TSoftwareSelection;
 class TWorkshopGroup;
 
 // What the choice of the connected system changes in the window: the list
@@ -39,6 +41,15 @@ public:
     TSoftwareSelectionView(TSoftwareSelection &selection, const TWidgets &widgets, TMonitorOutput &output,
         TLanguageSwitcher &language, QObject *parent = nullptr);
 
+    // Where a click on an entry goes (the hub's setter); without one the
+    // selection is asked directly.
+    void SetRequest(std::function<TSoftwareSelection::TRequestResult(TSoftware)> request)
+    {
+        FRequest = std::move(request);
+    }
+    // The transfer flag in effect: the data-file controls follow it.
+    void SetTransfer(std::function<bool()> transfer) { FTransfer = std::move(transfer); }
+
     // Adapts the window to the selected system.
     void ApplySoftwareSelection();
     // A click on a list entry (also Alt+F9 with "XML Test").
@@ -50,7 +61,6 @@ public:
     // Buttons and tabs shown only in debug mode for some systems.
     void ApplyDebugControls();
 
-    bool FileImportAllowed() const;
     QTimer *TimerSelectItem() const { return FTimerSelectItem; }
 
 signals:
@@ -58,7 +68,6 @@ signals:
     void OrderColumnsChanged(const QList<TOrderColumn> &columns);
     void DataGridChanged(bool xmlTitle, bool costCentre);
     void QualityNameLengthChanged(int length, const QString &hint);
-    void FileImportRequested(bool allowed);
     void LayoutChanged();
 
 private:
@@ -70,5 +79,7 @@ private:
     TWidgets FWidgets;
     TMonitorOutput &FOutput;
     TLanguageSwitcher &FLanguage;
-    QTimer *FTimerSelectItem;
+    QTimer *FTimerSelectItem = nullptr;
+    std::function<TSoftwareSelection::TRequestResult(TSoftware)> FRequest;
+    std::function<bool()> FTransfer;
 };

@@ -171,8 +171,24 @@ TSystemGroups TSystemGroups::Create(TGroupPage *connection, QWidget *left, QWidg
     for (QWidget *w :
         std::initializer_list<QWidget *> { g.CheckDispensingData, g.AllowAll, g.RefuseAll, g.VismaOnlyOrderNumbers })
         release->addWidget(w);
+    g.CheckDispensingData->setObjectName(QStringLiteral("RadioButtonCheckDispensingData"));
+    g.AllowAll->setObjectName(QStringLiteral("RadioButtonAllowAll"));
+    g.RefuseAll->setObjectName(QStringLiteral("RadioButtonRefuseAll"));
     g.CheckDispensingData->setChecked(true);
     AddToColumn(right, g.ReleaseMode);
+
+    g.Program = Group(QStringLiteral("Programm"), 2380, right);
+    g.Program->setObjectName(QStringLiteral("GroupBoxProgram"));
+    auto *program = new QVBoxLayout(g.Program);
+    g.Tarvex1000 = Button<QCheckBox>(QStringLiteral("Tarvex 1000"), 2381, g.Program);
+    g.Tarvex1000->setObjectName(QStringLiteral("CheckBoxTVX1000"));
+    g.Watchdog = Button<QCheckBox>(QStringLiteral("Watchdog"), 2382, g.Program);
+    g.Watchdog->setObjectName(QStringLiteral("CheckBoxWatchdog"));
+    g.StartMinimized = Button<QCheckBox>(QStringLiteral("Programm minimiert starten"), 2383, g.Program);
+    g.StartMinimized->setObjectName(QStringLiteral("CheckBoxMinimized"));
+    for (QWidget *w : std::initializer_list<QWidget *> { g.Tarvex1000, g.Watchdog, g.StartMinimized })
+        program->addWidget(w);
+    AddToColumn(right, g.Program);
 
     g.Edv = Group(QStringLiteral("Datenübertragung (EDV)"), 2330, right);
     g.Edv->setObjectName(QStringLiteral("GroupBoxEDV"));

@@ -57,6 +57,10 @@ struct TSystemGroups
     QRadioButton *AllowAll = nullptr;
     QRadioButton *RefuseAll = nullptr;
     QCheckBox *VismaOnlyOrderNumbers = nullptr;
+    QGroupBox *Program = nullptr;
+    QCheckBox *Tarvex1000 = nullptr;
+    QCheckBox *Watchdog = nullptr;
+    QCheckBox *StartMinimized = nullptr;
     QGroupBox *XmlSettings = nullptr;
     QWidget *VaudisXFields = nullptr;
     QLineEdit *SubSystemEdit = nullptr;

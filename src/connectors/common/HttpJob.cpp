@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ConnectorNetwork.h"
+#include "OneShotUpload.h"
 
 THttpJob::THttpJob(QObject *parent)
     : QObject(parent)
@@ -44,7 +45,16 @@ void THttpJob::Start(TConnectorNetwork &network, const THttpRequest &request)
     if (scheme == QLatin1String("https"))
         req.setSslConfiguration(network.SslConfiguration());
 
-    FReply = network.Manager().sendCustomRequest(req, request.Method, request.Body);
+    if (request.Method == "GET" || request.Method == "HEAD") {
+        FReply = network.Manager().sendCustomRequest(req, request.Method, request.Body);
+    } else {
+        // Everything but a query may book something at the DMS: sent once,
+        // never repeated by the HTTP layer behind the connector's back.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.Body.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new TOneShotUpload(request.Body, this);
+        FReply = network.Manager().sendCustomRequest(req, request.Method, body);
+    }
     connect(FReply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
         // Never ignored: collected for the message only.
         for (const QSslError &e : errors)

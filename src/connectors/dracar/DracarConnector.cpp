@@ -37,6 +37,13 @@ TDracarConnector::TDracarConnector(TAppContext &context, const QString &connecti
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
 }
 
+void TDracarConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TDracarConnector::RegisterWith(TConnectorRouter &router)
 {
     router.RegisterSerial(pDracar, this);

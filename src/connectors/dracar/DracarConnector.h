@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 
+#include "DmsConnector.h"
 #include "NetworkRelease.h"
 #include "OrderRequestDispatcher.h"
 #include "TransferTimer.h"
@@ -22,7 +23,10 @@ struct TDispensingRecord;
 // units, the transmission of waiting records for the transfer timer and the
 // double-click resend. Settings: the web-service access, [Dracar] MechanicNo
 // and Namespace.
-class TDracarConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TDracarConnector : public QObject,
+                         public TOrderRequestDispatcher,
+                         public TUnitRequestDispatcher,
+                         public TDmsConnector
 {
     Q_OBJECT
 
@@ -32,13 +36,17 @@ public:
     TDracarConnector(TAppContext &context, const QString &connectionName, TConnectionSource connection,
         QObject *parent = nullptr, TConnectorNetwork *network = nullptr);
 
+    QList<TSoftware> Systems() const override { return { pDracar }; }
+
+    void Attach(const TConnectorLinks &links) override;
+
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
     void AttachNetworkUnits(TNetworkUnits &units);
     // For the transfer timer of the dispensing reporting.
-    TTransferHandler TransferHandler();
+    TTransferHandler TransferHandler() override;
 
-    void SetTest(bool on) { FTest = on; }
+    void SetTest(bool on) override { FTest = on; }
     void SetTimeoutMs(int ms) { FTimeoutMs = ms; }
     TConnectorNetwork &Network() const { return *FNetwork; }
 

@@ -34,6 +34,13 @@ TMaximoConnector::TMaximoConnector(
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
 }
 
+void TMaximoConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TMaximoConnector::RegisterWith(TConnectorRouter &router)
 {
     router.RegisterSerial(pQNT, this);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include "DmsConnector.h"
 #include "NetworkRelease.h"
 #include "OrderRequestDispatcher.h"
 #include "XmlConnection.h"
@@ -18,7 +19,10 @@ class TNetworkUnits;
 // bus and of the units is checked against the work-order service first.
 // Settings: the web-service access (URL, user, password), [Administration]
 // SiteID and Receiver, [Maximo] Namespace.
-class TMaximoConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TMaximoConnector : public QObject,
+                         public TOrderRequestDispatcher,
+                         public TUnitRequestDispatcher,
+                         public TDmsConnector
 {
     Q_OBJECT
 
@@ -30,12 +34,16 @@ public:
     TMaximoConnector(TAppContext &context, TConnectionSource connection, QObject *parent = nullptr,
         TConnectorNetwork *network = nullptr);
 
+    QList<TSoftware> Systems() const override { return { pQNT }; }
+
+    void Attach(const TConnectorLinks &links) override;
+
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
     void AttachNetworkUnits(TNetworkUnits &units);
 
     // "XML Test": the built-in answer instead of the service.
-    void SetTest(bool on) { FTest = on; }
+    void SetTest(bool on) override { FTest = on; }
     void SetTimeoutMs(int ms) { FTimeoutMs = ms; }
     TConnectorNetwork &Network() const { return *FNetwork; }
 

@@ -29,6 +29,13 @@ TRamsoConnector::TRamsoConnector(
         context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
 }
 
+void TRamsoConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TRamsoConnector::RegisterWith(TConnectorRouter &router)
 {
     router.RegisterSerial(pRamos, this);

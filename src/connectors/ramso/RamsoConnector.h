@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 
+#include "DmsConnector.h"
 #include "NetworkRelease.h"
 #include "OrderRequestDispatcher.h"
 #include "RamosDaten.h"
@@ -19,7 +20,10 @@ struct TDispensingRecord;
 // RAMOS as the main window holds it: order checks of the bus and the units
 // at the order URL, transmissions of waiting records at the transaction URL,
 // the double-click resend. Settings: INI section "Ramos".
-class TRamsoConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TRamsoConnector : public QObject,
+                        public TOrderRequestDispatcher,
+                        public TUnitRequestDispatcher,
+                        public TDmsConnector
 {
     Q_OBJECT
 
@@ -29,10 +33,14 @@ public:
     TRamsoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
         TConnectorNetwork *network = nullptr);
 
+    QList<TSoftware> Systems() const override { return { pRamos }; }
+
+    void Attach(const TConnectorLinks &links) override;
+
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
     void AttachNetworkUnits(TNetworkUnits &units);
-    TTransferHandler TransferHandler();
+    TTransferHandler TransferHandler() override;
 
     const TRamosDaten &RamosDaten() const { return FRamosDaten; }
     // "ButtonRamosSaveClick": trimmed, cut, in effect at once and stored.

@@ -1,6 +1,5 @@
 #include "VaudisXConnector.h"
 
-#include <QEventLoop>
 #include <QLocale>
 
 #include "AliveTestRunner.h"
@@ -43,6 +42,13 @@ TVaudisXConnector::TVaudisXConnector(TAppContext &context, const QString &connec
         [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("VaudisX: ") + e); });
 }
 
+void TVaudisXConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TVaudisXConnector::RegisterWith(TConnectorRouter &router)
 {
     router.RegisterSerial(pVaudisX, this);
@@ -69,17 +75,19 @@ void TVaudisXConnector::AttachNetworkUnits(TNetworkUnits &units)
 
 void TVaudisXConnector::AttachAliveTest(TXmlConnector &xml)
 {
-    xml.AliveTests().SetDiagnostic([this] { return Diagnostic(); });
+    xml.AliveTests().SetDiagnostic([this](const TXmlConnection &entered, std::function<void(bool)> done) {
+        Diagnostic(entered, std::move(done));
+    });
 }
 
-TVaudisXLogin TVaudisXConnector::Login(int kmx) const
+TVaudisXLogin TVaudisXConnector::LoginFor(const TXmlConnection &connection, int kmx) const
 {
     TVaudisXLogin login;
-    login.BaseServiceURL = FConnection.Url;
-    login.APIService = FConnection.APIservice;
-    login.APPId = FConnection.Username;
-    login.APIKey = FConnection.Password;
-    login.SubSystemName = FConnection.SubSystemName;
+    login.BaseServiceURL = connection.Url;
+    login.APIService = connection.APIservice;
+    login.APPId = connection.Username;
+    login.APIKey = connection.Password;
+    login.SubSystemName = connection.SubSystemName;
     QString error;
     const TDealerIdent dealer = TXmlDispensingStore(FConnectionName).Dealer(kmx, &error);
     if (!error.isEmpty())
@@ -89,6 +97,16 @@ TVaudisXLogin TVaudisXConnector::Login(int kmx) const
     login.Brand = dealer.Brand;
     login.CountryCode = dealer.Country;
     return login;
+}
+
+TVaudisXLogin TVaudisXConnector::UnitLogin(int unitNumber) const
+{
+    // A unit signs with its own dealer row (unit number + 100, edited on the
+    // unit tab); a unit without one works for the first controller's dealer.
+    const int own = unitNumber + UNIT_DEALER_OFFSET;
+    if (unitNumber > 0 && TXmlDispensingStore(FConnectionName).FindDealer(own))
+        return Login(own);
+    return Login(1);
 }
 
 QString TVaudisXConnector::XmlUrl(TSoftware software) const
@@ -125,8 +143,7 @@ void TVaudisXConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
     check.Requester.Position = request.Position.trimmed().toInt();
     check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality.toInt());
     check.Quantity = request.Liter;
-    // Units have no dealer row of their own; they work for the first controller's dealer.
-    CheckOrder(check, Login(1));
+    CheckOrder(check, UnitLogin(request.UnitNumber));
 }
 
 void TVaudisXConnector::CheckOrder(const TVaudisXCheck &check, const TVaudisXLogin &login)
@@ -203,20 +220,13 @@ void TVaudisXConnector::TransferOrderData(const QString &order)
     FDoppelOrders.DeleteOrder(order);
 }
 
-bool TVaudisXConnector::Diagnostic()
+void TVaudisXConnector::Diagnostic(const TXmlConnection &connection, std::function<void(bool)> done)
 {
-    if (FConnection.Url.isEmpty())
-        return false;
-    bool done = false;
-    bool ok = false;
-    QEventLoop loop;
-    FRest->Get(Login(1), VaudisXRequest::ORDER_LIST, QString(), [&](const THttpReply &reply) {
-        ok = reply.Ok && VaudisXAnswer::DiagnosticOk(reply.Body);
-        done = true;
-        loop.quit();
-    });
-    // The request's transfer guard ends the wait in any case.
-    if (!done)
-        loop.exec();
-    return ok;
+    const TXmlConnection values = connection.Trimmed();
+    if (values.Url.isEmpty()) {
+        done(false);
+        return;
+    }
+    FRest->Get(LoginFor(values, 1), VaudisXRequest::ORDER_LIST, QString(),
+        [done](const THttpReply &reply) { done(reply.Ok && VaudisXAnswer::DiagnosticOk(reply.Body)); });
 }

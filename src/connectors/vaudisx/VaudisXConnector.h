@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "DmsConnector.h"
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
 #include "NetworkRelease.h"
@@ -33,12 +34,19 @@ struct TVaudisXCheck
 // The VaudisX DMS: each release question fetches the service order over the
 // signed REST interface and releases when it is open, of normal type and
 // large enough. Questions for an order already being checked are dropped.
-class TVaudisXConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TVaudisXConnector : public QObject,
+                          public TOrderRequestDispatcher,
+                          public TUnitRequestDispatcher,
+                          public TDmsConnector
 {
     Q_OBJECT
 
 public:
     TVaudisXConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+
+    QList<TSoftware> Systems() const override { return { pVaudisX }; }
+
+    void Attach(const TConnectorLinks &links) override;
 
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
@@ -47,11 +55,15 @@ public:
     void AttachAliveTest(TXmlConnector &xml);
 
     // Finished dispensings are taken only while VaudisX is the selected system.
-    void SetSoftware(TSoftware software) { FSoftware = software; }
+    void SetSoftware(TSoftware software) override { FSoftware = software; }
     void SetConnection(const TXmlConnection &connection) { FConnection = connection.Trimmed(); }
     const TXmlConnection &Connection() const { return FConnection; }
     // The login of the connection with the dealer values of one controller.
-    TVaudisXLogin Login(int kmx) const;
+    TVaudisXLogin Login(int kmx) const { return LoginFor(FConnection, kmx); }
+    TVaudisXLogin LoginFor(const TXmlConnection &connection, int kmx) const;
+    // The same for a unit of the registry.
+    TVaudisXLogin UnitLogin(int unitNumber) const;
+    static constexpr int UNIT_DEALER_OFFSET = 100;
 
     QString XmlUrl(TSoftware software) const override;
     void StartOrderRequest(const TOrderRequest &request) override;
@@ -62,9 +74,10 @@ public:
     // A dispensing of a VaudisX order was stored: its order may be asked again.
     void TransferOrderData(const QString &order);
 
-    // The order-list query with the current login; blocks (bounded by the
-    // transfer guard) because the alive test asks synchronously.
-    bool Diagnostic();
+    // The order-list query with the given access values (the alive test's
+    // entered ones, or the connection in effect); the verdict arrives once
+    // through done, bounded by the transfer guard.
+    void Diagnostic(const TXmlConnection &connection, std::function<void(bool ok)> done);
 
     // Administration window switches.
     void SetWindowVisible(bool on) { FWindowVisible = on; }

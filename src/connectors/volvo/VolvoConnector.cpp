@@ -43,6 +43,13 @@ TVolvoConnector::TVolvoConnector(TAppContext &context, const QString &connection
         [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("VOLVO GDS: ") + e); });
 }
 
+void TVolvoConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TVolvoConnector::RegisterWith(TConnectorRouter &router)
 {
     router.RegisterSerial(pVolvo, this);

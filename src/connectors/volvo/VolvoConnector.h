@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQueue>
 
+#include "DmsConnector.h"
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
 #include "NetworkRelease.h"
@@ -21,7 +22,10 @@ class TNetworkUnits;
 // The Volvo GDS DMS: a fresh access token (obtained with a self-signed JWT)
 // before every request, REC1 validates the repair order before a release,
 // REC2 books the dispensed oil. Requests run one at a time, in order.
-class TVolvoConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TVolvoConnector : public QObject,
+                        public TOrderRequestDispatcher,
+                        public TUnitRequestDispatcher,
+                        public TDmsConnector
 {
     Q_OBJECT
 
@@ -31,10 +35,14 @@ public:
 
     TVolvoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
 
+    QList<TSoftware> Systems() const override { return { pVolvo }; }
+
+    void Attach(const TConnectorLinks &links) override;
+
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
     void AttachNetworkUnits(TNetworkUnits &units);
-    void SetSoftware(TSoftware software) { FSoftware = software; }
+    void SetSoftware(TSoftware software) override { FSoftware = software; }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
     // Settings: read at start and when the main window shows; a failed read

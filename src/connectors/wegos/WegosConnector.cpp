@@ -43,6 +43,13 @@ TWegosConnector::TWegosConnector(TAppContext &context, const QString &connection
         [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("WEGOS: ") + e); });
 }
 
+void TWegosConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TWegosConnector::RegisterWith(TConnectorRouter &router)
 {
     router.RegisterSerial(pWegos, this);
@@ -165,8 +172,11 @@ void TWegosConnector::Call(
     request.Username = FSettings.User;
     request.Password = FSettings.Pw;
     request.TimeoutMs = FSettings.timeout * 1000;
+    // The stored action is a prefix (kept with a trailing "/"): each call names
+    // its own function after it.
     const QString action =
-        FSettings.SOAPAction.isEmpty() ? WegosSoap::RFC_NAMESPACE + QLatin1Char(':') + function : FSettings.SOAPAction;
+        (FSettings.SOAPAction.isEmpty() ? WegosSoap::RFC_NAMESPACE + QLatin1Char(':') : FSettings.SOAPAction)
+        + function;
     request.Headers = {
         { "Content-Type", "text/xml; charset=utf-8" },
         { "SOAPAction", '"' + action.toUtf8() + '"' },

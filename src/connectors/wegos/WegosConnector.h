@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include "DmsConnector.h"
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
 #include "NetworkRelease.h"
@@ -30,7 +31,10 @@ struct TWegosCheck
 // The WEGOS DMS (SAP RFC functions as SOAP services): the open-order check
 // before each release and the booking of each dispensed quantity. Calls run
 // asynchronously on the main thread, each limited by the configured time-out.
-class TWegosConnector : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TWegosConnector : public QObject,
+                        public TOrderRequestDispatcher,
+                        public TUnitRequestDispatcher,
+                        public TDmsConnector
 {
     Q_OBJECT
 
@@ -40,13 +44,18 @@ public:
 
     TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
 
+    QList<TSoftware> Systems() const override { return { pWegos }; }
+
+    void Attach(const TConnectorLinks &links) override;
+
     void RegisterWith(TConnectorRouter &router);
     void AttachSerialLink(TFormVerbindung &link);
     void AttachNetworkUnits(TNetworkUnits &units);
-    void SetSoftware(TSoftware software) { FSoftware = software; }
+    void SetSoftware(TSoftware software) override { FSoftware = software; }
 
     // Reads the settings row; on an error the previous values stay.
     bool ReadWegosConfiguration();
+    void ReadConfiguration() override { ReadWegosConfiguration(); }
     bool SaveWEGOStoDB(const TWEGOSSettings &entered);
     const TWEGOSSettings &WEGOSSettings() const { return FSettings; }
 

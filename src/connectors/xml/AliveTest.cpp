@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 
 #include "AppContext.h"
 #include "XmlAnswer.h"
@@ -38,9 +39,18 @@ void TAliveTest::StartAliveTest(const QString &Url, const QString &Username, con
 void TAliveTest::Run()
 {
     if (FEnv.Software == pVaudisX) {
-        FAliveTestBestanden = FDiagnostic && FDiagnostic();
-        FNachricht = FAliveTestBestanden ? QStringLiteral("Lifetest:ok") : QStringLiteral("Lifetest:Fehler");
-        Deliver();
+        const auto verdict = [job = QPointer<TAliveTest>(this)](bool ok) {
+            if (!job)
+                return;
+            job->FAliveTestBestanden = ok;
+            job->FNachricht = ok ? QStringLiteral("Lifetest:ok") : QStringLiteral("Lifetest:Fehler");
+            job->Deliver();
+        };
+        if (!FDiagnostic) {
+            verdict(false);
+            return;
+        }
+        FDiagnostic(TXmlConnection { FUrl, FUsername, FPassword, FSubSystemName, FAPIService }, verdict);
         return;
     }
     TXmlRequestDocument document(QStringLiteral("AliveTest"), QString(), QString(), QDateTime::currentDateTime());

@@ -6,9 +6,14 @@
 #include <QString>
 #include <QTimer>
 
+#include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
 class TXmlMonitor;
+
+// The VaudisX diagnostic behind the alive test: checks exactly the entered
+// values and reports the verdict once, asynchronously.
+using TAliveDiagnostic = std::function<void(const TXmlConnection &entered, std::function<void(bool ok)> done)>;
 
 // Checks the entered web-service connection with an AliveTest request (or,
 // for VaudisX, its diagnostic). The outcome arrives through
@@ -22,7 +27,7 @@ public:
     ~TAliveTest() override;
 
     // The VaudisX diagnostic, provided by the VaudisX connector.
-    void SetDiagnostic(std::function<bool()> diagnostic) { FDiagnostic = std::move(diagnostic); }
+    void SetDiagnostic(TAliveDiagnostic diagnostic) { FDiagnostic = std::move(diagnostic); }
 
     void StartAliveTest(const QString &Url, const QString &Username, const QString &Passwort,
         const QString &pAPIService, const QString &pSubSystemName);
@@ -41,7 +46,7 @@ private:
     TXmlJobEnv FEnv;
     TXmlMonitor *FMonitor;
     bool FTest;
-    std::function<bool()> FDiagnostic;
+    TAliveDiagnostic FDiagnostic;
     QTimer Timer;
     bool FTerminated = false;
     QString FUrl, FUsername, FPassword, FAPIService, FSubSystemName;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include "AliveTest.h"
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
@@ -16,7 +17,7 @@ class TAliveTestRunner : public QObject
 public:
     TAliveTestRunner(const TXmlJobEnv &env, QObject *parent = nullptr);
 
-    void SetDiagnostic(std::function<bool()> diagnostic) { FDiagnostic = std::move(diagnostic); }
+    void SetDiagnostic(TAliveDiagnostic diagnostic) { FDiagnostic = std::move(diagnostic); }
     void SetSoftware(TSoftware software) { FEnv.Software = software; }
     // Starts a test with the entered values (trimmed). Returns false without a URL.
     bool Start(const TXmlConnection &entered, bool debug, bool test);
@@ -29,5 +30,5 @@ signals:
 
 private:
     TXmlJobEnv FEnv;
-    std::function<bool()> FDiagnostic;
+    TAliveDiagnostic FDiagnostic;
 };

@@ -33,6 +33,13 @@ TXmlConnector::TXmlConnector(TAppContext &context, const QString &connectionName
     });
 }
 
+void TXmlConnector::Attach(const TConnectorLinks &links)
+{
+    RegisterWith(links.Router);
+    AttachSerialLink(links.Bus);
+    AttachNetworkUnits(links.Units);
+}
+
 void TXmlConnector::RegisterWith(TConnectorRouter &router)
 {
     for (TSoftware software : { pEcaros, pVaudisPro }) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "DmsConnector.h"
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
@@ -16,7 +17,7 @@ class TXmlOrderReporter;
 // The XML web-service DMS as the main window holds it: one trust set-up, the
 // release dispatcher, the order reporter and the alive test, all working with
 // the connection in effect.
-class TXmlConnector : public QObject
+class TXmlConnector : public QObject, public TDmsConnector
 {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
 
     // ec@ros 2 and VaudisPro questions of the bus and the units come here.
+    QList<TSoftware> Systems() const override { return { pEcaros, pVaudisPro }; }
+    void Attach(const TConnectorLinks &links) override;
     void RegisterWith(TConnectorRouter &router);
     // Verdicts for the bus come back to the link; its finished dispensings go
     // to the order update.
@@ -33,10 +36,10 @@ public:
 
     void SetConnection(const TXmlConnection &connection);
     const TXmlConnection &Connection() const { return FConnection; }
-    void SetSoftware(TSoftware software);
-    void SetTransferData(bool on);
+    void SetSoftware(TSoftware software) override;
+    void SetTransferData(bool on) override;
     // XmlDebugTest of the configuration, read at start.
-    void SetTest(bool on);
+    void SetTest(bool on) override;
 
     // The "Alive Test" button: false (nothing started) without a URL.
     bool StartAliveTest(const TXmlConnection &entered);

@@ -39,21 +39,21 @@ QString TXmlDispensingStore::SparePart(int quality, QString *error) const
 
 TDealerIdent TXmlDispensingStore::Dealer(int kmx, QString *error) const
 {
-    TDealerIdent ident;
+    return FindDealer(kmx, error).value_or(TDealerIdent {});
+}
+
+std::optional<TDealerIdent> TXmlDispensingStore::FindDealer(int kmx, QString *error) const
+{
     QSqlQuery q(QSqlDatabase::database(FConnectionName));
     q.prepare(QStringLiteral("SELECT Country, Region, Dealer, Brand FROM T_KMX_XML WHERE KMX = :KMX;"));
     q.bindValue(QStringLiteral(":KMX"), kmx);
     if (!q.exec()) {
         Fail(q, error);
-        return ident;
+        return std::nullopt;
     }
-    if (q.next()) {
-        ident.Country = q.value(0).toString();
-        ident.Region = q.value(1).toString();
-        ident.Dealer = q.value(2).toString();
-        ident.Brand = q.value(3).toString();
-    }
-    return ident;
+    if (!q.next())
+        return std::nullopt;
+    return TDealerIdent { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() };
 }
 
 bool TXmlDispensingStore::SaveDealer(int kmx, const TDealerIdent &ident, QString *error) const

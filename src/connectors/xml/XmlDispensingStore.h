@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -47,6 +49,8 @@ public:
     // Qualityname of a quality; empty without a row.
     QString SparePart(int quality, QString *error = nullptr) const;
     TDealerIdent Dealer(int kmx, QString *error = nullptr) const;
+    // The row of a controller or unit; nothing when it has none.
+    std::optional<TDealerIdent> FindDealer(int kmx, QString *error = nullptr) const;
     bool SaveDealer(int kmx, const TDealerIdent &ident, QString *error = nullptr) const;
 
     bool AlreadyStored(const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const;

@@ -81,7 +81,9 @@ QWidget *TPageEinstellung::CreatePointGroup()
         auto *save = new QPushButton(FButtonSave, group);
         save->setObjectName(QStringLiteral("ButtonSaveQuality") + character);
         save->installEventFilter(this);
-        layout->addWidget(new QLabel(QStringLiteral("Zapfstelle ") + character, group), i + 1, 0);
+        auto *caption = new QLabel(FPointWord + QLatin1Char(' ') + character, group);
+        FPointCaptions.append(caption);
+        layout->addWidget(caption, i + 1, 0);
         layout->addWidget(list, i + 1, 1, 1, 2);
         layout->addWidget(save, i + 1, 3);
         connect(save, &QPushButton::clicked, this, [this, i] { SavePoint(i + 1); });
@@ -114,15 +116,31 @@ QWidget *TPageEinstellung::CreateQualityGroup()
     FDesignation = new QLineEdit(group);
     FDesignation->installEventFilter(this);
     FDesignationHint = new QLabel(group);
+    FDesignationHint->setObjectName(QStringLiteral("LabelDesignationHint"));
     FQualityName = new QLineEdit(group);
     FQualityName->setMaxLength(NAME_MAX_LENGTH);
     FQualitySave = new QPushButton(FButtonSave, group);
     FQualitySave->installEventFilter(this);
     connect(FQualitySave, &QPushButton::clicked, this, &TPageEinstellung::SaveQuality);
 
-    auto *legend = new QLabel(QStringLiteral("11-19 motor oils\n21-29 gear oils\n31-39 servo oils\n"
-                                             "41-49 break fluid\n51-59 air condition fluid\n61-69 motor coolant"),
-        group);
+    // The product groups: the number ranges are the same everywhere, the
+    // names follow the language.
+    auto *legend = new QWidget(group);
+    auto *legendRows = new QGridLayout(legend);
+    legendRows->setContentsMargins(0, 0, 0, 0);
+    const struct
+    {
+        const char *Range;
+        const char *Name;
+        int Tag;
+    } groups[] = { { "11-19", "Motoröle", 7080 }, { "21-29", "Getriebeöle", 7090 }, { "31-39", "Servoöle", 7100 },
+        { "41-49", "Bremsflüssigkeit", 7110 }, { "51-59", "Klimaanlagenflüssigkeit", 7120 },
+        { "61-69", "Motorkühlmittel", 7130 } };
+    int row = 0;
+    for (const auto &g : groups) {
+        legendRows->addWidget(new QLabel(QLatin1String(g.Range), legend), row, 0);
+        legendRows->addWidget(Tagged(new QLabel(QString::fromUtf8(g.Name), legend), g.Tag), row++, 1);
+    }
     layout->addWidget(FGrid, 0, 0, 6, 1);
     auto *stepper = new QHBoxLayout;
     stepper->addWidget(down);
@@ -196,13 +214,22 @@ void TPageEinstellung::SetSoftware(TSoftware software)
     FSoftware = software;
     const int length = DesignationMaxLength(software);
     FDesignation->setMaxLength(length);
-    FDesignationHint->setText(QStringLiteral("(max %1 Zeichen)").arg(length));
+    FDesignationHint->setText(FHintPattern.arg(length));
     FXmlGroup->setVisible(ShowsXmlCodes(software));
     FBrand->setVisible(software == pVaudisX);
     FBrandLabel->setVisible(software == pVaudisX);
 }
 
 void TPageEinstellung::SetExtendedFields(bool on) { FOperatorGroup->setVisible(on); }
+
+void TPageEinstellung::SetTexts(const QString &pointWord, const QString &hintPattern)
+{
+    FPointWord = pointWord;
+    FHintPattern = hintPattern;
+    for (int i = 0; i < FPointCaptions.size(); ++i)
+        FPointCaptions.at(i)->setText(FPointWord + QLatin1Char(' ') + POINT_CHARACTERS.at(i));
+    FDesignationHint->setText(FHintPattern.arg(DesignationMaxLength(FSoftware)));
+}
 
 void TPageEinstellung::Refresh()
 {

@@ -31,6 +31,9 @@ public:
     void SetSoftware(TSoftware software);
     // "Extended Fields": the operator group is shown only then.
     void SetExtendedFields(bool on);
+    // The language's word for a point ("Zapfstelle") and the hint pattern
+    // of the name length ("(max %1 Zeichen)").
+    void SetTexts(const QString &pointWord, const QString &hintPattern);
     // Reloads the shown address, the grid and the operator name.
     void Refresh();
 
@@ -92,4 +95,7 @@ private:
     QLineEdit *FBrand;
     QLabel *FBrandLabel;
     QPushButton *FXmlSave;
+    QList<QLabel *> FPointCaptions;
+    QString FPointWord = QStringLiteral("Zapfstelle");
+    QString FHintPattern = QStringLiteral("(max %1 Zeichen)");
 };

@@ -3,11 +3,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "OrderList.h"
 #include "OrderListModel.h"
 
@@ -19,6 +19,7 @@ TPageOrders::TPageOrders(TOrderList &orders, QWidget *parent)
     , FCount(new QLabel(this))
     , FDelete(new QPushButton(QStringLiteral("Löschen"), this))
 {
+    SetTag(FDelete, 2393);
     FView->setModel(FModel);
     FView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,10 +40,13 @@ TPageOrders::TPageOrders(TOrderList &orders, QWidget *parent)
     connect(FDelete, &QPushButton::clicked, this, &TPageOrders::AskAndClear);
 }
 
+QList<int> TPageOrders::TitleTags() { return TOrderListModel::TitleNumbers(); }
+
+void TPageOrders::SetTitles(const QStringList &titles) { FModel->SetTitles(titles); }
+
 void TPageOrders::AskAndClear()
 {
-    if (QMessageBox::warning(this, QStringLiteral("PC Tarvex"), FDeleteQuestion, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!FConfirmDelete || !FConfirmDelete())
         return;
     FOrders.Clear();
     emit OrdersCleared();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -18,8 +21,12 @@ public:
     TPageOrders(TOrderList &orders, QWidget *parent = nullptr);
 
     QPushButton *DeleteButton() const { return FDelete; }
-    // The question asked before all order data is deleted (message 120).
-    void SetDeleteQuestion(const QString &question) { FDeleteQuestion = question; }
+    // The question asked before all order data is deleted (the window asks
+    // message 120 under the program's title); true empties the list.
+    void SetConfirmDelete(std::function<bool()> confirm) { FConfirmDelete = std::move(confirm); }
+    // The column titles' language numbers and their texts in that order.
+    static QList<int> TitleTags();
+    void SetTitles(const QStringList &titles);
 
 signals:
     void OrdersCleared();
@@ -32,5 +39,5 @@ private:
     QTableView *FView;
     QLabel *FCount;
     QPushButton *FDelete;
-    QString FDeleteQuestion;
+    std::function<bool()> FConfirmDelete;
 };

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "LoadSimulator.h"
 
 namespace {
@@ -36,6 +37,7 @@ TDebugSimulatorPanel::TDebugSimulatorPanel(TLoadSimulator &load, QWidget *parent
     FProgressBarDebug->setRange(0, 100);
     FProgressBarDebug->setValue(0);
     FButtonGenerateDispensingData->setVisible(false);
+    SetTag(FButtonGenerateDispensingData, 2711);
     auto *loadRow = new QHBoxLayout;
     loadRow->addWidget(new QLabel(QStringLiteral("Count"), this));
     loadRow->addWidget(FEditDebugCount);

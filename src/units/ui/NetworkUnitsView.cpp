@@ -43,6 +43,15 @@ void TNetworkUnitsView::ApplyStoredSwitch()
     ShowSwitch();
 }
 
+void TNetworkUnitsView::ShowStoredSwitch()
+{
+    {
+        const QSignalBlocker blocker(FWidgets.Admin->cbUDPAktivieren());
+        FWidgets.Admin->cbUDPAktivieren()->setChecked(FUnits.Connected());
+    }
+    ShowSwitch();
+}
+
 void TNetworkUnitsView::cbUDPAktivierenClick(bool on)
 {
     FUnits.cbUDPAktivierenClick(on);

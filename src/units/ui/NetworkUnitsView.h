@@ -29,6 +29,9 @@ public:
 
     // The stored switch at the first show: applied, not written back.
     void ApplyStoredSwitch();
+    // Shows the listener switch as the engine runs it (the hub applied the
+    // stored one at its start).
+    void ShowStoredSwitch();
     void cbUDPAktivierenClick(bool on);
     void ButtonSaveUdpPortClick();
 

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "LanguageTags.h"
 #include "NetworkUnits.h"
 #include "UnitRegistry.h"
 
@@ -70,6 +71,8 @@ TPageMobidos::TPageMobidos(TNetworkUnits &units, QWidget *parent)
     qualityRow->addWidget(FUnitId);
     qualityRow->addWidget(FQuality);
     qualityRow->addWidget(FSaveQuality);
+    MarkSaveButton(FSaveQuality);
+    SetTag(FDeleteLabel, 2392);
     qualityRow->addWidget(FProductName, 1);
     qualityRow->addWidget(FDeleteLabel);
     qualityRow->addWidget(FDelete);

@@ -21,6 +21,7 @@ public:
     QCheckBox *cbUDPAktivieren() const { return FUdpActive; }
     QLineEdit *EditUDP() const { return FEditUdp; }
     QPushButton *ButtonSaveUdpPort() const { return FSavePort; }
+    // The server's own address as the alive packet showed it.
     QLabel *LabelServerIP() const { return FServerIp; }
     QGroupBox *GroupBoxMobidosWLAN() const { return FWlanGroup; }
     QPushButton *ButtonConfigWLAN() const { return FConfigWlan; }
@@ -28,11 +29,11 @@ public:
     void ShowServerIP(const QString &ip);
 
 private:
-    QGroupBox *FUdpGroup;
-    QCheckBox *FUdpActive;
-    QLineEdit *FEditUdp;
-    QPushButton *FSavePort;
-    QLabel *FServerIp;
-    QGroupBox *FWlanGroup;
-    QPushButton *FConfigWlan;
+    QGroupBox *FUdpGroup = nullptr;
+    QCheckBox *FUdpActive = nullptr;
+    QLineEdit *FEditUdp = nullptr;
+    QPushButton *FSavePort = nullptr;
+    QLabel *FServerIp = nullptr;
+    QGroupBox *FWlanGroup = nullptr;
+    QPushButton *FConfigWlan = nullptr;
 };

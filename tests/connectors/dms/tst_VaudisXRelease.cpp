@@ -1,7 +1,10 @@
+#include <optional>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
+#include "AliveTestRunner.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
 #include "FrmVerbindung.h"
@@ -13,6 +16,7 @@
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "UnitRegistry.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
 #include "XmlTestEnv.h"
@@ -29,9 +33,13 @@ private slots:
     void BusReleaseThenRecord_data();
     void BusReleaseThenRecord();
     void UnitReleaseAndDuplicateDropped();
+    void UnitSignsWithItsOwnDealerRow_data();
+    void UnitSignsWithItsOwnDealerRow();
     void BadSignatureRefuses();
     void DiagnosticForAliveTest_data();
     void DiagnosticForAliveTest();
+    void AliveTestTakesTheEnteredValues_data();
+    void AliveTestTakesTheEnteredValues();
 
 private:
     void Configure(TVaudisXConnector &connector, const QString &key);
@@ -191,6 +199,40 @@ void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
     QCOMPARE(FStub->Requests.size(), 1);
 }
 
+void TestVaudisXRelease::UnitSignsWithItsOwnDealerRow_data()
+{
+    QTest::addColumn<bool>("ownRow");
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("the unit's own row") << true << QByteArray("?region=300&dealer=77777");
+    QTest::newRow("no row: the first controller's") << false << QByteArray("?region=100&dealer=11111");
+}
+
+void TestVaudisXRelease::UnitSignsWithItsOwnDealerRow()
+{
+    QFETCH(bool, ownRow);
+    QFETCH(QByteArray, query);
+    FOrderAnswer = OrderAnswer("4711", "\"9\"");
+    FEnv->AddQuality(1, 1, 11, "OIL11");
+    FEnv->SetDealer(1, "DE", "100", "11111");
+    TUnitRig rig(*FEnv, pVaudisX);
+    TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
+    Configure(connector, FStubKey);
+    connector.RegisterWith(rig.Router());
+    connector.AttachNetworkUnits(rig.Units());
+    QVERIFY(rig.Start("W1"));
+    const TUnitRegistry &registry = rig.Units().Registry();
+    const int unitNumber = registry.Cell(registry.Find("W1"), TUnitRegistry::colID).toInt();
+    QVERIFY(unitNumber > 0);
+    if (ownRow)
+        FEnv->AddDealer(unitNumber + 100, "AT", "300", "77777");
+
+    QVERIFY(rig.Unit().SendOrder("W1", 0, "4711", 1, 2000));
+    QTRY_COMPARE_WITH_TIMEOUT(FStub->Requests.size(), 1, 10000);
+    QCOMPARE(FBadSignatures, 0);
+    const QByteArray path = FStub->Requests.first().Path;
+    QVERIFY2(path.startsWith("/dms/vx/service/order/4711" + query), path.constData());
+}
+
 void TestVaudisXRelease::BadSignatureRefuses()
 {
     FOrderAnswer = OrderAnswer("42", "9");
@@ -220,9 +262,49 @@ void TestVaudisXRelease::DiagnosticForAliveTest()
     QFETCH(bool, ok);
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, key);
-    QCOMPARE(connector.Diagnostic(), ok);
+    std::optional<bool> verdict;
+    connector.Diagnostic(connector.Connection(), [&verdict](bool passed) { verdict = passed; });
+    QTRY_VERIFY_WITH_TIMEOUT(verdict.has_value(), 10000);
+    QCOMPARE(*verdict, ok);
     QCOMPARE(FStub->Requests.size(), 1);
     QVERIFY(FStub->Requests.first().Path.contains("/service/order?"));
+}
+
+void TestVaudisXRelease::AliveTestTakesTheEnteredValues_data()
+{
+    QTest::addColumn<QString>("storedKey");
+    QTest::addColumn<QString>("enteredKey");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("fresh installation, right key") << QString() << FStubKey << true;
+    QTest::newRow("right key stored, wrong key entered") << FStubKey << "wrong-key" << false;
+    QTest::newRow("wrong key stored, right key entered") << "wrong-key" << FStubKey << true;
+}
+
+void TestVaudisXRelease::AliveTestTakesTheEnteredValues()
+{
+    QFETCH(QString, storedKey);
+    QFETCH(QString, enteredKey);
+    QFETCH(bool, passes);
+    TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
+    connector.SetSoftware(pVaudisX);
+    connector.Rest().SetTimeoutMs(5000);
+    const TXmlConnection stored { storedKey.isEmpty() ? QString() : FStub->Url(), "Tarvex", storedKey, "OilBar", "vx" };
+    connector.SetConnection(stored);
+    QVERIFY(TXmlConnectionStore(FEnv->Connection()).Save(stored));
+    TAliveTestRunner runner(FEnv->JobEnv(pVaudisX));
+    runner.SetDiagnostic([&connector](const TXmlConnection &entered, std::function<void(bool)> done) {
+        connector.Diagnostic(entered, std::move(done));
+    });
+    QSignalSpy outcome(&runner, &TAliveTestRunner::Outcome);
+
+    QVERIFY(runner.Start({ FStub->Url(), "Tarvex", enteredKey, "OilBar", "vx" }, false, false));
+    QVERIFY(outcome.wait(10000));
+    QCOMPARE(outcome.first().at(1).toBool(), passes);
+    QCOMPARE(FStub->Requests.size(), 1);
+    // Only values that passed are stored; failed ones leave the old in place.
+    TXmlConnection now;
+    QVERIFY(TXmlConnectionStore(FEnv->Connection()).Read(now));
+    QCOMPARE(now.Password, passes ? enteredKey : storedKey);
 }
 
 QTEST_GUILESS_MAIN(TestVaudisXRelease)

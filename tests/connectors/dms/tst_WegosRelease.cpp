@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +31,8 @@ private slots:
     void OfflineSwitches_data();
     void OfflineSwitches();
     void SettingsRoundTrip();
+    void SoapActionNamesEachFunction_data();
+    void SoapActionNamesEachFunction();
 
 private:
     void StoreSettings(bool sendPos, bool sendMechanic);
@@ -256,6 +260,43 @@ void TestWegosRelease::SettingsRoundTrip()
     QVERIFY(read.DataOK);
     QCOMPARE(other.XmlUrl(pWegos), QString("https://sap.example/x/"));
     QCOMPARE(other.XmlUrl(pVolvo), QString());
+}
+
+void TestWegosRelease::SoapActionNamesEachFunction_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("none stored: SAP's RFC prefix") << QString() << "urn:sap-com:document:sap:rfc:functions:";
+    QTest::newRow("stored prefix, saved with its slash") << "urn:wegos:soap"
+                                                         << "urn:wegos:soap/";
+}
+
+void TestWegosRelease::SoapActionNamesEachFunction()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, prefix);
+    StoreSettings(true, false);
+    // The prefix as the settings view saves it.
+    TWEGOSSettings settings;
+    QVERIFY(TWegosSettingsStore(FEnv->Connection()).Read(settings, nullptr));
+    settings.SOAPAction = stored;
+    QVERIFY(TWegosSettingsStore(FEnv->Connection()).Save(settings.Packed(), nullptr));
+    TWegosConnector connector(FEnv->Context(), FEnv->Connection());
+    connector.SetSoftware(pWegos);
+    QVERIFY(connector.ReadWegosConfiguration());
+
+    std::optional<bool> checked;
+    connector.OIL_CHECK_OPEN_ORD("731", "41", [&checked](bool ok) { checked = ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(checked.has_value(), 10000);
+    std::optional<bool> listed;
+    connector.OIL_OPEN_ORDERS([&listed](const QList<QPair<QString, QString>> &) { listed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(listed.has_value(), 10000);
+
+    QCOMPARE(FStub->Requests.size(), 2);
+    QCOMPARE(FStub->Requests.at(0).Headers.value("soapaction"),
+        '"' + (prefix + "_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD").toUtf8() + '"');
+    QCOMPARE(FStub->Requests.at(1).Headers.value("soapaction"),
+        '"' + (prefix + "_-WEGOS_-RFC_OIL_OPEN_ORDERS").toUtf8() + '"');
 }
 
 QTEST_GUILESS_MAIN(TestWegosRelease)

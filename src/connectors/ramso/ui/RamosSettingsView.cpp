@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "LanguageTags.h"
 #include "RamosDaten.h"
 #include "RamsoConnector.h"
 #include "SaveButtonCaption.h"
@@ -23,12 +25,13 @@ TRamosSettingsView::TRamosSettingsView(QGroupBox *group, TRamsoConnector &connec
 {
     if (!group->layout())
         new QFormLayout(group);
-    FOrderUrl = AddEdit(QStringLiteral("Auftrags-URL"), QStringLiteral("EditRamosOrderUrl"));
-    FTransactionUrl = AddEdit(QStringLiteral("Transaktions-URL"), QStringLiteral("EditRamosTransactionUrl"));
-    FUser = AddEdit(QStringLiteral("Benutzer"), QStringLiteral("EditRamosUser"));
-    FPw = AddEdit(QStringLiteral("Passwort"), QStringLiteral("EditRamosPw"));
+    FOrderUrl = AddEdit(QStringLiteral("Auftrags-URL"), QStringLiteral("EditRamosOrderUrl"), 2240);
+    FTransactionUrl = AddEdit(QStringLiteral("Transaktions-URL"), QStringLiteral("EditRamosTransactionUrl"), 2241);
+    FUser = AddEdit(QStringLiteral("Benutzer"), QStringLiteral("EditRamosUser"), 2222);
+    FPw = AddEdit(QStringLiteral("Passwort"), QStringLiteral("EditRamosPw"), 2223);
     FPw->setEchoMode(QLineEdit::Password);
     FShowPw = new QCheckBox(QStringLiteral("anzeigen"), group);
+    SetTag(FShowPw, 6711);
     FShowPw->setObjectName(QStringLiteral("CheckBoxRamosShowPw"));
     FCompany = AddEdit(QStringLiteral("Company"), QStringLiteral("EditRamosCompany"));
     FBranch = AddEdit(QStringLiteral("Branch"), QStringLiteral("EditRamosBranch"));
@@ -45,13 +48,16 @@ TRamosSettingsView::TRamosSettingsView(QGroupBox *group, TRamsoConnector &connec
     connect(FSave, &QPushButton::clicked, this, &TRamosSettingsView::ButtonRamosSaveClick);
 }
 
-QLineEdit *TRamosSettingsView::AddEdit(const QString &label, const QString &name)
+QLineEdit *TRamosSettingsView::AddEdit(const QString &label, const QString &name, int tag)
 {
     auto *edit = new QLineEdit(FGroup);
     edit->setObjectName(name);
     edit->setMaxLength(FIELD_MAX);
+    auto *caption = new QLabel(label, FGroup);
+    if (tag != 0)
+        SetTag(caption, tag);
     if (auto *form = qobject_cast<QFormLayout *>(FGroup->layout()))
-        form->addRow(label, edit);
+        form->addRow(caption, edit);
     return edit;
 }
 

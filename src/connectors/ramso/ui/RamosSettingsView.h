@@ -32,7 +32,7 @@ signals:
     void WriteFailed(const QString &message);
 
 private:
-    QLineEdit *AddEdit(const QString &label, const QString &name);
+    QLineEdit *AddEdit(const QString &label, const QString &name, int tag = 0);
 
     TRamsoConnector &FConnector;
     QGroupBox *FGroup;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ConnectorLogView.h"
@@ -187,7 +188,10 @@ void TFormVaudisX::DbDiagnostic()
 void TFormVaudisX::Diagnostic()
 {
     SetLabel(QStringLiteral("warten..."));
-    SetLabel(FConnector.Diagnostic() ? QStringLiteral("ok") : QStringLiteral("Fehler"));
+    FConnector.Diagnostic(FConnector.Connection(), [label = QPointer<TFormVaudisX>(this)](bool ok) {
+        if (label)
+            label->SetLabel(ok ? QStringLiteral("ok") : QStringLiteral("Fehler"));
+    });
 }
 
 void TFormVaudisX::RequestSimulation(TSimulationStep step)

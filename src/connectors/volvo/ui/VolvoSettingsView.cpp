@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "LanguageTags.h"
 #include "VolvoConnector.h"
 
 TVolvoSettingsView::TVolvoSettingsView(TVolvoConnector &connector, QWidget *parent)
@@ -23,6 +24,7 @@ TVolvoSettingsView::TVolvoSettingsView(TVolvoConnector &connector, QWidget *pare
     , LabeledEdit_Protokoll_Volvo_Timeout(new QLineEdit(QStringLiteral("5"), this))
     , Button_Protokoll_Volvo_Save(new QPushButton(QStringLiteral("Save"), this))
 {
+    SetTag(CheckBoxShowPwd2, 6711);
     Edit_Protokoll_Volvo_URL->setMaxLength(250);
     Edit_Protokoll_Volvo_Token_URL->setMaxLength(250);
     Edit_Protokoll_Volvo_Username->setMaxLength(100);

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "LanguageTags.h"
 #include "WegosConnector.h"
 
 TWegosSettingsView::TWegosSettingsView(TWegosConnector &connector, QWidget *parent)
@@ -46,17 +48,29 @@ TWegosSettingsView::TWegosSettingsView(TWegosConnector &connector, QWidget *pare
     CheckBox_WEGOS_OnlineAktiv->setToolTip(QStringLiteral("zeigt die momentane Online-Aktivit\u00e4t an"));
     FSave->setObjectName(QStringLiteral("ButtonSaveWEGOS"));
 
+    // Captions follow the language through their text numbers.
+    const auto label = [this](const char *text, int tag) {
+        auto *caption = new QLabel(QString::fromUtf8(text), this);
+        SetTag(caption, tag);
+        return caption;
+    };
+    SetTag(cbShowmWEGOSPwd, 6711);
+    SetTag(cbWEGOSCodeRequest, 6705);
+    SetTag(cbWEGOSPreselectionRequest, 6706);
+    SetTag(cbWEGOSAllowZeroDispens, 6707);
+    SetTag(cbWEGOSTransmitMechanicNo, 6708);
+    SetTag(CheckBox_WEGOS_OnlineAktiv, 2602);
     auto *form = new QFormLayout(this);
     form->addRow(QStringLiteral("URL"), EditWEGOS_URL);
-    form->addRow(QStringLiteral("Name"), EditWEGOS_Name);
-    form->addRow(QStringLiteral("Benutzername"), EditWEGOSUsername);
-    form->addRow(QStringLiteral("Passwort"), EditWEGOSPassword);
+    form->addRow(label("Name", 6702), EditWEGOS_Name);
+    form->addRow(label("Benutzername", 6710), EditWEGOSUsername);
+    form->addRow(label("Passwort", 2223), EditWEGOSPassword);
     form->addRow(QString(), cbShowmWEGOSPwd);
     form->addRow(QStringLiteral("SAP-user"), EditWEGOSsapClient);
     form->addRow(QStringLiteral("SOAP"), EditWEGOS_URL_SOAP);
     form->addRow(QStringLiteral("WSDL"), EditWEGOS_URL_WSDL);
-    form->addRow(QStringLiteral("Werksnummer"), EditQWEGOS_Werksnummer);
-    form->addRow(QStringLiteral("Timeout"), EditWEGOSTmeout);
+    form->addRow(label("Werksnummer", 6700), EditQWEGOS_Werksnummer);
+    form->addRow(label("Timeout", 6709), EditWEGOSTmeout);
     for (QCheckBox *box : { cbWEGOSCodeRequest, cbWEGOSPreselectionRequest, cbWEGOSAllowZeroDispens,
              cbWEGOSTransmit_Pos, cbWEGOSTransmitMechanicNo, CheckBox_WEGOS_OnlineAktiv })
         form->addRow(QString(), box);

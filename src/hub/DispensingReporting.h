@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include "DataFileExport.h"
+#include "DataFileOutbox.h"
 #include "ExportDirectory.h"
 #include "Software.h"
 #include "TransferTimer.h"
@@ -31,6 +32,7 @@ public:
         TAppContext &context, TOrderList &orders, const QString &connectionName, QObject *parent = nullptr);
 
     TDataFileExport &DataFile() { return *FDataFile; }
+    TDataFileOutbox &Outbox() { return *FOutbox; }
     TExportDirectory &ExportDirectory() { return *FDirectory; }
 
     void SetSoftware(TSoftware software);
@@ -38,8 +40,10 @@ public:
     // DRACAR+ and RAMOS: the connector that takes the waiting records.
     void SetTransferHandler(TSoftware software, TTransferHandler handler);
 
-    // "DataProtokollExport": writes the data-file record of a stored dispensing.
-    bool DataProtokollExport(const TCapturedDispensing &captured);
+    // "DataProtokollExport": the data-file line of a stored dispensing, at
+    // once or, when the folder cannot take it, as soon as it can.
+    void DataProtokollExport(const TCapturedDispensing &captured);
+    void DataProtokollExport(const TDispensingRecord &record);
     // A record was stored: the selected system's timer exports it soon.
     void Kick(TSoftware software);
     // The serial engine's periodic tick: the timer of that system must run.
@@ -51,6 +55,7 @@ private:
 
     TExportDirectory *FDirectory;
     TDataFileExport *FDataFile;
+    TDataFileOutbox *FOutbox;
     QHash<int, TExportTimer *> FExports;
     QHash<int, TTransferTimer *> FTransfers;
     TSoftware FSoftware = pFile;

@@ -24,6 +24,7 @@ template <typename TTimer> void StartOnly(const QHash<int, TTimer *> &timers, TS
 TDispensingRecord ToDispensingRecord(const TCapturedDispensing &captured)
 {
     TDispensingRecord record;
+    record.Id = captured.Id;
     record.Ordernumber = captured.Order;
     record.Productnumber = captured.Productnumber;
     record.Productname = captured.Productname;
@@ -54,6 +55,7 @@ TDispensingReporting::TDispensingReporting(
     : QObject(parent)
     , FDirectory(new TExportDirectory(context, this))
     , FDataFile(new TDataFileExport(context, orders, this))
+    , FOutbox(new TDataFileOutbox(context, *FDataFile, connectionName, this))
 {
     FDataFile->SetOperatorNameLookup(OperatorNameFromDatabase(connectionName));
     FExports.insert(pAutolineCSV, new TAutolineCsvExport(context, *FDirectory, connectionName, this));
@@ -68,6 +70,10 @@ void TDispensingReporting::SetSoftware(TSoftware software)
     FSoftware = software;
     FDataFile->SetSoftware(software);
     Apply();
+    // Lines left over from before (a restart, a share that is back) go out
+    // under the system that takes data files.
+    if (IsDataFileSoftware(software))
+        FOutbox->Flush();
 }
 
 void TDispensingReporting::SetTransmitToEDP(bool on)
@@ -88,9 +94,15 @@ void TDispensingReporting::Apply()
     StartOnly(FTransfers, FSoftware, FTransmitToEDP);
 }
 
-bool TDispensingReporting::DataProtokollExport(const TCapturedDispensing &captured)
+void TDispensingReporting::DataProtokollExport(const TCapturedDispensing &captured)
 {
-    return FDataFile->DataProtokollExport(ToDispensingRecord(captured));
+    DataProtokollExport(ToDispensingRecord(captured));
+}
+
+void TDispensingReporting::DataProtokollExport(const TDispensingRecord &record)
+{
+    if (IsDataFileSoftware(FSoftware))
+        FOutbox->Handle(record);
 }
 
 void TDispensingReporting::Kick(TSoftware software)

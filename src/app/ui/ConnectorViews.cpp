@@ -1,0 +1,166 @@
+#include "ConnectorViews.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPushButton>
+
+#include "DeviceSimulator.h"
+#include "DracarConnector.h"
+#include "DracarSettingsView.h"
+#include "FrmDataModul.h"
+#include "FrmVTQ_Simulator.h"
+#include "FrmVaudisX.h"
+#include "FrmVolvoGDS.h"
+#include "FrmWEGOS.h"
+#include "Hub.h"
+#include "LanguageSwitcher.h"
+#include "LanguageTags.h"
+#include "MaximoConnector.h"
+#include "MaximoSettingsView.h"
+#include "MonitorView.h"
+#include "RamosSettingsView.h"
+#include "RamsoConnector.h"
+#include "VaudisXConnector.h"
+#include "VolvoConnector.h"
+#include "VolvoSettingsView.h"
+#include "WegosConnector.h"
+#include "WegosSettingsView.h"
+#include "XmlConnector.h"
+#include "XmlWebServiceView.h"
+
+namespace {
+
+// Opens a connector window at the top-left corner or closes it again.
+void ToggleWindow(QWidget *window)
+{
+    if (window->isVisible()) {
+        window->hide();
+        return;
+    }
+    window->move(0, 0);
+    window->show();
+    window->raise();
+}
+
+TFormVTQ_Simulator::TStep SimulatorStepOf(TFormVaudisX::TSimulationStep step)
+{
+    switch (step) {
+    case TFormVaudisX::SimSerialOrder:
+        return TFormVTQ_Simulator::StepKmx3Release;
+    case TFormVaudisX::SimSerialSave:
+        return TFormVTQ_Simulator::StepKmx3Save;
+    case TFormVaudisX::SimLanOrder:
+        return TFormVTQ_Simulator::StepVtqCheck;
+    case TFormVaudisX::SimLanRelease:
+        return TFormVTQ_Simulator::StepVtqRelease;
+    case TFormVaudisX::SimLanSave:
+        break;
+    }
+    return TFormVTQ_Simulator::StepVtqSave;
+}
+
+} // namespace
+
+TConnectorViews::TConnectorViews(THub &hub, TLanguageSwitcher &language, const TWidgets &widgets, QObject *parent)
+    : QObject(parent)
+    , FHub(hub)
+    , FLanguage(language)
+    , FWidgets(widgets)
+{
+    CreateXmlViews();
+    CreateVaudisXWindow();
+    CreateWegosViews();
+    CreateVolvoViews();
+    connect(&FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TConnectorViews::ApplyCaptions);
+}
+
+void TConnectorViews::CreateXmlViews()
+{
+    const TSystemGroups &g = FWidgets.Groups;
+    TAppContext &context = FHub.Context();
+    FXmlView = new TXmlWebServiceView(
+        { g.UrlEdit, g.UserEdit, g.PasswordEdit, g.SubSystemEdit, g.ApiService, g.AliveTest, g.AliveResult },
+        FHub.Xml(), this);
+
+    FMaximoView = new TMaximoSettingsView({ g.Qnt, g.WebService, g.UrlEdit, g.UserEdit, g.PasswordEdit, g.ApiService },
+        FHub.Maximo(), context, FHub.DataModule().ConnectionName(), this);
+    FMaximoView->SetCurrentConnection([this] { return FHub.Xml().Connection(); });
+    FWidgets.XmlPage->AddButton(FMaximoView->ButtonMaximoTest());
+    // The saved access data are in effect at once for every web-service system.
+    connect(FMaximoView, &TMaximoSettingsView::ConnectionSaved, &FHub, &THub::SetWebServiceConnection);
+    connect(&FHub, &THub::WebServiceConnectionChanged, FXmlView, &TXmlWebServiceView::ShowConnection);
+    connect(&FHub, &THub::SoftwareChanged, FMaximoView, &TMaximoSettingsView::SetSoftware);
+
+    FDracarView = new TDracarSettingsView(g.Dracar, FHub.Dracar(), this);
+    SetTag(FDracarView->CheckBoxDracarUser(), 6708);
+    FWidgets.XmlPage->AddButton(FDracarView->ButtonDracarTest());
+    connect(&FHub, &THub::SoftwareChanged, FDracarView, &TDracarSettingsView::SetSoftware);
+    connect(FDracarView, &TDracarSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
+
+    FRamosView = new TRamosSettingsView(g.Ramos, FHub.Ramos(), this);
+    connect(FRamosView, &TRamosSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
+}
+
+void TConnectorViews::CreateVaudisXWindow()
+{
+    FFormVaudisX = new TFormVaudisX(FHub.VaudisX(), FWidgets.Window);
+    FFormVaudisX->hide();
+    connect(FWidgets.Groups.VaudisXAdmin, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVaudisX); });
+    TFormVTQ_Simulator *simulator = FWidgets.Simulator;
+    connect(FFormVaudisX, &TFormVaudisX::SimulatorToggleRequested, simulator, &TFormVTQ_Simulator::ToggleSimulator);
+    connect(FFormVaudisX, &TFormVaudisX::SimulationRequested, simulator,
+        [simulator](TFormVaudisX::TSimulationStep step, const QString &order, const QString &quantity,
+            const QString &position) {
+            simulator->Play(SimulatorStepOf(step), TSimOrder { order, quantity, position });
+        });
+}
+
+void TConnectorViews::CreateWegosViews()
+{
+    QGroupBox *group = FWidgets.Groups.Wegos;
+    if (QLayout *layout = group->layout())
+        layout->addWidget(new TWegosSettingsView(FHub.Wegos(), group));
+    FFormWEGOS = new TFormWEGOS(FHub.Wegos(), FWidgets.Window);
+    FFormWEGOS->hide();
+    connect(FWidgets.Groups.WegosDebug, &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
+}
+
+void TConnectorViews::CreateVolvoViews()
+{
+    QGroupBox *group = FWidgets.Groups.Volvo;
+    auto *settings = new TVolvoSettingsView(FHub.Volvo(), group);
+    if (QLayout *layout = group->layout())
+        layout->addWidget(settings);
+    FFormVolvo = new TFormVOLVO_GDS(FHub.Volvo(), FWidgets.Window);
+    FFormVolvo->hide();
+    connect(FWidgets.Groups.VolvoMenu, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
+    TFormVTQ_Simulator *simulator = FWidgets.Simulator;
+    connect(FFormVolvo, &TFormVOLVO_GDS::SimulatorToggleRequested, simulator, &TFormVTQ_Simulator::ToggleSimulator);
+    connect(
+        FFormVolvo, &TFormVOLVO_GDS::SimulationRequested, simulator, [simulator](const TFormVOLVO_GDS::TSimulation &s) {
+            simulator->PlayUnit(s.Dispensing, TSimOrder { s.Order, s.Quantity, s.Pos },
+                TSimUnit { s.Branch, s.Pos, QString(), s.Partoperation });
+        });
+}
+
+void TConnectorViews::ShowStoredValues()
+{
+    FXmlView->ShowConnection(FHub.Xml().Connection());
+    FMaximoView->ShowStoredValues();
+    FMaximoView->SetSoftware(FHub.Software());
+    FDracarView->ShowStoredValues();
+    FDracarView->SetSoftware(FHub.Software());
+    FRamosView->ShowStoredValues();
+    if (FHub.Volvo().DisplayAliveTestData()) {
+        if (auto *view = FWidgets.Groups.Volvo->findChild<TVolvoSettingsView *>())
+            view->ShowSettings(FHub.Volvo().Settings());
+    }
+}
+
+void TConnectorViews::ApplyCaptions()
+{
+    const TButtonCaptions &captions = FLanguage.Captions();
+    FMaximoView->SetButtonCaptions(captions.Ok, captions.Save);
+    FRamosView->SetButtonCaptions(captions.Ok, captions.Save);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+
+#include "SystemGroups.h"
+
+class QWidget;
+class TFormVOLVO_GDS;
+class TFormVTQ_Simulator;
+class TFormVaudisX;
+class TFormWEGOS;
+class THub;
+class TDracarSettingsView;
+class TLanguageSwitcher;
+class TMaximoSettingsView;
+class TMonitorView;
+class TRamosSettingsView;
+class TXmlWebServiceView;
+
+// The settings views and debug windows of the DMS connectors: the web-service
+// access group with its alive test, the Maximo/SAP ERP, DRACAR+, RAMOS, WEGOS
+// and VOLVO GDS groups, the test buttons of the XML tab and the VaudisX, WEGOS
+// and VOLVO GDS windows. The connectors themselves belong to the hub.
+class TConnectorViews : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct TWidgets
+    {
+        TSystemGroups Groups;
+        TMonitorView *XmlPage = nullptr;
+        TFormVTQ_Simulator *Simulator = nullptr;
+        QWidget *Window = nullptr; // parent of the connector windows
+    };
+
+    TConnectorViews(THub &hub, TLanguageSwitcher &language, const TWidgets &widgets, QObject *parent = nullptr);
+
+    // The stored access values and settings, once the hub has read them.
+    void ShowStoredValues();
+
+    TXmlWebServiceView *XmlView() const { return FXmlView; }
+    TFormVaudisX *FormVaudisX() const { return FFormVaudisX; }
+    TFormWEGOS *FormWEGOS() const { return FFormWEGOS; }
+    TFormVOLVO_GDS *FormVolvo() const { return FFormVolvo; }
+
+signals:
+    void WriteFailed(const QString &message);
+
+private:
+    void CreateXmlViews();
+    void CreateVaudisXWindow();
+    void CreateWegosViews();
+    void CreateVolvoViews();
+    void ApplyCaptions();
+
+    THub &FHub;
+    TLanguageSwitcher &FLanguage;
+    TWidgets FWidgets;
+    TXmlWebServiceView *FXmlView = nullptr;
+    TMaximoSettingsView *FMaximoView = nullptr;
+    TDracarSettingsView *FDracarView = nullptr;
+    TRamosSettingsView *FRamosView = nullptr;
+    TFormVaudisX *FFormVaudisX = nullptr;
+    TFormWEGOS *FFormWEGOS = nullptr;
+    TFormVOLVO_GDS *FFormVolvo = nullptr;
+};

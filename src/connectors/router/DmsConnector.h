@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+
+#include "Software.h"
+#include "TransferTimer.h"
+
+class TConnectorRouter;
+class TFormVerbindung;
+class TNetworkUnits;
+
+// What a connector is attached to: the router that hands it the release
+// questions and resends of its systems, the bus and the units that take its
+// verdicts back and report their finished dispensings to it.
+struct TConnectorLinks
+{
+    TConnectorRouter &Router;
+    TFormVerbindung &Bus;
+    TNetworkUnits &Units;
+};
+
+// One DMS connector as the hub holds it. Each declares the systems it speaks
+// for and is attached through one call; everything else is optional.
+class TDmsConnector
+{
+public:
+    virtual ~TDmsConnector() = default;
+
+    virtual QList<TSoftware> Systems() const = 0;
+    virtual void Attach(const TConnectorLinks &links) = 0;
+
+    // The selected system (a connector takes records only for its own).
+    virtual void SetSoftware(TSoftware) { }
+    // [DEBUG] xmlTest: answers from the test files instead of the service.
+    virtual void SetTest(bool) { }
+    // The transfer switch of the selected system.
+    virtual void SetTransferData(bool) { }
+    // The records a transfer timer hands over (DRACAR+, RAMOS); none by default.
+    virtual TTransferHandler TransferHandler() { return {}; }
+    // The access values in T_SETTING were read or changed.
+    virtual void ReadConfiguration() { }
+};

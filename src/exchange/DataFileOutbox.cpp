@@ -1,0 +1,148 @@
+#include "DataFileOutbox.h"
+
+#include <cmath>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QVariant>
+
+#include "AppContext.h"
+#include "DataFileExport.h"
+#include "DispensingRecord.h"
+#include "Logger.h"
+#include "UnitComDecoder.h"
+
+namespace {
+
+// The end report's own fields, rebuilt from what the row keeps: the data
+// file copies them into its line.
+TDispensingRecord RecordFromRow(const QSqlRecord &row, int divisor)
+{
+    TDispensingRecord record = TDispensingRecord::FromSqlRecord(row);
+    record.Auftrag = PadLeft(record.Ordernumber.trimmed(), 11, QLatin1Char('0'));
+    record.Abgabemenge = QString::number(std::llround(record.Volume * divisor));
+    record.Datum = record.DispensingDate.toString(QStringLiteral("ddMMyy"));
+    record.Uhrzeit = record.DispensingTime.toString(QStringLiteral("hhmm"));
+    // Units are kept as "L" + unit number and counted from 100 in the point code.
+    if (record.KMX.startsWith(QLatin1Char('L')) && record.KMX.size() > 1)
+        record.ADR = 100 + record.KMX.mid(1).toInt();
+    else if (!record.KMX.isEmpty())
+        record.ADR = AddressNumber(record.KMX.at(0));
+    return record;
+}
+
+} // namespace
+
+TDataFileOutbox::TDataFileOutbox(
+    TAppContext &context, TDataFileExport &dataFile, const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FDataFile(dataFile)
+    , FConnectionName(connectionName)
+    , FRetry(new QTimer(this))
+{
+    FRetry->setSingleShot(true);
+    FRetry->setInterval(RETRY_INTERVAL);
+    connect(FRetry, &QTimer::timeout, this, [this] { Flush(); });
+}
+
+void TDataFileOutbox::SetRetryInterval(std::chrono::milliseconds interval) { FRetry->setInterval(interval); }
+
+int TDataFileOutbox::PendingCount() const
+{
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM T_DISPENSING_DATA WHERE Xml = :Pending"));
+    query.bindValue(QStringLiteral(":Pending"), QString::fromLatin1(PENDING));
+    return query.exec() && query.next() ? query.value(0).toInt() : 0;
+}
+
+void TDataFileOutbox::Handle(const TDispensingRecord &record)
+{
+    if (PendingCount() > 0) {
+        // Older lines wait: this one goes behind them.
+        if (MarkPending(record.Id))
+            Flush();
+        return;
+    }
+    if (FDataFile.DataProtokollExport(record))
+        return;
+    if (record.Id > 0 && MarkPending(record.Id)) {
+        FContext.Logger().Warning(QStringLiteral("Data file line kept pending, order ") + record.Ordernumber);
+        emit PendingChanged(PendingCount());
+        ScheduleRetry();
+    }
+}
+
+bool TDataFileOutbox::Flush()
+{
+    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    if (!db.isOpen()) {
+        ScheduleRetry();
+        return false;
+    }
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT * FROM T_DISPENSING_DATA WHERE Xml = :Pending ORDER BY ID"));
+    query.bindValue(QStringLiteral(":Pending"), QString::fromLatin1(PENDING));
+    if (!query.exec()) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
+        ScheduleRetry();
+        return false;
+    }
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    query.finish();
+    const int divisor = FDivisor ? FDivisor() : 1000;
+    int written = 0;
+    for (const QSqlRecord &row : std::as_const(rows)) {
+        const TDispensingRecord record = RecordFromRow(row, divisor > 0 ? divisor : 1000);
+        // The order of the lines matters to the DMS: stop at the first that
+        // still cannot be written.
+        if (!FDataFile.DataProtokollExport(record) || !MarkWritten(record.Id))
+            break;
+        ++written;
+    }
+    if (written > 0)
+        FContext.Logger().Info(QStringLiteral("Pending data file lines written: ") + QString::number(written));
+    const bool done = written == rows.size();
+    if (!rows.isEmpty())
+        emit PendingChanged(static_cast<int>(rows.size()) - written);
+    if (!done)
+        ScheduleRetry();
+    return done;
+}
+
+bool TDataFileOutbox::MarkPending(qint64 id)
+{
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    query.prepare(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = :Pending WHERE ID = :Id"));
+    query.bindValue(QStringLiteral(":Pending"), QString::fromLatin1(PENDING));
+    query.bindValue(QStringLiteral(":Id"), id);
+    if (query.exec())
+        return true;
+    FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
+    return false;
+}
+
+bool TDataFileOutbox::MarkWritten(qint64 id)
+{
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    query.prepare(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = NULL WHERE ID = :Id"));
+    query.bindValue(QStringLiteral(":Id"), id);
+    if (query.exec())
+        return true;
+    // The line is out but the row still says pending: it would be written
+    // twice. Say so loudly; the DMS sees a repeat rather than a gap.
+    FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: data file line written, row ")
+        + QString::number(id) + QStringLiteral(" still pending: ") + query.lastError().text());
+    return false;
+}
+
+void TDataFileOutbox::ScheduleRetry()
+{
+    if (!FRetry->isActive())
+        FRetry->start();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+class TAppContext;
+class TDataFileExport;
+struct TDispensingRecord;
+
+// The data-file lines of the file-based systems that could not be written
+// (exchange folder missing, share away, disk full). Their rows are marked
+// pending in the database (Xml "p") and written again, oldest first, once
+// the folder takes them; a new record waits behind older pending ones, so the
+// DMS gets every record once and in order. The row is the source of the line.
+class TDataFileOutbox : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *PENDING = "p";
+    static constexpr std::chrono::milliseconds RETRY_INTERVAL { 10000 };
+
+    TDataFileOutbox(
+        TAppContext &context, TDataFileExport &dataFile, const QString &connectionName, QObject *parent = nullptr);
+
+    // A stored record of a file-based system: written at once unless older
+    // ones wait; kept pending when it cannot be written.
+    void Handle(const TDispensingRecord &record);
+    // Writes the pending rows in order until one fails; true when none is left.
+    bool Flush();
+    int PendingCount() const;
+    // The quantity unit of the controllers' end reports (1000 or 100), to
+    // write a pending line's quantity as the report carried it.
+    void SetQuantityDivisor(std::function<int()> divisor) { FDivisor = std::move(divisor); }
+    void SetRetryInterval(std::chrono::milliseconds interval);
+
+signals:
+    void PendingChanged(int count);
+
+private:
+    bool MarkPending(qint64 id);
+    bool MarkWritten(qint64 id);
+    void ScheduleRetry();
+
+    TAppContext &FContext;
+    TDataFileExport &FDataFile;
+    QString FConnectionName;
+    QTimer *FRetry = nullptr;
+    std::function<int()> FDivisor = [] { return 1000; };
+};

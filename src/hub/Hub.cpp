@@ -1,0 +1,615 @@
+#include "Hub.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "AppContext.h"
+#include "AppManager.h"
+#include "ConnectorRouter.h"
+#include "DataFolder.h"
+#include "DatabaseBackup.h"
+#include "DebugSettings.h"
+#include "DispensingReporting.h"
+#include "DracarConnector.h"
+#include "FrmDataModul.h"
+#include "FrmVerbindung.h"
+#include "Logger.h"
+#include "MasterData.h"
+#include "MaximoConnector.h"
+#include "NetworkRecords.h"
+#include "NetworkUnits.h"
+#include "OrderFileImport.h"
+#include "OrderList.h"
+#include "OrderListLookup.h"
+#include "ProcessList.h"
+#include "ProtocolLog.h"
+#include "RamsoConnector.h"
+#include "RestartPolicy.h"
+#include "ResultCapture.h"
+#include "SerialPorts.h"
+#include "Settings.h"
+#include "SettingsKeys.h"
+#include "Shell.h"
+#include "SoftwareProfile.h"
+#include "ThreadCleanUp.h"
+#include "UnitLink.h"
+#include "VaudisXConnector.h"
+#include "Version.h"
+#include "VolvoConnector.h"
+#include "WegosConnector.h"
+#include "XmlConnector.h"
+
+Q_LOGGING_CATEGORY(lcHub, "tarvex.hub")
+
+namespace {
+
+const QString ADMINISTRATION = QStringLiteral("Administration");
+const QString WATCHDOG_EXE = QStringLiteral("Watchdog.exe");
+// Message 110: orders are listed; switch the system anyway?
+constexpr int MESSAGE_SWITCH_WITH_ORDERS = 110;
+
+QString WithSlash(const QString &folder)
+{
+    QString f = QDir::fromNativeSeparators(folder.trimmed());
+    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+} // namespace
+
+THub::THub(TAppContext &context, QObject *parent)
+    : QObject(parent)
+    , FContext(context)
+    , FDataModule(std::make_unique<TDataModule1>(context))
+    , FBackup(new TDatabaseBackup(context, *FDataModule, this))
+    , FSelection(new TSoftwareSelection(context.Ini(), this))
+    , FOrders(new TOrderList(this))
+    , FOrderImport(new TOrderFileImport(context, *FOrders, this))
+    , FOrderLookup(std::make_unique<TOrderListLookup>(*FOrders))
+    , FBus(new TFormVerbindung(context, FDataModule->ConnectionName(), this))
+    , FRouter(std::make_unique<TConnectorRouter>())
+    , FReporting(new TDispensingReporting(context, *FOrders, FDataModule->ConnectionName(), this))
+    , FUnits(new TNetworkUnits(context, FDataModule->ConnectionName(), this))
+    , FTimerRestartApp(new QTimer(this))
+    , FTimerProgramStart(new QTimer(this))
+    , FLauncher([](const QString &program, const QStringList &arguments) { return StartProgram(program, arguments); })
+{
+    FTimerRestartApp->setInterval(RESTART_CHECK_INTERVAL);
+    connect(FTimerRestartApp, &QTimer::timeout, this, &THub::RestartTimerTick);
+    // Autoline CSV: the clean-up of automaster.ini runs once, a while after
+    // the start, when the program has settled.
+    FTimerProgramStart->setSingleShot(true);
+    connect(FTimerProgramStart, &QTimer::timeout, this, &THub::StartCleanUp);
+
+    FBus->SetOrderLookup(FOrderLookup.get());
+    FBus->SetOrderRequestDispatcher(FRouter.get());
+    FSelection->SetOrderCount([this] { return FOrders->Count(); });
+    FSelection->SetConfirmSwitch([this] { return Ask(MESSAGE_SWITCH_WITH_ORDERS); });
+    connect(FSelection, &TSoftwareSelection::ClearOrdersRequested, FOrders, &TOrderList::Clear);
+    connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, &THub::ApplySoftware);
+    connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FBus, &TFormVerbindung::SetNetworkTimerEnabled);
+    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, this, &THub::ApplyTransfer);
+    connect(FSelection, &TSoftwareSelection::WriteFailed, this, [this](const QString &key) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write [Administration] ") + key);
+        emit WriteFailed(QStringLiteral("TarvexFile.ini: [Administration] ") + key);
+    });
+
+    WireDatabase();
+    FReporting->Outbox().SetQuantityDivisor([this] { return QuantityDivisor(Tarvex1000()); });
+    WireReporting();
+    WireUnits();
+    CreateConnectors();
+}
+
+THub::~THub()
+{
+    // The engines own timers and sockets on this thread; the database module
+    // is the last to go, after every engine that holds its statements.
+    FConnectors.clear();
+}
+
+// ---- composition ------------------------------------------------------------
+
+void THub::WireDatabase()
+{
+    TDataModule1 &module = *FDataModule;
+    connect(&module, &TDataModule1::ConnectionError, this, [this](const QString &text) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("DATABASE: ") + text);
+        emit DatabaseError(text);
+    });
+    // Every holder of prepared statements follows a reopened connection
+    // (restore): the old handles are gone.
+    connect(&module, &TDataModule1::ConnectionChanged, FBus, &TFormVerbindung::DatabaseConnectionChanged);
+    connect(&module, &TDataModule1::ConnectionChanged, FUnits, &TNetworkUnits::DatabaseConnectionChanged);
+    // A backup or restore needs a quiet bus; it goes on afterwards whatever
+    // became of the copy.
+    connect(FBackup, &TDatabaseBackup::PollingPauseRequested, FBus, &TFormVerbindung::PausePolling);
+    connect(FBackup, &TDatabaseBackup::PollingResumeRequested, FBus, &TFormVerbindung::ResumePolling);
+    FOrderImport->SetQualityLookup(QualityLookupFromDatabase(module.ConnectionName()));
+}
+
+// A stored dispensing goes on to the DMS: the data file at once, or the
+// selected system's export or transfer timer.
+void THub::WireReporting()
+{
+    TResultCapture &capture = FBus->Capture();
+    connect(&capture, &TResultCapture::DataProtokollExport, FReporting,
+        [this](const TCapturedDispensing &record) { FReporting->DataProtokollExport(record); });
+    connect(&capture, &TResultCapture::ExportKick, FReporting, &TDispensingReporting::Kick);
+    connect(FBus, &TFormVerbindung::ExportTimerFired, FReporting, &TDispensingReporting::EnsureRunning);
+}
+
+void THub::WireUnits()
+{
+    TNetworkUnits &units = *FUnits;
+    units.SetReleaseDecision(&FBus->ReleaseDecision());
+    units.SetOrderLookup(FOrderLookup.get());
+    units.SetDispatcher(FRouter.get());
+    // A stored unit record restarts the same export timer as a bus record and
+    // reaches the data file like a controller's.
+    connect(&units.Records(), &TNetworkRecords::ExportKick, &FBus->Capture(), &TResultCapture::ExportKick);
+    connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
+        [this](const TDispensingRecord &record) { FReporting->DataProtokollExport(record); });
+    connect(&units.Records(), &TNetworkRecords::DatenAktualisieren, FBus, &TFormVerbindung::DatenAktualisieren);
+}
+
+void THub::CreateConnectors()
+{
+    const QString connection = FDataModule->ConnectionName();
+    FXml = new TXmlConnector(FContext, connection, this);
+    // Maximo/SAP ERP, DRACAR+ and RAMOS share the XML connector's trust set-up
+    // and access values.
+    const auto access = [this] { return FXml->Connection(); };
+    FMaximo = new TMaximoConnector(FContext, access, this, &FXml->Network());
+    FDracar = new TDracarConnector(FContext, connection, access, this, &FXml->Network());
+    FRamos = new TRamsoConnector(FContext, connection, this, &FXml->Network());
+    FVaudisX = new TVaudisXConnector(FContext, connection, this);
+    FWegos = new TWegosConnector(FContext, connection, this);
+    FVolvo = new TVolvoConnector(FContext, connection, this);
+    FConnectors = { FXml, FMaximo, FDracar, FRamos, FVaudisX, FWegos, FVolvo };
+
+    const TConnectorLinks links { *FRouter, *FBus, *FUnits };
+    for (TDmsConnector *connector : std::as_const(FConnectors)) {
+        connector->Attach(links);
+        if (TTransferHandler handler = connector->TransferHandler()) {
+            for (TSoftware software : connector->Systems())
+                FReporting->SetTransferHandler(software, handler);
+        }
+    }
+    FVaudisX->AttachAliveTest(*FXml);
+    // Values of a passed alive test are in effect at once for VaudisX too.
+    connect(FXml, &TXmlConnector::ConnectionAccepted, this, [this](const TXmlConnection &connection) {
+        FVaudisX->SetConnection(connection);
+        emit WebServiceConnectionChanged(connection);
+    });
+}
+
+// Every engine learns the selected system from here, at the start and on
+// every later change.
+void THub::ApplySoftware(TSoftware software)
+{
+    FBus->SetTarvexSoftware(software);
+    FUnits->SetSoftware(software);
+    FOrders->SetFormat(OrderFormatFor(software));
+    FOrderImport->SetSoftware(software);
+    FReporting->SetSoftware(software);
+    for (TDmsConnector *connector : std::as_const(FConnectors))
+        connector->SetSoftware(software);
+    const TSoftwareProfile profile = SoftwareProfile(software);
+    if (!Starting()) {
+        // What the new system allows: COSware cannot check against orders,
+        // and some systems clear or force the transfer.
+        if (!profile.CheckDispensingData && ReleaseMode() == rmCheck)
+            SetReleaseMode(rmAllowAll);
+        if (profile.ClearsTransferJa)
+            FTransferJa = false;
+        FSelection->ApplyTransferRule(FTransferJa);
+        emit TransferChanged(FTransferJa);
+    }
+    if (FStarted) {
+        if (profile.Import)
+            StartOrderImport();
+        else
+            FOrderImport->Stop();
+        if (software == pWegos)
+            FWegos->ReadWegosConfiguration();
+    }
+    emit SoftwareChanged(software);
+}
+
+void THub::ApplyTransfer(bool transfer)
+{
+    FTransfer = transfer;
+    FBus->SetTransmitToEDP(transfer);
+    FUnits->SetTransmitToEDP(transfer);
+    FReporting->SetTransmitToEDP(transfer);
+    for (TDmsConnector *connector : std::as_const(FConnectors))
+        connector->SetTransferData(transfer);
+}
+
+// ---- start and stop -------------------------------------------------------
+
+void THub::LoadSettings()
+{
+    if (FSettingsLoaded)
+        return;
+    FSettingsLoaded = true;
+    FSelection->SetProgrammstart(true);
+    TAppManager &manager = FContext.AppManager();
+    manager.SetData(adName, QString::fromLatin1(PROGRAM_DATA_NAME));
+    TSettings &settings = manager.Settings();
+    settings.SetOnChangeSettings([this](const QString &key, const QString &oldValue, const QString &newValue) {
+        FContext.Logger().Info(QStringLiteral("change settings key:") + key + QStringLiteral(" old:") + oldValue
+            + QStringLiteral(" new:") + newValue);
+    });
+    RegisterApplicationSettings(settings, FContext.Paths());
+    QString loadError;
+    if (!manager.LoadSettings(&loadError)) {
+        FContext.Logger().Warning(QStringLiteral("error while loading the settings"));
+        FContext.WriteErrorMessageToIniFile(loadError);
+    }
+
+    TLogger &logger = FContext.Logger();
+    logger.SetFileFormat(QStringLiteral("yyyyMMdd"));
+    logger.SetDirectory(settings.GetValue(KEY_LOGGER_FOLDER).AsString());
+    logger.SetActive(settings.GetValue(KEY_LOGGER_ACTIVE).AsBool());
+    logger.Info(QStringLiteral("start  version: ") + QString::fromLatin1(TARVEX_RELEASE_TEXT));
+    QDir().mkpath(settings.GetValue(KEY_BACKUPFILES_FOLDER).AsString());
+    FContext.ProtocolLog().SetFolder(settings.GetValue(KEY_LOGGER_FOLDER).AsString());
+    if (settings.GetValue(KEY_AUTORESTART_ACTIVE).AsBool())
+        FTimerRestartApp->start();
+
+    FOrders->SetDecimalSeparator(QLocale().decimalPoint().at(0));
+    FTransferJa = FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("EDV"));
+    ReadImportFolder();
+    FBackup->LoadSettings();
+    const bool test = TDebugSettings::Read(FContext.Ini()).XmlTest;
+    for (TDmsConnector *connector : std::as_const(FConnectors))
+        connector->SetTest(test);
+    // The selected system reaches every engine before anything runs.
+    FSelection->Load();
+    ApplySoftware(FSelection->TarvexSoftware());
+}
+
+bool THub::Start()
+{
+    LoadSettings();
+    if (FStarted || FNoDatabase)
+        return !FNoDatabase;
+    if (!FDataModule->ConnectDatabase(FContext.Paths().DirUserDataDatabase)) {
+        EnterNoDatabaseState();
+        return false;
+    }
+    FDataModule->CheckDatabaseSchema();
+
+    const TIniFile ini = FContext.Ini();
+    LoadConnectorSettings();
+    TProtocolLog &protocol = FContext.ProtocolLog();
+    protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
+    protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
+    FBus->SetTarvex1000(Tarvex1000());
+    // The network timer and the transfer rule as the selection applies it;
+    // the flag is not written back while starting.
+    FSelection->ApplyTransferRule(TransferJa());
+    ConnectSerialPortAtStart();
+    LoadOrderList();
+
+    FUnits->ReadConfiguration();
+    FUnits->cbUDPAktivierenClick(FUnits->Connected(), true);
+    StartWatchdog();
+    FSelection->SetProgrammstart(false);
+    FStarted = true;
+    if (SoftwareProfile(Software()).Import)
+        StartOrderImport();
+    if (Software() == pAutolineCSV) {
+        FTimerProgramStart->setInterval(std::max(0,
+            ini.ReadInteger(QStringLiteral("CleanUp"), QStringLiteral("StartDelay"),
+                static_cast<int>(CLEANUP_START_DELAY.count()))));
+        FTimerProgramStart->start();
+    }
+    // Start-up measurements and process-level tests wait for this line.
+    qCInfo(lcHub) << "hub ready";
+    emit Ready();
+    return true;
+}
+
+void THub::EnterNoDatabaseState()
+{
+    // Without the database nothing may be stored, so nothing is released:
+    // the bus and the units stay quiet, the order files stay in the exchange
+    // folder, and the order list on disk (never loaded) is never written.
+    FNoDatabase = true;
+    FOrderImport->Stop();
+    FTimerProgramStart->stop();
+    FContext.Logger().Warning(QStringLiteral("No database connection"));
+    FContext.WriteErrorMessageToIniFile(
+        QStringLiteral("No database connection: ") + FContext.Paths().DirUserDataDatabase + QStringLiteral("file.db"));
+    emit NoDatabaseEntered();
+}
+
+void THub::Stop()
+{
+    if (FStopped)
+        return;
+    FStopped = true;
+    FOrderImport->Stop();
+    FTimerProgramStart->stop();
+    FTimerRestartApp->stop();
+    if (FStarted) {
+        FUnits->SaveRegistry();
+        SaveOrderList();
+    }
+    FBus->PORT_TRENNEN();
+    FDataModule->DisconnectDatabase();
+    CloseQuestionAnswered();
+}
+
+void THub::CloseQuestionAnswered()
+{
+    StopWatchdog();
+    FContext.AppManager().Settings().Save();
+    FContext.Logger().Info(QStringLiteral("exit"));
+    FContext.Logger().Save();
+}
+
+void THub::RestartApplication()
+{
+    Stop();
+    // The new copy waits for this one's single-instance lock, which goes with
+    // this process.
+    if (!FLauncher(QCoreApplication::applicationFilePath(), { QStringLiteral("-newinstance") }))
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("restart: the new copy could not be started"));
+    emit QuitRequested();
+}
+
+void THub::RestartTimerTick()
+{
+    const TRestartDecision decision =
+        DecideRestart(QDateTime::currentDateTime(), static_cast<int>(RESTART_CHECK_INTERVAL.count()));
+    FContext.Logger().Info(decision.LogLine());
+    if (!decision.Restart)
+        return;
+    FContext.Logger().Save();
+    QTimer::singleShot(500, this, &THub::RestartApplication);
+}
+
+void THub::StartCleanUp()
+{
+    if (Software() != pAutolineCSV)
+        return;
+    auto *cleanUp = new TCleanUp;
+    cleanUp->SetStartValues(
+        Software(), FContext.Paths().DirUserData + QStringLiteral("automaster.ini"), QDate::currentDate());
+}
+
+bool THub::Ask(int messageNumber) const
+{
+    if (FQuestion)
+        return FQuestion(messageNumber);
+    FContext.Logger().Info(QStringLiteral("question ") + QString::number(messageNumber)
+        + QStringLiteral(" answered No: no window to ask"));
+    return false;
+}
+
+// ---- configuration ----------------------------------------------------------
+
+void THub::LoadConnectorSettings()
+{
+    // The edits are filled even when the row cannot be read.
+    const TSettingRow row = FDataModule->MasterData().ReadSettingRow().value_or(TSettingRow {});
+    const TXmlConnection connection { row.Url, row.Username, row.Passwort, row.SubSystemName, row.APIservice };
+    FXml->SetConnection(connection);
+    FVaudisX->SetConnection(connection);
+    for (TDmsConnector *connector : std::as_const(FConnectors))
+        connector->ReadConfiguration();
+}
+
+void THub::ReadImportFolder()
+{
+    const QString folder = FContext.Ini().ReadString(ADMINISTRATION, QStringLiteral("Network"));
+    FImportFolder = folder.isEmpty() || !QFileInfo(folder).isDir() ? QString() : WithSlash(folder);
+}
+
+void THub::ConnectSerialPortAtStart()
+{
+    const TIniFile ini = FContext.Ini();
+    const QString port = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"));
+    const QString baud = ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate"));
+    if (ini.ReadString(QStringLiteral("COM"), QStringLiteral("Connect")) != QStringLiteral("1") || port.isEmpty())
+        return;
+    // A stored port or rate the list no longer offers suppresses the automatic
+    // connection, as the window would show another entry.
+    if (!AvailableSerialPorts(port).contains(port) || !SerialBaudRates().contains(baud))
+        return;
+    FBus->ConnectByUser(port, baud);
+}
+
+QString THub::OrderListFile() const { return FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt"); }
+
+void THub::LoadOrderList()
+{
+    const QString workshop =
+        FContext.Ini().ReadString(ADMINISTRATION, QStringLiteral("Workshop"), QStringLiteral("0000"));
+    QString error;
+    if (!FOrders->LoadFromFile(OrderListFile(), workshop, &error) && !error.isEmpty())
+        FContext.WriteErrorMessageToIniFile(error);
+}
+
+void THub::SaveOrderList()
+{
+    // Only a list that was loaded may replace the stored one.
+    if (!FStarted || FNoDatabase)
+        return;
+    QString error;
+    if (!FOrders->SaveToFile(OrderListFile(), &error)) {
+        FContext.WriteErrorMessageToIniFile(error);
+        emit WriteFailed(error);
+    }
+}
+
+void THub::StartOrderImport()
+{
+    if (!FStarted || FNoDatabase || !SoftwareProfile(Software()).Import)
+        return;
+    if (!FOrderImport->Running())
+        FOrderImport->Start();
+}
+
+void THub::StartWatchdog()
+{
+    const QString watchdog = InstalledProgramPath(WATCHDOG_EXE);
+    if (!WatchdogOnStart() || IsProcessRunning(watchdog))
+        return;
+    // A failing start is not reported: the program runs without its Watchdog.
+    StartProgram(watchdog, {}, QFileInfo(watchdog).absolutePath());
+}
+
+void THub::StopWatchdog() { KillProcess(InstalledProgramPath(WATCHDOG_EXE)); }
+
+// ---- settings ---------------------------------------------------------------
+
+bool THub::StoreFlag(const QString &section, const QString &key, bool on)
+{
+    if (FContext.Ini().WriteFlag(section, key, on))
+        return true;
+    const QString message = QStringLiteral("TarvexFile.ini: [") + section + QStringLiteral("] ") + key;
+    FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write ") + message);
+    emit WriteFailed(message);
+    return false;
+}
+
+TSoftwareSelection::TRequestResult THub::SetSoftware(TSoftware software)
+{
+    // The selection asks about listed orders, stores the choice and announces
+    // it; ApplySoftware follows.
+    return FSelection->Request(software);
+}
+
+TReleaseMode THub::ReleaseMode() const { return ReadReleaseMode(FContext.Ini()); }
+
+bool THub::SetReleaseMode(TReleaseMode mode)
+{
+    // The bus and the units read the mode at every request: stored is applied.
+    if (!WriteReleaseMode(FContext.Ini(), mode)) {
+        const QString message = QStringLiteral("TarvexFile.ini: [Administration] Ordercheck");
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write ") + message);
+        emit WriteFailed(message);
+        return false;
+    }
+    emit ReleaseModeChanged(mode);
+    return true;
+}
+
+bool THub::SetTransfer(bool ja)
+{
+    // The selection stores what the system makes of the box ([Administration]
+    // EDV) and hands it to the engines.
+    FTransferJa = ja;
+    FSelection->ApplyTransferRule(ja);
+    emit TransferChanged(ja);
+    return true;
+}
+
+bool THub::Tarvex1000() const { return FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("TVX1000")); }
+
+bool THub::SetTarvex1000(bool on)
+{
+    if (!StoreFlag(ADMINISTRATION, QStringLiteral("TVX1000"), on))
+        return false;
+    // The bus keeps its divisor; the units read the key at every record.
+    FBus->SetTarvex1000(on);
+    emit Tarvex1000Changed(on);
+    return true;
+}
+
+bool THub::DeleteAfterDispensing() const { return FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("Delete")); }
+
+bool THub::SetDeleteAfterDispensing(bool on)
+{
+    // Read by the bus and the units at every record.
+    if (!StoreFlag(ADMINISTRATION, QStringLiteral("Delete"), on))
+        return false;
+    emit DeleteAfterDispensingChanged(on);
+    return true;
+}
+
+bool THub::WatchdogOnStart() const
+{
+    return FContext.Ini().ReadFlag(QStringLiteral("WATCHDOG"), QStringLiteral("onStart"));
+}
+
+bool THub::SetWatchdogOnStart(bool on)
+{
+    if (!StoreFlag(QStringLiteral("WATCHDOG"), QStringLiteral("onStart"), on))
+        return false;
+    if (FStarted && on)
+        StartWatchdog();
+    emit WatchdogOnStartChanged(on);
+    return true;
+}
+
+bool THub::StartMinimized() const { return FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("Minimized")); }
+
+bool THub::SetStartMinimized(bool on)
+{
+    if (!StoreFlag(ADMINISTRATION, QStringLiteral("Minimized"), on))
+        return false;
+    emit StartMinimizedChanged(on);
+    return true;
+}
+
+bool THub::SetImportFolder(const QString &folder)
+{
+    const QString path = WithSlash(folder);
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    if (!FContext.Ini().WriteString(ADMINISTRATION, QStringLiteral("Network"), path)) {
+        const QString message = QStringLiteral("TarvexFile.ini: [Administration] Network");
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write ") + message);
+        emit WriteFailed(message);
+        return false;
+    }
+    FImportFolder = path;
+    // The import looks into the new folder from its next tick on.
+    StartOrderImport();
+    emit ImportFolderChanged(path);
+    return true;
+}
+
+bool THub::AutoRestart() const { return FContext.AppManager().Settings().GetValue(KEY_AUTORESTART_ACTIVE).AsBool(); }
+
+void THub::SetAutoRestart(bool on)
+{
+    TSettings &settings = FContext.AppManager().Settings();
+    settings.GetValue(KEY_AUTORESTART_ACTIVE).SetAsBool(on);
+    settings.Save();
+    if (on)
+        FTimerRestartApp->start();
+    else
+        FTimerRestartApp->stop();
+    emit AutoRestartChanged(on);
+}
+
+void THub::SetWebServiceConnection(const TXmlConnection &connection)
+{
+    FXml->SetConnection(connection);
+    FVaudisX->SetConnection(connection);
+    emit WebServiceConnectionChanged(connection);
+}
+
+bool THub::ConnectSerialPort(const QString &port, const QString &baud)
+{
+    if (FNoDatabase)
+        return false;
+    return FBus->ConnectByUser(port, baud);
+}
+
+void THub::DisconnectSerialPort() { FBus->DisconnectByUser(); }

@@ -1,0 +1,218 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "OrderRelease.h"
+#include "Software.h"
+#include "SoftwareSelection.h"
+#include "XmlConnection.h"
+
+class QTimer;
+class TAppContext;
+class TConnectorRouter;
+class TDataModule1;
+class TDatabaseBackup;
+class TDispensingReporting;
+class TDmsConnector;
+class TDracarConnector;
+class TFormVerbindung;
+class TMaximoConnector;
+class TNetworkUnits;
+class TOrderFileImport;
+class TOrderList;
+class TOrderListLookup;
+class TRamsoConnector;
+class TVaudisXConnector;
+class TVolvoConnector;
+class TWegosConnector;
+class TXmlConnector;
+
+// The composed program without any window: it owns the database module, the
+// bus engine, the unit server, the order list and its import, the exports and
+// transfers, every DMS connector behind the router, the backup, clean-up and
+// restart timers and the Watchdog. It wires them in one place, starts them in
+// one explicit order and applies every later change of a setting through a
+// typed setter that stores the value and tells the engines at once. The
+// window (TarvexFile) and the headless service (tarvex-hub) both run it.
+class THub : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds RESTART_CHECK_INTERVAL { 1800000 };
+    // [CleanUp] StartDelay overrides it (tests shorten it).
+    static constexpr std::chrono::milliseconds CLEANUP_START_DELAY { 30000 };
+
+    // A question the window asks with a message box (language message
+    // number); without a window the safe default (No) is taken and logged.
+    using TQuestion = std::function<bool(int messageNumber)>;
+    // Starts a program detached; the daily restart uses it for the new copy.
+    using TLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
+
+    explicit THub(TAppContext &context, QObject *parent = nullptr);
+    ~THub() override;
+
+    // The settings store and the log, then the selected system. Runs once,
+    // before the window shows anything (the window's controls show the loaded
+    // values).
+    void LoadSettings();
+    // The database, the configuration, the order list and its import, the
+    // units, the serial port and the Watchdog, in this order. False: no
+    // database; then nothing polls, nothing is imported and the stored order
+    // list is never written.
+    bool Start();
+    // Closes in order: import stopped, order list saved (never in the
+    // no-database state), database closed, Watchdog ended, settings saved.
+    void Stop();
+    // What follows the close question whatever the answer: the Watchdog is
+    // ended, the settings store saved and "exit" logged. Stop includes it.
+    void CloseQuestionAnswered();
+    // The daily restart: closes as Stop does, then starts a new copy with
+    // "-newinstance" (it waits for this copy's single-instance lock) and asks
+    // the event loop to end.
+    void RestartApplication();
+
+    bool Starting() const { return FSelection->Programmstart(); }
+    bool Started() const { return FStarted; }
+    bool NoDatabase() const { return FNoDatabase; }
+
+    void SetQuestion(TQuestion question) { FQuestion = std::move(question); }
+    bool Ask(int messageNumber) const;
+    void SetLauncher(TLauncher launcher) { FLauncher = std::move(launcher); }
+
+    // ---- settings: the value in effect and its setter ---------------------
+    TSoftware Software() const { return FSelection->TarvexSoftware(); }
+    // The question about listed orders is asked through SetQuestion (110).
+    TSoftwareSelection::TRequestResult SetSoftware(TSoftware software);
+
+    TReleaseMode ReleaseMode() const;
+    bool SetReleaseMode(TReleaseMode mode);
+    // The transfer "ja" box ([Administration] EDV); what reaches the engines
+    // also follows the system (TransferFlag).
+    bool TransferJa() const { return FTransferJa; }
+    bool SetTransfer(bool ja);
+    bool Transfer() const { return FTransfer; }
+    bool Tarvex1000() const;
+    bool SetTarvex1000(bool on);
+    bool DeleteAfterDispensing() const;
+    bool SetDeleteAfterDispensing(bool on);
+    bool WatchdogOnStart() const;
+    bool SetWatchdogOnStart(bool on);
+    bool StartMinimized() const;
+    bool SetStartMinimized(bool on);
+    // The exchange folder of the order import ([Administration] Network);
+    // empty when none is set or it does not exist.
+    QString ImportFolder() const { return FImportFolder; }
+    // Stores an existing folder and starts the import at once; false (nothing
+    // stored) for a folder that does not exist.
+    bool SetImportFolder(const QString &folder);
+    bool AutoRestart() const;
+    void SetAutoRestart(bool on);
+
+    // The web-service access values (T_SETTING row 1) as stored by a settings
+    // view: in effect at once for every web-service connector.
+    void SetWebServiceConnection(const TXmlConnection &connection);
+
+    // ---- serial port ------------------------------------------------------
+    bool ConnectSerialPort(const QString &port, const QString &baud);
+    void DisconnectSerialPort();
+
+    // ---- engines, for the views ------------------------------------------
+    TAppContext &Context() const { return FContext; }
+    TDataModule1 &DataModule() const { return *FDataModule; }
+    TDatabaseBackup &Backup() const { return *FBackup; }
+    TFormVerbindung &Bus() const { return *FBus; }
+    TNetworkUnits &Units() const { return *FUnits; }
+    TOrderList &Orders() const { return *FOrders; }
+    TOrderFileImport &OrderImport() const { return *FOrderImport; }
+    TDispensingReporting &Reporting() const { return *FReporting; }
+    TConnectorRouter &Router() const { return *FRouter; }
+    TSoftwareSelection &Selection() const { return *FSelection; }
+    TXmlConnector &Xml() const { return *FXml; }
+    TMaximoConnector &Maximo() const { return *FMaximo; }
+    TDracarConnector &Dracar() const { return *FDracar; }
+    TRamsoConnector &Ramos() const { return *FRamos; }
+    TVaudisXConnector &VaudisX() const { return *FVaudisX; }
+    TWegosConnector &Wegos() const { return *FWegos; }
+    TVolvoConnector &Volvo() const { return *FVolvo; }
+    QString OrderListFile() const;
+
+signals:
+    void SoftwareChanged(TSoftware software);
+    void ReleaseModeChanged(TReleaseMode mode);
+    void TransferChanged(bool ja);
+    void Tarvex1000Changed(bool on);
+    void DeleteAfterDispensingChanged(bool on);
+    void WatchdogOnStartChanged(bool on);
+    void StartMinimizedChanged(bool on);
+    void ImportFolderChanged(const QString &folder);
+    void AutoRestartChanged(bool on);
+    void WebServiceConnectionChanged(const TXmlConnection &connection);
+    // A setting could not be stored; the text names the file and the key.
+    void WriteFailed(const QString &message);
+    // The database could not be opened: the message for the user.
+    void DatabaseError(const QString &text);
+    void NoDatabaseEntered();
+    void Ready();
+    // The restart started the new copy: the event loop should end.
+    void QuitRequested();
+
+private:
+    void CreateConnectors();
+    void WireReporting();
+    void WireUnits();
+    void WireDatabase();
+    void ApplySoftware(TSoftware software);
+    void ApplyTransfer(bool transfer);
+    void ReadImportFolder();
+    void LoadConnectorSettings();
+    void ConnectSerialPortAtStart();
+    void LoadOrderList();
+    void SaveOrderList();
+    void StartOrderImport();
+    void StartWatchdog();
+    void StopWatchdog();
+    void StartCleanUp();
+    void RestartTimerTick();
+    void EnterNoDatabaseState();
+    bool StoreFlag(const QString &section, const QString &key, bool on);
+
+    TAppContext &FContext;
+    std::unique_ptr<TDataModule1> FDataModule;
+    TDatabaseBackup *FBackup = nullptr;
+    TSoftwareSelection *FSelection = nullptr;
+    TOrderList *FOrders = nullptr;
+    TOrderFileImport *FOrderImport = nullptr;
+    std::unique_ptr<TOrderListLookup> FOrderLookup;
+    TFormVerbindung *FBus = nullptr;
+    std::unique_ptr<TConnectorRouter> FRouter;
+    TDispensingReporting *FReporting = nullptr;
+    TNetworkUnits *FUnits = nullptr;
+    TXmlConnector *FXml = nullptr;
+    TMaximoConnector *FMaximo = nullptr;
+    TDracarConnector *FDracar = nullptr;
+    TRamsoConnector *FRamos = nullptr;
+    TVaudisXConnector *FVaudisX = nullptr;
+    TWegosConnector *FWegos = nullptr;
+    TVolvoConnector *FVolvo = nullptr;
+    QList<TDmsConnector *> FConnectors;
+    QTimer *FTimerRestartApp = nullptr;
+    QTimer *FTimerProgramStart = nullptr;
+    TQuestion FQuestion;
+    TLauncher FLauncher;
+    QString FImportFolder;
+    bool FTransfer = false;
+    // The transfer "ja" box as the user left it; what reaches the engines and
+    // [Administration] EDV also follows the system's rule.
+    bool FTransferJa = false;
+    bool FSettingsLoaded = false;
+    bool FStarted = false;
+    bool FStopped = false;
+    bool FNoDatabase = false;
+};

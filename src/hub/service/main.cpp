@@ -1,0 +1,49 @@
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "AppContext.h"
+#include "AppManager.h"
+#include "DataFolder.h"
+#include "DataPaths.h"
+#include "Hub.h"
+#include "Logger.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+
+// The hub as a service: the same data folder, the same single-instance lock
+// and the same engines as the window program, without a display. Questions
+// the window would ask take their safe default and are logged.
+int main(int argc, char **argv)
+{
+    TLogger logger;
+    TAppManager appManager;
+
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("tarvex-hub"));
+
+    // A copy started by the daily restart waits for the ending copy's lock;
+    // any other second copy ends at once and silently.
+    TSingleInstanceGuard guard(ProgramDataFolder(), QStringLiteral("T4rv3xFil3"));
+    if (!guard.Acquire(RestartWaitFor(QCoreApplication::arguments())))
+        return 0;
+
+    const TDataPaths paths = TDataPaths::Compute(QCoreApplication::applicationDirPath(), ProgramDataFolder());
+    TAppContext context(logger, appManager, paths);
+    THub hub(context);
+
+    TTerminationSignals termination;
+    const auto close = [&hub] {
+        hub.Stop();
+        QCoreApplication::quit();
+    };
+    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, &app, close);
+    // Under systemd the restart simply ends in order; Restart=always starts
+    // the service again.
+    QObject::connect(&hub, &THub::QuitRequested, &app, &QCoreApplication::quit);
+
+    QTimer::singleShot(0, &hub, [&hub] {
+        hub.LoadSettings();
+        hub.Start();
+    });
+    return app.exec();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "AppContext.h"
+#include "AppManager.h"
+#include "DataPaths.h"
+#include "Hub.h"
+#include "Logger.h"
+#include "TarvexInstance.h"
+
+// The composed program inside the test process: a data folder laid out by
+// the setup tool and configured through its INI file like the process tests,
+// and the hub started on it as the window or the service starts it.
+class THubRig
+{
+public:
+    THubRig()
+        : FFolder(std::make_unique<TTarvexInstance>())
+    {
+    }
+    ~THubRig()
+    {
+        if (FHub)
+            FHub->Stop();
+    }
+
+    // Lays the folder out with the process tests' baseline configuration.
+    bool Setup(const QString &comPort, quint16 udpPort)
+    {
+        return FFolder->Setup() && FFolder->Configure(comPort, udpPort);
+    }
+    TTarvexInstance &Folder() { return *FFolder; }
+    TIniFile Ini() const { return FFolder->Ini(); }
+
+    // Creates the hub on the folder; Start() then runs its start sequence.
+    THub &Create()
+    {
+        qputenv("TARVEX_PROGRAMDATA", FFolder->Root().toUtf8());
+        FContext = std::make_unique<TAppContext>(
+            FLogger, FManager, TDataPaths::Compute(QCoreApplication::applicationDirPath(), FFolder->ProgramData()));
+        FHub = std::make_unique<THub>(*FContext);
+        return *FHub;
+    }
+    bool Start() { return (FHub ? *FHub : Create()).Start(); }
+    THub &Hub() { return *FHub; }
+    TAppContext &Context() { return *FContext; }
+
+private:
+    std::unique_ptr<TTarvexInstance> FFolder;
+    TLogger FLogger;
+    TAppManager FManager;
+    std::unique_ptr<TAppContext> FContext;
+    std::unique_ptr<THub> FHub;
+};
