@@ -1,0 +1,131 @@
+#include "DeliveryCounts.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "ReportQuery.h"
+
+namespace {
+
+QString ExportMarker(TSoftware software)
+{
+    switch (software) {
+    case pAutolineCSV:
+        return QStringLiteral("e");
+    case pCOSware:
+        return QStringLiteral("c");
+    case pQNT:
+        return QStringLiteral("k");
+    default:
+        return QString();
+    }
+}
+
+// A record's state under a web-service system. "+" carries the attempt
+// count in Region: "0" (or nothing) until the first attempt failed.
+const QLatin1String WEB_STATE_EXPR("CASE WHEN Xml IS NULL OR Xml = '' THEN 0 "
+                                   "WHEN Xml = '+' AND ifnull(trim(Region), '') IN ('', '0') THEN 0 "
+                                   "WHEN Xml IN ('+', '-', 'V') THEN 1 "
+                                   "WHEN Xml IN ('T', 'd') THEN 2 "
+                                   "WHEN Xml = '?' THEN 3 ELSE -1 END");
+
+} // namespace
+
+TDeliveryPath DeliveryPathOf(TSoftware software)
+{
+    switch (software) {
+    case pFile:
+    case pAutomaster:
+    case pAutoline:
+    case pVisma:
+    case pADP:
+        return dpDataFile;
+    case pAutolineCSV:
+    case pCOSware:
+    case pQNT:
+        return dpExportFile;
+    default:
+        return dpWebService;
+    }
+}
+
+QString DeliveryCondition(TSoftware software, TDeliveryState state)
+{
+    switch (DeliveryPathOf(software)) {
+    case dpWebService:
+        if (state > dsGivenUp)
+            return QString();
+        return QStringLiteral("(%1) = %2").arg(WEB_STATE_EXPR).arg(static_cast<int>(state));
+    case dpExportFile:
+        if (state == dsLineWritten)
+            return QStringLiteral("Xml = '%1'").arg(ExportMarker(software));
+        if (state == dsLinePending)
+            return QStringLiteral("(Xml IS NULL OR Xml = '')");
+        return QString();
+    case dpDataFile:
+    default:
+        return QString();
+    }
+}
+
+TDeliveryCounts CountDeliveries(
+    const QSqlDatabase &db, TSoftware software, const QDate &today, const TPendingLinesSource &pending)
+{
+    TDeliveryCounts counts;
+    counts.Software = software;
+    counts.Path = DeliveryPathOf(software);
+    QString stateExpr;
+    switch (counts.Path) {
+    case dpWebService:
+        stateExpr = WEB_STATE_EXPR;
+        break;
+    case dpExportFile:
+        // The marker is one of three fixed letters of our own.
+        stateExpr = QStringLiteral("CASE WHEN Xml = '%1' THEN %2 WHEN Xml IS NULL OR Xml = '' THEN %3 ELSE -1 END")
+                        .arg(ExportMarker(software))
+                        .arg(static_cast<int>(dsLineWritten))
+                        .arg(static_cast<int>(dsLinePending));
+        break;
+    case dpDataFile:
+        stateExpr = QString::number(static_cast<int>(dsLineWritten));
+        break;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 AS State, DispensingDate >= :TODAY AND DispensingDate < :TOMORROW, "
+                                      "COUNT(*) FROM T_DISPENSING_DATA GROUP BY 1, 2")
+                           .arg(stateExpr))) {
+        counts.Error = query.lastError().text();
+        return counts;
+    }
+    query.bindValue(QStringLiteral(":TODAY"), DateText(today));
+    query.bindValue(QStringLiteral(":TOMORROW"), DateText(today.addDays(1)));
+    if (!query.exec()) {
+        counts.Error = query.lastError().text();
+        return counts;
+    }
+    while (query.next()) {
+        const int state = query.value(0).toInt();
+        if (state < 0 || state >= DELIVERY_STATE_COUNT)
+            continue;
+        const int n = query.value(2).toInt();
+        counts.Total[state] += n;
+        if (query.value(1).toInt() != 0)
+            counts.Today[state] += n;
+    }
+    if (counts.Path != dpWebService && pending) {
+        // A line still in the outbox belongs to a stored record that counted
+        // as written above.
+        const TPendingLines lines = pending(today);
+        const auto move = [](std::array<int, DELIVERY_STATE_COUNT> &a, int n) {
+            n = qBound(0, n, a[dsLineWritten]);
+            a[dsLineWritten] -= n;
+            a[dsLinePending] += n;
+        };
+        move(counts.Today, lines.Today);
+        move(counts.Total, lines.Total);
+    }
+    counts.Ok = true;
+    return counts;
+}
