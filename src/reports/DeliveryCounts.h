@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QDate>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -62,3 +63,5 @@ TDeliveryCounts CountDeliveries(
 // a view filtered to them ("Xml IN ('T','d')"). Empty for the data-file
 // states, which the record does not show.
 QString DeliveryCondition(TSoftware software, TDeliveryState state);
+
+Q_DECLARE_METATYPE(TDeliveryCounts)

@@ -200,6 +200,8 @@ bool OpenReportDatabase(const QString &file, const QString &connectionName, QStr
         return Fail(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + db.lastError().text(), error);
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT 1 FROM T_DISPENSING_DATA LIMIT 1")))
-        return Fail(file + QStringLiteral(" holds no dispensing records: ") + probe.lastError().text(), error);
+        return Fail(QStringLiteral("cannot read dispensing records from ") + file + QStringLiteral(": ")
+                + probe.lastError().text(),
+            error);
     return true;
 }

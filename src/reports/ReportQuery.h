@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -79,3 +80,5 @@ TReportResult RunReport(const QSqlDatabase &db, const TReportRequest &request);
 QString ReportSql(TReportGrouping grouping, TReportDimension dimension);
 // The text DispensingDate is compared with: "yyyy-MM-dd".
 QString DateText(const QDate &date);
+
+Q_DECLARE_METATYPE(TReportResult)

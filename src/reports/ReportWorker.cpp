@@ -69,6 +69,15 @@ TReportWorker::~TReportWorker()
 void TReportWorker::Run(TJob job, TDone done)
 {
     ++FPending;
+    if (FSuspended) {
+        FHeld.append({ std::move(job), std::move(done) });
+        return;
+    }
+    Post(std::move(job), std::move(done));
+}
+
+void TReportWorker::Post(TJob job, TDone done)
+{
     // The destructor waits for the thread, so the owner outlives every job;
     // a result posted to it after it is gone is dropped with its events.
     TReportWorker *owner = this;
@@ -97,4 +106,24 @@ void TReportWorker::Reset()
 {
     TReportConnection *connection = FConnection;
     QMetaObject::invokeMethod(connection, [connection] { connection->Close(); }, Qt::QueuedConnection);
+}
+
+void TReportWorker::Suspend()
+{
+    if (FSuspended)
+        return;
+    FSuspended = true;
+    TReportConnection *connection = FConnection;
+    // Jobs run in order: this returns once every job posted before is done.
+    QMetaObject::invokeMethod(connection, [connection] { connection->Close(); }, Qt::BlockingQueuedConnection);
+}
+
+void TReportWorker::Resume()
+{
+    if (!FSuspended)
+        return;
+    FSuspended = false;
+    const QList<std::pair<TJob, TDone>> held = std::exchange(FHeld, {});
+    for (const auto &[job, done] : held)
+        Post(job, done);
 }

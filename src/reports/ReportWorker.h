@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -28,16 +30,27 @@ public:
     // job runs on the worker thread (error: set when the connection could not
     // be opened); done on this object's thread.
     void Run(TJob job, TDone done);
-    // The main connection was closed or reopened (restore): the next job
-    // opens the file anew.
+    // The main connection was closed or reopened: the next job opens the
+    // file anew.
     void Reset();
+    // Before file.db is replaced (restore): waits for the running job, closes
+    // the worker's connection and holds new jobs until Resume. A connection
+    // left open on the old file would, when closed later as its last user,
+    // remove the write-ahead log by name: the new file's.
+    void Suspend();
+    void Resume();
+    bool Suspended() const { return FSuspended; }
     int Pending() const { return FPending; }
 
 signals:
     void Idle();
 
 private:
+    void Post(TJob job, TDone done);
+
     QThread *FThread = nullptr;
     TReportConnection *FConnection = nullptr;
     int FPending = 0;
+    bool FSuspended = false;
+    QList<std::pair<TJob, TDone>> FHeld;
 };

@@ -22,6 +22,10 @@ void TReports::SetSoftware(TSoftware software) { FSoftware = software; }
 
 void TReports::DatabaseConnectionChanged() { FWorker->Reset(); }
 
+void TReports::SuspendDatabase() { FWorker->Suspend(); }
+
+void TReports::ResumeDatabase() { FWorker->Resume(); }
+
 void TReports::RequestReport(const TReportRequest &request)
 {
     const quint64 serial = ++FReportSerial;

@@ -47,8 +47,12 @@ public:
     void DeleteDelivery(qint64 id);
     void SetReorderLevel(const QString &product, double litres);
 
-    // The main connection was closed or reopened (restore).
+    // The main connection was closed or reopened.
     void DatabaseConnectionChanged();
+    // Around a backup or restore: no connection of ours stays open on the
+    // file while it is replaced (TReportWorker::Suspend).
+    void SuspendDatabase();
+    void ResumeDatabase();
     TReportWorker &Worker() const { return *FWorker; }
 
 signals:

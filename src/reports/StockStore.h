@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -61,3 +62,5 @@ public:
     // Every product with a delivery or a reorder level.
     static TStockResult Load(const QSqlDatabase &db);
 };
+
+Q_DECLARE_METATYPE(TStockResult)

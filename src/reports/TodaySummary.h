@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -31,3 +32,5 @@ struct TTodaySummary
 };
 
 TTodaySummary LoadTodaySummary(const QSqlDatabase &db, const QDate &today);
+
+Q_DECLARE_METATYPE(TTodaySummary)

@@ -168,7 +168,7 @@ void TPageReports::BuildLayout()
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
 
-    auto *stock = new QGroupBox(QStringLiteral("Lieferungen"), this);
+    auto *stock = new QGroupBox(QStringLiteral("Lieferungen und Meldebestand"), this);
     SetTag(stock, 3130);
     FDeliveryProduct = new QLineEdit(stock);
     FDeliveryProduct->setMaxLength(3);
