@@ -18,7 +18,7 @@ enum TDeliveryState
     dsWaiting, // sent or being retried, not confirmed ("-", "V", "+" after a failed attempt)
     dsConfirmed, // "T", "d"
     dsGivenUp, // "?"
-    // File systems.
+               // File systems.
     dsLineWritten, // the data-file line or export file is written
     dsLinePending, // still to be written
     DELIVERY_STATE_COUNT

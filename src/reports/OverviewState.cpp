@@ -53,8 +53,8 @@ void TOverviewState::AttachUnits(TNetworkUnits &units)
     connect(&units.Link(), &TUnitLink::PacketReceived, this,
         [this](const TUnitPacket &packet, const QString &ip) { UnitPacketReceived(packet.Werknummer, ip); });
     connect(FRegistry, &TUnitRegistry::Changed, this, &TOverviewState::CheckUnits);
-    for (QAbstractItemModel *model : { static_cast<QAbstractItemModel *>(FRegistry),
-             static_cast<QAbstractItemModel *>(FPending) }) {
+    for (QAbstractItemModel *model :
+        { static_cast<QAbstractItemModel *>(FRegistry), static_cast<QAbstractItemModel *>(FPending) }) {
         connect(model, &QAbstractItemModel::dataChanged, this, &TOverviewState::CheckUnits);
         connect(model, &QAbstractItemModel::rowsInserted, this, &TOverviewState::CheckUnits);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &TOverviewState::CheckUnits);
@@ -202,7 +202,8 @@ void TOverviewState::CheckUnits()
         unit.UnitNumber = FRegistry->Cell(row, TUnitRegistry::colID);
         unit.Ip = FRegistry->Cell(row, TUnitRegistry::colIP);
         // The registry's stamp carries the last packet of an earlier run.
-        unit.LastPacket = FLastPackets.value(unit.Serial, RegistryStamp(FRegistry->Cell(row, TUnitRegistry::colDateTime)));
+        unit.LastPacket =
+            FLastPackets.value(unit.Serial, RegistryStamp(FRegistry->Cell(row, TUnitRegistry::colDateTime)));
         unit.Online = unit.LastPacket.isValid() && unit.LastPacket <= now.addSecs(60)
             && unit.LastPacket.secsTo(now) <= std::chrono::seconds(UNIT_ONLINE_WINDOW).count();
         const int pending = FPending ? FPending->Find(unit.Serial) : -1;
@@ -215,8 +216,7 @@ void TOverviewState::CheckUnits()
     }
     const auto same = [](const TUnitTile &a, const TUnitTile &b) {
         return a.Serial == b.Serial && a.UnitNumber == b.UnitNumber && a.Ip == b.Ip && a.LastPacket == b.LastPacket
-            && a.Online == b.Online && a.Order == b.Order && a.RequestState == b.RequestState
-            && a.Verdict == b.Verdict;
+            && a.Online == b.Online && a.Order == b.Order && a.RequestState == b.RequestState && a.Verdict == b.Verdict;
     };
     bool changed = units.size() != FUnits.size();
     for (int i = 0; !changed && i < units.size(); ++i)

@@ -189,12 +189,13 @@ bool OpenReportDatabase(const QString &file, const QString &connectionName, QStr
 {
     const QFileInfo info(file);
     if (file.isEmpty() || !info.isFile())
-        return Fail(QStringLiteral("no database at ") + (file.isEmpty() ? QStringLiteral("(none given)") : file), error);
+        return Fail(
+            QStringLiteral("no database at ") + (file.isEmpty() ? QStringLiteral("(none given)") : file), error);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     // Read-only through a URI: a missing file is never created, nothing is
     // written, and the program's WAL is read as it stands.
-    db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
-        + QStringLiteral("?mode=ro"));
+    db.setDatabaseName(
+        QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return Fail(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + db.lastError().text(), error);

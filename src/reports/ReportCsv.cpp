@@ -22,8 +22,8 @@ QByteArray ReportCsv(const TReportResult &result)
 {
     const TReportGrouping grouping = result.Request.Grouping;
     QByteArray out;
-    const QStringList header { QStringLiteral("period"), DimensionName(result.Request.Dimension), QStringLiteral("name"),
-        QStringLiteral("litres"), QStringLiteral("dispensings") };
+    const QStringList header { QStringLiteral("period"), DimensionName(result.Request.Dimension),
+        QStringLiteral("name"), QStringLiteral("litres"), QStringLiteral("dispensings") };
     out += header.join(QLatin1Char(',')).toUtf8() + "\r\n";
     for (const TReportRow &row : result.Rows) {
         QString name = row.KeyLabel.mid(row.Key.size()).trimmed();

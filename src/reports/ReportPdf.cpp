@@ -193,14 +193,13 @@ bool WriteReportPdf(const QString &path, const TReportResult &result, const TRep
         int pageNumber = 1;
         const auto header = [&] {
             p.setFont(bold);
-            p.drawText(QRectF(page.left(), y, colPeriod, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                captions.Period);
-            p.drawText(QRectF(page.left() + colPeriod, y, colKey, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                captions.Key);
+            p.drawText(QRectF(page.left(), y, colPeriod, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, captions.Period);
+            p.drawText(
+                QRectF(page.left() + colPeriod, y, colKey, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, captions.Key);
             p.drawText(QRectF(page.left() + colPeriod + colKey, y, colLitres, rowHeight),
                 Qt::AlignRight | Qt::AlignVCenter, captions.Litres);
-            p.drawText(QRectF(page.left() + colPeriod + colKey + colLitres, y, page.width() - colPeriod - colKey
-                               - colLitres, rowHeight),
+            p.drawText(QRectF(page.left() + colPeriod + colKey + colLitres, y,
+                           page.width() - colPeriod - colKey - colLitres, rowHeight),
                 Qt::AlignRight | Qt::AlignVCenter, captions.Dispensings);
             y += rowHeight;
             p.drawLine(QPointF(page.left(), y), QPointF(page.right(), y));

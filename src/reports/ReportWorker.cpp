@@ -25,7 +25,7 @@ public:
             return false;
         }
         QSqlDatabase db = QSqlDatabase::contains(FName) ? QSqlDatabase::database(FName, false)
-                                                         : QSqlDatabase::cloneDatabase(FSource, FName);
+                                                        : QSqlDatabase::cloneDatabase(FSource, FName);
         if (!db.open()) {
             *error = db.lastError().text();
             return false;
@@ -61,7 +61,8 @@ TReportWorker::~TReportWorker()
     // The connection is closed on the thread that opened it; a job still
     // running finishes first.
     TReportConnection *connection = FConnection;
-    QMetaObject::invokeMethod(connection, [connection] { delete connection; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        connection, [connection] { delete connection; }, Qt::QueuedConnection);
     FThread->quit();
     FThread->wait();
 }
@@ -105,7 +106,8 @@ void TReportWorker::Post(TJob job, TDone done)
 void TReportWorker::Reset()
 {
     TReportConnection *connection = FConnection;
-    QMetaObject::invokeMethod(connection, [connection] { connection->Close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        connection, [connection] { connection->Close(); }, Qt::QueuedConnection);
 }
 
 void TReportWorker::Suspend()
@@ -115,7 +117,8 @@ void TReportWorker::Suspend()
     FSuspended = true;
     TReportConnection *connection = FConnection;
     // Jobs run in order: this returns once every job posted before is done.
-    QMetaObject::invokeMethod(connection, [connection] { connection->Close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        connection, [connection] { connection->Close(); }, Qt::BlockingQueuedConnection);
 }
 
 void TReportWorker::Resume()

@@ -18,7 +18,10 @@ TReports::TReports(const QString &connectionName, QObject *parent)
 
 TReports::~TReports() = default;
 
-void TReports::SetSoftware(TSoftware software) { FSoftware = software; }
+void TReports::SetSoftware(TSoftware software)
+{
+    FSoftwareSource = [software] { return software; };
+}
 
 void TReports::DatabaseConnectionChanged() { FWorker->Reset(); }
 
@@ -53,7 +56,7 @@ void TReports::RefreshOverview()
 {
     FRefreshTimer->stop();
     const QDate today = Today();
-    const TSoftware software = FSoftware;
+    const TSoftware software = Software();
     // The outbox belongs to this thread: its figures go to the job as values.
     const TPendingLines lines = FPendingLines ? FPendingLines(today) : TPendingLines {};
     const bool hasPending = static_cast<bool>(FPendingLines);

@@ -29,8 +29,10 @@ public:
     explicit TReports(const QString &connectionName, QObject *parent = nullptr);
     ~TReports() override;
 
+    // The connected system, fixed or asked at each refresh.
     void SetSoftware(TSoftware software);
-    TSoftware Software() const { return FSoftware; }
+    void SetSoftwareSource(std::function<TSoftware()> source) { FSoftwareSource = std::move(source); }
+    TSoftware Software() const { return FSoftwareSource(); }
     // The data-file outbox's pending lines; asked on this thread.
     void SetPendingLinesSource(TPendingLinesSource source) { FPendingLines = std::move(source); }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -68,7 +70,7 @@ private:
 
     TReportWorker *FWorker;
     QTimer *FRefreshTimer;
-    TSoftware FSoftware = pFile;
+    std::function<TSoftware()> FSoftwareSource = [] { return pFile; };
     TPendingLinesSource FPendingLines;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
     quint64 FReportSerial = 0;

@@ -23,7 +23,7 @@ TTodaySummary LoadTodaySummary(const QSqlDatabase &db, const QDate &today)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT * FROM T_DISPENSING_DATA ORDER BY ID DESC LIMIT %1")
-                .arg(TTodaySummary::LAST_COUNT))) {
+                        .arg(TTodaySummary::LAST_COUNT))) {
         summary.Error = query.lastError().text();
         return summary;
     }

@@ -27,9 +27,10 @@ struct TFixtureRecord
 inline bool AddRecord(const QSqlDatabase &db, const TFixtureRecord &r, QString *error = nullptr)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, "
-                             "SequenceNumber, Usernumber, Username, Volume, Status, DispensingDate, DispensingTime, Xml, "
-                             "Region) VALUES (?, ?, ?, ?, ?, '0001', ?, ?, ?, 1, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, "
+                       "SequenceNumber, Usernumber, Username, Volume, Status, DispensingDate, DispensingTime, Xml, "
+                       "Region) VALUES (?, ?, ?, ?, ?, '0001', ?, ?, ?, 1, ?, ?, ?, ?)"));
     for (const QVariant &v : { QVariant(r.Order), QVariant(r.Product), QVariant(r.Productname), QVariant(r.Kmx),
              QVariant(QString::number(r.Point)), QVariant(r.User), QVariant(r.Username), QVariant(r.Volume),
              QVariant(r.Date), QVariant(r.Time), r.Xml.isValid() ? r.Xml : QVariant(QMetaType(QMetaType::QString)),

@@ -105,8 +105,8 @@ void TestReportCommand::badOptionsExitWithTwo_data()
     QTest::newRow("German date") << QStringList { "--from", "01.02.2025" } << "dates are written yyyy-MM-dd";
     QTest::newRow("range backwards") << QStringList { "--from", "2025-02-01", "--to", "2025-01-01" }
                                      << "--from is after --to";
-    QTest::newRow("named and explicit range") << QStringList { "--range", "yesterday", "--to", "2025-01-01" }
-                                              << "--range cannot be combined";
+    QTest::newRow("named and explicit range")
+        << QStringList { "--range", "yesterday", "--to", "2025-01-01" } << "--range cannot be combined";
     QTest::newRow("unknown named range") << QStringList { "--range", "fortnight" } << "unknown --range: fortnight";
     QTest::newRow("unknown option") << QStringList { "--verbose" } << "unknown option: --verbose";
     QTest::newRow("stray argument") << QStringList { "report.csv" } << "unexpected argument: report.csv";

@@ -157,8 +157,8 @@ void TestReportQuery::reportTable()
     QFETCH(int, grouping);
     QFETCH(int, dimension);
     QFETCH(QStringList, expected);
-    const TReportResult result = RunReport(
-        FDb, { from, to, static_cast<TReportGrouping>(grouping), static_cast<TReportDimension>(dimension) });
+    const TReportResult result =
+        RunReport(FDb, { from, to, static_cast<TReportGrouping>(grouping), static_cast<TReportDimension>(dimension) });
     QVERIFY2(result.Ok, qPrintable(result.Error));
     QCOMPARE(Table(result), expected);
 }
@@ -169,15 +169,12 @@ void TestReportQuery::periodsCoverTheRange_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<int>("grouping");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("days over the spring change")
-        << QDate(2024, 3, 30) << QDate(2024, 4, 1) << int(rgDay)
-        << QStringList { "2024-03-30", "2024-03-31", "2024-04-01" };
-    QTest::newRow("days over the autumn change")
-        << QDate(2024, 10, 26) << QDate(2024, 10, 28) << int(rgDay)
-        << QStringList { "2024-10-26", "2024-10-27", "2024-10-28" };
-    QTest::newRow("weeks over the year boundary")
-        << QDate(2024, 12, 29) << QDate(2025, 1, 6) << int(rgWeek)
-        << QStringList { "2024-W52", "2025-W01", "2025-W02" };
+    QTest::newRow("days over the spring change") << QDate(2024, 3, 30) << QDate(2024, 4, 1) << int(rgDay)
+                                                 << QStringList { "2024-03-30", "2024-03-31", "2024-04-01" };
+    QTest::newRow("days over the autumn change") << QDate(2024, 10, 26) << QDate(2024, 10, 28) << int(rgDay)
+                                                 << QStringList { "2024-10-26", "2024-10-27", "2024-10-28" };
+    QTest::newRow("weeks over the year boundary") << QDate(2024, 12, 29) << QDate(2025, 1, 6) << int(rgWeek)
+                                                  << QStringList { "2024-W52", "2025-W01", "2025-W02" };
     QTest::newRow("ISO week 53") << QDate(2020, 12, 28) << QDate(2021, 1, 4) << int(rgWeek)
                                  << QStringList { "2020-W53", "2021-W01" };
     QTest::newRow("months over the year boundary") << QDate(2024, 11, 30) << QDate(2025, 2, 1) << int(rgMonth)
@@ -223,8 +220,7 @@ void TestReportQuery::aggregationUsesTheDateIndex()
     QFETCH(int, dimension);
     // The installation's database has no statistics (no ANALYZE), as here.
     QSqlQuery plan(FDb);
-    QString sql =
-        ReportSql(static_cast<TReportGrouping>(grouping), static_cast<TReportDimension>(dimension));
+    QString sql = ReportSql(static_cast<TReportGrouping>(grouping), static_cast<TReportDimension>(dimension));
     sql.replace(QStringLiteral(":FROM"), QStringLiteral("'2024-01-01'"));
     sql.replace(QStringLiteral(":UNTIL"), QStringLiteral("'2024-02-01'"));
     QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));

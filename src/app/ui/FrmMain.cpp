@@ -58,6 +58,7 @@
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderListLookup.h"
+#include "OverviewState.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
 #include "PageDebug.h"
@@ -66,14 +67,17 @@
 #include "PageMobidos.h"
 #include "PageNetwork.h"
 #include "PageOrders.h"
+#include "PageOverview.h"
 #include "PagePassword.h"
 #include "PageProtocol.h"
+#include "PageReports.h"
 #include "PageSoftware.h"
 #include "PageStart.h"
 #include "PageTransact.h"
 #include "PageUnitAdmin.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
+#include "Reports.h"
 #include "RestartPolicy.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
@@ -147,6 +151,7 @@ TFormMain::TFormMain(TAppContext &context, TDataModule1 &dataModule, QWidget *pa
     CreateVaudisXConnector();
     CreateWegosConnector();
     CreateVolvoConnector();
+    CreateOverviewPages();
     FormCreate();
 }
 
@@ -1205,4 +1210,28 @@ void TFormMain::CreateSimulator()
         &TFormVTQ_Simulator::ToggleSimulator);
     connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
         [this] { FDeviceSimulator->GenerateDispensingData(); });
+}
+
+void TFormMain::CreateOverviewPages()
+{
+    auto *reports = new TReports(FDataModule.ConnectionName(), this);
+    reports->SetSoftwareSource([this] { return FSelection->TarvexSoftware(); });
+    connect(FFormVerbindung, &TFormVerbindung::DatenAktualisieren, reports, &TReports::ScheduleRefresh);
+    connect(&FDataModule, &TDataModule1::ConnectionChanged, reports, &TReports::DatabaseConnectionChanged);
+    connect(FDatabaseBackup, &TDatabaseBackup::PollingPauseRequested, reports, &TReports::SuspendDatabase);
+    connect(FDatabaseBackup, &TDatabaseBackup::BackupFinished, reports, &TReports::ResumeDatabase);
+    connect(FDatabaseBackup, &TDatabaseBackup::RestoreFinished, reports, &TReports::ResumeDatabase);
+    auto *overview = new TOverviewState(this);
+    overview->AttachBus(*FFormVerbindung);
+    overview->AttachUnits(*FNetworkUnits);
+
+    auto *pageOverview = new TPageOverview(*overview, *reports, FPages);
+    auto *pageReports = new TPageReports(*reports, FPages);
+    const auto text = [this](int number) { return FLanguage->Text(number); };
+    pageOverview->SetTextSource(text);
+    pageReports->SetTextSource(text);
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, pageOverview, &TPageOverview::Retranslate);
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, pageReports, &TPageReports::Retranslate);
+    InsertTaggedTab(FPages, 0, pageOverview, QStringLiteral("Übersicht"), 2013);
+    InsertTaggedTab(FPages, FPages->indexOf(FPageTransact) + 1, pageReports, QStringLiteral("Auswertung"), 2014);
 }

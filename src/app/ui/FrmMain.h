@@ -188,6 +188,9 @@ private:
     // Device simulator: window, load simulator and Debug tab controls.
     void CreateSimulator();
 
+    // The Overview and Reports tabs with their engines.
+    void CreateOverviewPages();
+
     TAppContext &FContext;
     TDataModule1 &FDataModule;
     TDatabaseBackup *FDatabaseBackup;

@@ -353,7 +353,8 @@ void TPageOverview::ShowToday(const TTodaySummary &summary)
                 + r.DispensingTime.toString(QStringLiteral("hh:mm")));
         SetCell(FLast, row, 1, r.Ordernumber);
         SetCell(FLast, row, 2, r.Productnumber + QLatin1Char(' ') + r.Productname);
-        SetCell(FLast, row, 3, r.KMX.startsWith(QLatin1Char('L')) ? r.KMX : r.KMX + QLatin1Char('/') + QString::number(r.POINT));
+        SetCell(FLast, row, 3,
+            r.KMX.startsWith(QLatin1Char('L')) ? r.KMX : r.KMX + QLatin1Char('/') + QString::number(r.POINT));
         SetCell(FLast, row, 4, QString::number(r.Volume, 'f', 2), Qt::AlignRight);
     }
 }
@@ -380,9 +381,8 @@ void TPageOverview::ShowStock(const TStockResult &stock)
         bar->setValue(static_cast<int>(std::clamp(level.Remaining() / full, 0.0, 1.0) * 1000.0));
         bar->setFormat(QString::number(level.Remaining(), 'f', 1) + QStringLiteral(" l"));
         bar->setProperty("belowReorderLevel", level.BelowReorderLevel());
-        bar->setStyleSheet(level.BelowReorderLevel()
-                ? QStringLiteral("QProgressBar::chunk { background: #d02020; }")
-                : QStringLiteral("QProgressBar::chunk { background: #2a8a2a; }"));
+        bar->setStyleSheet(level.BelowReorderLevel() ? QStringLiteral("QProgressBar::chunk { background: #d02020; }")
+                                                     : QStringLiteral("QProgressBar::chunk { background: #2a8a2a; }"));
         bar->setToolTip(Text(3061, "Meldebestand") + QStringLiteral(": ") + QString::number(level.ReorderLevel, 'f', 1)
             + QStringLiteral(" l"));
         rowLayout->addWidget(label);

@@ -38,8 +38,8 @@ public:
     void SetTextSource(TTextSource source);
     // The connected system's name and its last exchange, as the connector
     // reports them.
-    void SetDmsHealth(const QString &system, const QDateTime &lastSuccess, const QString &lastError,
-        const QDateTime &lastErrorTime);
+    void SetDmsHealth(
+        const QString &system, const QDateTime &lastSuccess, const QString &lastError, const QDateTime &lastErrorTime);
 
     QWidget *ControllerTiles() const { return FTiles; }
     QTableWidget *Units() const { return FUnits; }

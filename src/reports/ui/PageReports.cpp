@@ -235,8 +235,9 @@ void TPageReports::Retranslate()
             box->setItemText(i, texts.at(i));
     };
     setItems(FGrouping, { Text(3104, "Tag"), Text(3105, "Woche"), Text(3106, "Monat") });
-    setItems(FDimension, { Text(3108, "Produkt"), Text(3109, "Bediener"),
-                             Text(3110, "Steuerung/Zapfpunkt oder Gerät"), Text(3111, "Auftrag") });
+    setItems(FDimension,
+        { Text(3108, "Produkt"), Text(3109, "Bediener"), Text(3110, "Steuerung/Zapfpunkt oder Gerät"),
+            Text(3111, "Auftrag") });
     setItems(FChartType, { Text(3113, "Balken"), Text(3114, "gestapelt") });
     FTable->setHorizontalHeaderLabels(
         { Text(3118, "Zeitraum"), Text(3119, "Wert"), Text(3133, "Liter"), Text(3050, "Abgaben") });
@@ -313,7 +314,8 @@ void TPageReports::ExportCsv()
 {
     if (!FResult.Ok)
         return;
-    const QString name = QStringLiteral("Report-%1-%2.csv").arg(DateText(FResult.Request.From), DateText(FResult.Request.To));
+    const QString name =
+        QStringLiteral("Report-%1-%2.csv").arg(DateText(FResult.Request.From), DateText(FResult.Request.To));
     const QString path = FSaveDialog(name, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
@@ -327,7 +329,8 @@ void TPageReports::ExportPdf()
 {
     if (!FResult.Ok || FPdfThread)
         return;
-    const QString name = QStringLiteral("Report-%1-%2.pdf").arg(DateText(FResult.Request.From), DateText(FResult.Request.To));
+    const QString name =
+        QStringLiteral("Report-%1-%2.pdf").arg(DateText(FResult.Request.From), DateText(FResult.Request.To));
     const QString path = FSaveDialog(name, QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
@@ -346,11 +349,13 @@ void TPageReports::ExportPdf()
         QString error;
         QThread *self = QThread::currentThread();
         const bool ok = WriteReportPdf(path, result, captions, stacked, &error, [this, self](int page) {
-            QMetaObject::invokeMethod(this, [this, page] { FProgress->setValue(std::min(page, FProgress->maximum())); },
+            QMetaObject::invokeMethod(
+                this, [this, page] { FProgress->setValue(std::min(page, FProgress->maximum())); },
                 Qt::QueuedConnection);
             return !self->isInterruptionRequested();
         });
-        QMetaObject::invokeMethod(this, [this, ok, error] { FinishExport(ok, error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok, error] { FinishExport(ok, error); }, Qt::QueuedConnection);
     });
     FPdfThread->start();
 }
