@@ -69,12 +69,14 @@ QString DeliveryCondition(TSoftware software, TDeliveryState state)
     }
 }
 
-TDeliveryCounts CountDeliveries(
-    const QSqlDatabase &db, TSoftware software, const QDate &today, const TPendingLinesSource &pending)
+TDeliveryCounts CountDeliveries(const QSqlDatabase &db, TSoftware software, const QDate &today,
+    const TPendingLinesSource &pending, const TDeliveryCounts *earlier)
 {
     TDeliveryCounts counts;
     counts.Software = software;
     counts.Path = DeliveryPathOf(software);
+    counts.Day = today;
+    const bool todayOnly = earlier != nullptr && earlier->Ok && earlier->Software == software && earlier->Day == today;
     QString stateExpr;
     switch (counts.Path) {
     case dpWebService:
@@ -93,9 +95,11 @@ TDeliveryCounts CountDeliveries(
     }
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    const QString where =
+        todayOnly ? QStringLiteral("WHERE DispensingDate >= :TODAY AND DispensingDate < :TOMORROW ") : QString();
     if (!query.prepare(QStringLiteral("SELECT %1 AS State, DispensingDate >= :TODAY AND DispensingDate < :TOMORROW, "
-                                      "COUNT(*) FROM T_DISPENSING_DATA GROUP BY 1, 2")
-                           .arg(stateExpr))) {
+                                      "COUNT(*) FROM T_DISPENSING_DATA %2GROUP BY 1, 2")
+                           .arg(stateExpr, where))) {
         counts.Error = query.lastError().text();
         return counts;
     }
@@ -110,10 +114,16 @@ TDeliveryCounts CountDeliveries(
         if (state < 0 || state >= DELIVERY_STATE_COUNT)
             continue;
         const int n = query.value(2).toInt();
-        counts.Total[state] += n;
+        counts.RecordsTotal[state] += n;
         if (query.value(1).toInt() != 0)
-            counts.Today[state] += n;
+            counts.RecordsToday[state] += n;
     }
+    if (todayOnly)
+        for (int s = 0; s < DELIVERY_STATE_COUNT; ++s)
+            counts.RecordsTotal[s] =
+                qMax(0, earlier->RecordsTotal[s] - earlier->RecordsToday[s] + counts.RecordsToday[s]);
+    counts.Today = counts.RecordsToday;
+    counts.Total = counts.RecordsTotal;
     if (counts.Path != dpWebService && pending) {
         // A line still in the outbox belongs to a stored record that counted
         // as written above.

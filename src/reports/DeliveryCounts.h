@@ -49,15 +49,23 @@ struct TDeliveryCounts
     QString Error;
     TSoftware Software = pFile;
     TDeliveryPath Path = dpDataFile;
+    QDate Day;
     std::array<int, DELIVERY_STATE_COUNT> Today {};
     std::array<int, DELIVERY_STATE_COUNT> Total {};
+    // As the records show them, before the outbox's pending lines moved.
+    std::array<int, DELIVERY_STATE_COUNT> RecordsToday {};
+    std::array<int, DELIVERY_STATE_COUNT> RecordsTotal {};
 };
 
 // The records counted by delivery state for today and in total. A record of
 // another system's export state (left from before a change of system) counts
 // under no state. pending may be empty: then no line counts as pending.
-TDeliveryCounts CountDeliveries(
-    const QSqlDatabase &db, TSoftware software, const QDate &today, const TPendingLinesSource &pending);
+//
+// With earlier counts of the same system and day, only today's records are
+// read (on the date index) and the total is the earlier total with today's
+// part replaced: the whole table is read only for a full count.
+TDeliveryCounts CountDeliveries(const QSqlDatabase &db, TSoftware software, const QDate &today,
+    const TPendingLinesSource &pending, const TDeliveryCounts *earlier = nullptr);
 
 // The condition that selects a state's records for the connected system, for
 // a view filtered to them ("Xml IN ('T','d')"). Empty for the data-file

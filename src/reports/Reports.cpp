@@ -13,7 +13,7 @@ TReports::TReports(const QString &connectionName, QObject *parent)
 {
     FRefreshTimer->setSingleShot(true);
     FRefreshTimer->setInterval(REFRESH_DELAY_MS);
-    connect(FRefreshTimer, &QTimer::timeout, this, &TReports::RefreshOverview);
+    connect(FRefreshTimer, &QTimer::timeout, this, [this] { RefreshOverview(false); });
 }
 
 TReports::~TReports() = default;
@@ -52,10 +52,17 @@ void TReports::ScheduleRefresh()
         FRefreshTimer->start();
 }
 
-void TReports::RefreshOverview()
+void TReports::RefreshOverview(bool full)
 {
     FRefreshTimer->stop();
-    const QDate today = Today();
+    const QDateTime now = FClock();
+    const QDate today = now.date();
+    if (!FFullCount.isValid() || FFullCount.secsTo(now) >= FULL_COUNT_INTERVAL_SECS || FFullCount > now)
+        full = true;
+    if (full)
+        FFullCount = now;
+    // Shared with the job: the earlier counts for a count of today's records only.
+    auto earlier = full ? std::shared_ptr<TDeliveryCounts>() : std::make_shared<TDeliveryCounts>(FCounts);
     const TSoftware software = Software();
     // The outbox belongs to this thread: its figures go to the job as values.
     const TPendingLines lines = FPendingLines ? FPendingLines(today) : TPendingLines {};
@@ -67,13 +74,15 @@ void TReports::RefreshOverview()
             TPendingLinesSource source;
             if (hasPending)
                 source = [lines](const QDate &) { return lines; };
-            *counts = CountDeliveries(db, software, today, source);
+            *counts = CountDeliveries(db, software, today, source, earlier.get());
             *summary = LoadTodaySummary(db, today);
         },
         [this, counts, summary](const QString &error) {
             if (!error.isEmpty()) {
+                counts->Ok = summary->Ok = false;
                 counts->Error = summary->Error = error;
             }
+            FCounts = *counts;
             emit DeliveryCountsReady(*counts);
             emit TodayReady(*summary);
         });

@@ -25,6 +25,9 @@ class TReports : public QObject
 public:
     // Records stored in a burst lead to one refresh of the overview.
     static constexpr int REFRESH_DELAY_MS = 2000;
+    // The delivery counts of all records need the whole table (a second at
+    // a million rows): between full counts only today's records are read.
+    static constexpr qint64 FULL_COUNT_INTERVAL_SECS = 300;
 
     explicit TReports(const QString &connectionName, QObject *parent = nullptr);
     ~TReports() override;
@@ -40,8 +43,9 @@ public:
 
     // A new report; an older one still running delivers nothing.
     void RequestReport(const TReportRequest &request);
-    // Delivery counts, today's summary and the stock, read anew.
-    void RefreshOverview();
+    // Delivery counts, today's summary and the stock, read anew; full also
+    // recounts every record's delivery state.
+    void RefreshOverview(bool full = true);
     // A record was stored or changed: refresh after REFRESH_DELAY_MS.
     void ScheduleRefresh();
 
@@ -74,4 +78,6 @@ private:
     TPendingLinesSource FPendingLines;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
     quint64 FReportSerial = 0;
+    TDeliveryCounts FCounts;
+    QDateTime FFullCount;
 };

@@ -22,6 +22,7 @@ private slots:
     void countsFollowTheRecordsStates();
     void conditionSelectsTheCountedRecords_data();
     void conditionSelectsTheCountedRecords();
+    void countOfTodayKeepsTheTotalOfEarlierDays();
 
 private:
     void Add(const QString &date, const QVariant &xml, const QString &region = QStringLiteral("0"));
@@ -161,6 +162,28 @@ void TestDeliveryCounts::conditionSelectsTheCountedRecords()
         ++checked;
     }
     QVERIFY(checked >= 2);
+}
+
+void TestDeliveryCounts::countOfTodayKeepsTheTotalOfEarlierDays()
+{
+    const TDeliveryCounts full = CountDeliveries(FDb, pEcaros, TODAY, {});
+    QVERIFY(full.Ok);
+    // Today a record is stored and one of today's is confirmed.
+    Add(T, QStringLiteral("-"));
+    QSqlQuery q(FDb);
+    QVERIFY(q.exec(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = 'T' WHERE ID = 1")));
+    const TDeliveryCounts partial = CountDeliveries(FDb, pEcaros, TODAY, {}, &full);
+    const TDeliveryCounts again = CountDeliveries(FDb, pEcaros, TODAY, {});
+    QVERIFY(partial.Ok);
+    QCOMPARE(partial.Today, again.Today);
+    QCOMPARE(partial.Total, again.Total);
+    // Earlier counts of another day or system are no base: a full count runs.
+    QVERIFY(q.exec(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = '?' WHERE DispensingDate = '2025-06-01'")));
+    const TDeliveryCounts nextDay = CountDeliveries(FDb, pEcaros, TODAY.addDays(1), {}, &full);
+    QCOMPARE(nextDay.Total, CountDeliveries(FDb, pEcaros, TODAY.addDays(1), {}).Total);
+    const TDeliveryCounts otherSystem = CountDeliveries(FDb, pDracar, TODAY, {}, &full);
+    QCOMPARE(otherSystem.Total, CountDeliveries(FDb, pDracar, TODAY, {}).Total);
+    QCOMPARE(otherSystem.Total[dsGivenUp], 6);
 }
 
 QTEST_GUILESS_MAIN(TestDeliveryCounts)

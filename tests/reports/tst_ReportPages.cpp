@@ -22,6 +22,7 @@
 #include "PageReports.h"
 #include "ReportCsv.h"
 #include "ReportFixture.h"
+#include "ReportWorker.h"
 #include "Reports.h"
 
 // The Overview and Reports tabs over a real database through the report
@@ -176,6 +177,7 @@ void TestReportPages::stockEntryShowsRedBelowReorderLevel()
     reports.DeliveryLitres()->setValue(0.0);
     reports.AddDeliveryButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!reports.StockMessage()->text().isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FReports->Worker().Pending(), 0, 10000);
     QCOMPARE(reports.Deliveries()->rowCount(), 1);
 
     reports.Deliveries()->selectRow(0);
