@@ -167,6 +167,7 @@ void TPageReports::BuildLayout()
     split->addWidget(FTable);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({ 600, 400 });
 
     auto *stock = new QGroupBox(QStringLiteral("Lieferungen und Meldebestand"), this);
     SetTag(stock, 3130);
