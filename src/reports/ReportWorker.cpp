@@ -58,11 +58,11 @@ TReportWorker::TReportWorker(const QString &connectionName, QObject *parent)
 
 TReportWorker::~TReportWorker()
 {
-    // The connection is closed on the thread that opened it; a job still
-    // running finishes first.
+    // The connection is closed on the thread that opened it, after the jobs
+    // already posted; then the thread ends.
     TReportConnection *connection = FConnection;
     QMetaObject::invokeMethod(
-        connection, [connection] { delete connection; }, Qt::QueuedConnection);
+        connection, [connection] { delete connection; }, Qt::BlockingQueuedConnection);
     FThread->quit();
     FThread->wait();
 }

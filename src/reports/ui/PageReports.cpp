@@ -93,6 +93,7 @@ TPageReports::~TPageReports()
     if (FPdfThread) {
         FPdfThread->requestInterruption();
         FPdfThread->wait();
+        delete FPdfThread;
     }
 }
 

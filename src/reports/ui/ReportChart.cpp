@@ -18,8 +18,11 @@ constexpr int MAX_SERIES = 10;
 void FillReportChart(QChart &chart, const TReportResult &result, bool stacked, const QString &litresTitle)
 {
     chart.removeAllSeries();
-    for (QAbstractAxis *axis : chart.axes())
+    // A removed axis is the caller's again.
+    for (QAbstractAxis *axis : chart.axes()) {
         chart.removeAxis(axis);
+        delete axis;
+    }
     const QList<QDate> periods = result.Periods();
     QStringList categories;
     for (const QDate &period : periods)
