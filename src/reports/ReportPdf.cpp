@@ -73,7 +73,7 @@ void DrawChart(QPainter &p, const QRectF &area, const TReportResult &result, boo
     const double step = NiceStep(max);
     const double top = std::max(step, std::ceil(max / step) * step);
 
-    const QFontMetricsF fm(p.font());
+    const QFontMetricsF fm(p.font(), p.device());
     const double axisLabelWidth = fm.horizontalAdvance(QString::number(top, 'f', step < 1.0 ? 1 : 0)) + 20.0;
     const double legendHeight = stacked ? fm.height() * 1.6 * std::ceil(series / 4.0) : 0.0;
     const QRectF plot(area.left() + axisLabelWidth, area.top() + 10.0, area.width() - axisLabelWidth - 10.0,
@@ -169,10 +169,10 @@ bool WriteReportPdf(const QString &path, const TReportResult &result, const TRep
         const TReportRequest &r = result.Request;
 
         p.setFont(heading);
-        const QFontMetricsF hm(heading);
+        const QFontMetricsF hm(heading, &writer);
         p.drawText(QRectF(page.left(), page.top(), page.width(), hm.height() * 1.3), Qt::AlignLeft, captions.Title);
         p.setFont(body);
-        const QFontMetricsF fm(body);
+        const QFontMetricsF fm(body, &writer);
         QFont bold = body;
         bold.setBold(true);
         double y = page.top() + hm.height() * 1.6;

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -44,13 +45,9 @@ bool WriteOut(const QString &target, const QByteArray &bytes, QString *error)
 // file.db read-only and writes CSV or PDF to a file or standard output.
 int main(int argc, char *argv[])
 {
-    // The PDF needs fonts, which need a GUI application; on a server without
-    // a display it runs offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QString error;
     const QString defaultDatabase = ProgramDataFolder() + QStringLiteral("/database/file.db");
     const auto options = ParseReportOptions(arguments, QDate::currentDate(), defaultDatabase, &error);
@@ -59,6 +56,16 @@ int main(int argc, char *argv[])
     if (options->Help) {
         std::fputs(qPrintable(ReportUsage()), stdout);
         return 0;
+    }
+    // Only the PDF needs fonts and so a GUI application; on a server
+    // without a display it runs offscreen.
+    std::unique_ptr<QCoreApplication> app;
+    if (options->Format == QLatin1String("pdf")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
     }
     const QString connection = QStringLiteral("report");
     if (!OpenReportDatabase(options->Database, connection, &error))
