@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth libgl-dev python3
   clang libclang-rt-14-dev
   libbenchmark-dev
+  qt6-charts-dev libqt6opengl6-dev poppler-utils
 )
 
 missing=()

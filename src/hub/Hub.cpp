@@ -28,9 +28,11 @@
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderListLookup.h"
+#include "OverviewState.h"
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RamsoConnector.h"
+#include "Reports.h"
 #include "RestartPolicy.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
@@ -107,6 +109,7 @@ THub::THub(TAppContext &context, QObject *parent)
     WireReporting();
     WireUnits();
     CreateConnectors();
+    CreateReports();
 }
 
 THub::~THub()
@@ -190,6 +193,22 @@ void THub::CreateConnectors()
         FVaudisX->SetConnection(connection);
         emit WebServiceConnectionChanged(connection);
     });
+}
+
+void THub::CreateReports()
+{
+    FReports = new TReports(FDataModule->ConnectionName(), this);
+    FReports->SetSoftwareSource([this] { return Software(); });
+    connect(FBus, &TFormVerbindung::DatenAktualisieren, FReports, &TReports::ScheduleRefresh);
+    connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FReports, &TReports::DatabaseConnectionChanged);
+    // No connection of the reports may stay open on file.db while a backup
+    // or restore works on it.
+    connect(FBackup, &TDatabaseBackup::PollingPauseRequested, FReports, &TReports::SuspendDatabase);
+    connect(FBackup, &TDatabaseBackup::BackupFinished, FReports, &TReports::ResumeDatabase);
+    connect(FBackup, &TDatabaseBackup::RestoreFinished, FReports, &TReports::ResumeDatabase);
+    FOverview = new TOverviewState(this);
+    FOverview->AttachBus(*FBus);
+    FOverview->AttachUnits(*FUnits);
 }
 
 // Every engine learns the selected system from here, at the start and on

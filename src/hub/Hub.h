@@ -27,6 +27,8 @@ class TNetworkUnits;
 class TOrderFileImport;
 class TOrderList;
 class TOrderListLookup;
+class TOverviewState;
+class TReports;
 class TRamsoConnector;
 class TVaudisXConnector;
 class TVolvoConnector;
@@ -141,6 +143,9 @@ public:
     TVaudisXConnector &VaudisX() const { return *FVaudisX; }
     TWegosConnector &Wegos() const { return *FWegos; }
     TVolvoConnector &Volvo() const { return *FVolvo; }
+    // The overview's live state of bus and units, and the reports engine.
+    TOverviewState &Overview() const { return *FOverview; }
+    TReports &Reports() const { return *FReports; }
     QString OrderListFile() const;
 
 signals:
@@ -168,6 +173,7 @@ private:
     void WireReporting();
     void WireUnits();
     void WireDatabase();
+    void CreateReports();
     void ApplySoftware(TSoftware software);
     void ApplyTransfer(bool transfer);
     void ReadImportFolder();
@@ -202,6 +208,8 @@ private:
     TWegosConnector *FWegos = nullptr;
     TVolvoConnector *FVolvo = nullptr;
     QList<TDmsConnector *> FConnectors;
+    TReports *FReports = nullptr;
+    TOverviewState *FOverview = nullptr;
     QTimer *FTimerRestartApp = nullptr;
     QTimer *FTimerProgramStart = nullptr;
     TQuestion FQuestion;

@@ -488,6 +488,7 @@ void TFormVerbindung::TimerTimeoutTimer()
         } else if (v > 2) {
             Debug(QStringLiteral("-------------------------------------------------- KMX LOST"));
             v = OFFLINE;
+            emit ControllerOnlineChanged(ADR_NUMMER, 0, false);
         } else {
             ++v;
         }
@@ -538,13 +539,18 @@ void TFormVerbindung::Dispatch(const QString &line)
         const QChar a = line.at(1);
         FState.SENDELISTE.removeIf([a](const QString &entry) { return entry.size() > 1 && entry.at(1) == a; });
         FContext.ProtocolLog().WriteTelegramLog(line);
+        // ">" a "f" + order(11) + verdict
+        if (type == QLatin1Char('f') && line.size() >= 15)
+            emit ReleaseAcknowledged(adr, line.mid(3, 11), line.at(14) == QLatin1Char('1'));
         break;
     }
     case u't':
+        emit ControllerOnlineChanged(adr, 2, true);
         DispatchKmx2(line, adr);
         FContext.ProtocolLog().WriteTelegramLog(line);
         break;
     case u'i':
+        emit ControllerOnlineChanged(adr, 3, true);
         DispatchKmx3(line, adr);
         FContext.ProtocolLog().WriteTelegramLog(line);
         break;
@@ -571,6 +577,9 @@ void TFormVerbindung::DispatchKmx2(const QString &line, int adr)
             DebugModeOnly(QStringLiteral(" <- ** Telegram Data: state [") + block.at(0) + QStringLiteral("]"));
             continue;
         }
+        // order(11) + quantity(5) + operator(3)
+        emit PointReported(adr, j, state, block.mid(1, 11), QString(),
+            block.mid(12, 5).trimmed().toInt() / static_cast<double>(FState.FAbgabemengeDivisor));
         if (state == FState.Point(adr, j) && state != 2)
             continue;
         QString error;
@@ -600,6 +609,9 @@ void TFormVerbindung::DispatchKmx3(const QString &line, int adr)
         }
         const QString order = line.mid(b + 2, 11);
         const QString position = line.mid(b + 13, 4);
+        // State 7 carries a cost centre where the quantity would be.
+        emit PointReported(
+            adr, point, state, order, position, state == 7 ? 0.0 : line.mid(b + 17, 6).trimmed().toInt() / 1000.0);
         QString error;
         bool ok = true;
         if (state == 7) {

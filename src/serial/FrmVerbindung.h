@@ -106,6 +106,13 @@ signals:
     void ExportTimerFired(TSoftware software);
     void RecordStored(const TCapturedDispensing &record);
     void DatenAktualisieren();
+    // What the controllers report, for the overview: a status telegram came
+    // from adr (generation 2 for "t", 3 for "i"), or adr stopped answering.
+    void ControllerOnlineChanged(int adr, int generation, bool online);
+    // One point as reported in a status telegram (litres as counted so far).
+    void PointReported(int adr, int point, int state, const QString &order, const QString &position, double liter);
+    // The controller acknowledged a release answer ("f"): released or refused.
+    void ReleaseAcknowledged(int adr, const QString &order, bool released);
 
 private:
     void ReadConfiguration();

@@ -7,7 +7,9 @@
 #include "AdminLockView.h"
 #include "FormFixture.h"
 #include "PageConnection.h"
+#include "PageEinstellung.h"
 #include "PagePassword.h"
+#include "PageProtocol.h"
 #include "PageStart.h"
 
 // The lock as the window shows it. Starting the lock runs as the first show
@@ -29,6 +31,7 @@ private slots:
 
 private:
     void Start();
+    bool TabVisible(QWidget *page) const;
     bool LooksUnlocked() const;
     bool LooksLocked() const;
 
@@ -55,20 +58,26 @@ void TestAdminLockView::Start()
     FForm->findChild<TAdminLock *>()->ApplyAdminLock();
 }
 
+bool TestAdminLockView::TabVisible(QWidget *page) const
+{
+    return FForm->PageControl()->isTabVisible(FForm->PageControl()->indexOf(page));
+}
+
 bool TestAdminLockView::LooksUnlocked() const
 {
-    QTabWidget *pages = FForm->PageControl();
     return FStart->LoginButton()->text() == QStringLiteral("Abmelden") && !FStart->PasswordEdit()->isEnabled()
-        && FForm->findChild<TPageConnection *>()->ConnectButton()->isEnabled() && pages->isTabVisible(4)
-        && pages->isTabVisible(5) && pages->isTabVisible(6);
+        && FForm->findChild<TPageConnection *>()->ConnectButton()->isEnabled()
+        && TabVisible(FForm->findChild<TPageProtocol *>()) && TabVisible(FForm->PageAdministration())
+        && TabVisible(FForm->findChild<TPageEinstellung *>());
 }
 
 bool TestAdminLockView::LooksLocked() const
 {
-    QTabWidget *pages = FForm->PageControl();
     return FStart->LoginButton()->text() == QStringLiteral("Anmelden") && FStart->PasswordEdit()->isEnabled()
-        && !FForm->findChild<TPageConnection *>()->ConnectButton()->isEnabled() && !pages->isTabVisible(4)
-        && !pages->isTabVisible(5) && !pages->isTabVisible(6) && pages->isTabVisible(0) && pages->isTabVisible(1);
+        && !FForm->findChild<TPageConnection *>()->ConnectButton()->isEnabled()
+        && !TabVisible(FForm->findChild<TPageProtocol *>()) && !TabVisible(FForm->PageAdministration())
+        && !TabVisible(FForm->findChild<TPageEinstellung *>()) && TabVisible(FStart)
+        && TabVisible(FForm->findChild<TPageConnection *>());
 }
 
 void TestAdminLockView::noPasswordStartsUnlocked()

@@ -8,6 +8,8 @@
 #include "FormFixture.h"
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
+#include "PageConnection.h"
+#include "PageMobidos.h"
 #include "PageStart.h"
 #include "SoftwareSelection.h"
 
@@ -55,13 +57,14 @@ void TestDebugModeView::logoDoubleClickToggles()
     form.Hub().Units().ReadConfiguration();
     QTabWidget *pages = form.PageControl();
     QTabWidget *admin = form.PageAdministration();
-    const int monitor = 8;
-    const int network = 9;
-    const int debug = 10;
+    // The three diagnostic tabs follow the Mobidos tab.
+    const int monitor = pages->indexOf(form.findChild<TPageMobidos *>()) + 1;
+    const int network = monitor + 1;
+    const int debug = monitor + 2;
     QCOMPARE(form.width(), 830);
     QVERIFY(!pages->isTabVisible(monitor));
 
-    pages->setCurrentIndex(1);
+    pages->setCurrentWidget(form.findChild<TPageConnection *>());
     QTest::mouseDClick(form.findChild<TPageStart *>()->Logo(), Qt::LeftButton);
     QCOMPARE(form.width(), width);
     QVERIFY(pages->isTabVisible(monitor));
@@ -75,7 +78,7 @@ void TestDebugModeView::logoDoubleClickToggles()
     QVERIFY(!pages->isTabVisible(network));
     QVERIFY(!pages->isTabVisible(debug));
     QVERIFY(!admin->isTabVisible(2));
-    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(pages->currentWidget(), form.findChild<TPageStart *>());
 }
 
 void TestDebugModeView::debugCheckBoxesWriteSection()

@@ -11,6 +11,7 @@
 
 #include "DebugModeView.h"
 #include "FormFixture.h"
+#include "PageOrders.h"
 #include "PageSoftware.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
@@ -160,7 +161,7 @@ void TestSoftwareSelectionView::applyPerSystem()
     shown.sort();
     QCOMPARE(ShownGroups(), shown);
     QTabWidget *pages = FForm->PageControl();
-    QCOMPARE(pages->isTabVisible(2), ordersTab);
+    QCOMPARE(pages->isTabVisible(pages->indexOf(FForm->findChild<TPageOrders *>())), ordersTab);
     QCOMPARE(FForm->findChild<QLineEdit *>(QStringLiteral("EditWorkshop"))->text(), workshop);
     QCOMPARE(timer.count(), 1);
     QCOMPARE(timer.at(0).at(0).toBool(), networkTimer);

@@ -19,6 +19,7 @@ private slots:
     void EchoesAndAnswersPoll();
     void AcknowledgesRelease();
     void SilentAndUnknownAddressesDoNotAnswer();
+    void RunningClockDatesTheStatusAnswer();
 
 private:
     QStringList ReadLines(int count);
@@ -137,6 +138,24 @@ void TestKmxBus::SilentAndUnknownAddressesDoNotAnswer()
     Send("6T");
     const QStringList lines = ReadLines(3);
     QCOMPARE(lines, (QStringList { BuildFrame("5T"), BuildFrame("6T") }));
+}
+
+void TestKmxBus::RunningClockDatesTheStatusAnswer()
+{
+    // The demonstration's controllers report the time of each answer, so
+    // their records count as today's; KMX II and KMX III alike.
+    FBus->SetClock([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 41, 30)); });
+    FBus->AddController('0', kgKmx2);
+    FBus->AddController('1', kgKmx3);
+    Send("0T");
+    QStringList lines = ReadLines(2);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1).mid(83, 10), QString("1312260941"));
+    Send("1T");
+    lines = ReadLines(2);
+    QCOMPARE(lines.size(), 2);
+    // No record: "i" + count 0 + date + time.
+    QCOMPARE(lines.at(1).mid(2, 12), QString("i01312260941"));
 }
 
 QTEST_GUILESS_MAIN(TestKmxBus)

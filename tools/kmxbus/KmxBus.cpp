@@ -183,6 +183,11 @@ void TKmxBus::HandleLine(const QString &line)
         return;
     switch (payload.at(1).unicode()) {
     case u'T':
+        if (FClock) {
+            const QDateTime now = FClock();
+            c->Date = now.toString(QStringLiteral("ddMMyy"));
+            c->Time = now.toString(QStringLiteral("hhmm"));
+        }
         Answer(*c, c->StatusPayload());
         break;
     case u'F':

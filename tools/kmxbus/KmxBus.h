@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -48,6 +50,10 @@ public:
     // goes out only after 10 bits at this baud rate, on a writer thread, and
     // LineWritten reports each finished line. 0 (the default) writes at once.
     void SetLineTime(int baud);
+    // Controllers whose clock runs: every status answer carries this clock's
+    // date and time instead of the controller's fixed Date and Time (the
+    // demonstration's records then count as today's).
+    void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     // Writes bytes as they are, for garbage and split-telegram tests.
     void InjectRaw(const QByteArray &bytes);
 
@@ -87,4 +93,5 @@ private:
     std::unique_ptr<TPacedWriter> FWriter;
     QMap<QChar, TKmxController> FControllers;
     QStringList FReceived;
+    std::function<QDateTime()> FClock;
 };

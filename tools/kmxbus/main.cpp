@@ -1,5 +1,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 #include <QTimer>
 
@@ -33,6 +34,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     TKmxBus bus;
+    // The emulated controllers' clocks run, so the records of a demonstration
+    // carry today's date and time.
+    bus.SetClock([] { return QDateTime::currentDateTime(); });
     if (!bus.Open()) {
         err << "openpty: " << bus.ErrorText() << Qt::endl;
         return 1;

@@ -109,6 +109,8 @@ private:
     void CreateNetworkUnitPages();
     void CreateNetworkUnits();
     void CreateSimulator();
+    // The Overview and Reports tabs over the hub's reports and overview state.
+    void CreateOverviewPages();
     void LanguageSwitched();
     void FormCreate();
     void FormShow();

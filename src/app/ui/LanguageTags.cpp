@@ -24,3 +24,13 @@ int TabTagOf(const QTabWidget *tabs, int index)
 }
 
 void MarkSaveButton(QAbstractButton *button) { button->setProperty(SAVE_BUTTON_PROPERTY, true); }
+
+void InsertTaggedTab(QTabWidget *tabs, int index, QWidget *page, const QString &caption, int tag)
+{
+    QVariantList tags = tabs->property(TAB_TAGS_PROPERTY).toList();
+    while (tags.size() < tabs->count())
+        tags.append(0);
+    const int at = tabs->insertTab(index, page, caption);
+    tags.insert(at, tag);
+    tabs->setProperty(TAB_TAGS_PROPERTY, tags);
+}

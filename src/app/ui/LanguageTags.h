@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractButton;
+class QString;
 class QTabWidget;
 class QWidget;
 
@@ -16,4 +17,6 @@ void SetTag(QWidget *widget, int tag);
 int TagOf(const QWidget *widget);
 void SetTabTag(QTabWidget *tabs, int index, int tag);
 int TabTagOf(const QTabWidget *tabs, int index);
+// Inserts a page at index; the numbers of the tabs after it move with them.
+void InsertTaggedTab(QTabWidget *tabs, int index, QWidget *page, const QString &caption, int tag);
 void MarkSaveButton(QAbstractButton *button);

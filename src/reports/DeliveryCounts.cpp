@@ -1,0 +1,133 @@
+#include "DeliveryCounts.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "ReportQuery.h"
+
+namespace {
+
+QString ExportMarker(TSoftware software)
+{
+    switch (software) {
+    case pAutolineCSV:
+        return QStringLiteral("e");
+    case pCOSware:
+        return QStringLiteral("c");
+    case pQNT:
+        return QStringLiteral("k");
+    default:
+        return QString();
+    }
+}
+
+// A record's state under a web-service system. "+" carries the attempt
+// count in Region: "0" (or nothing) until the first attempt failed.
+const QLatin1String WEB_STATE_EXPR("CASE WHEN Xml IS NULL OR Xml = '' THEN 0 "
+                                   "WHEN Xml = '+' AND ifnull(trim(Region), '') IN ('', '0') THEN 0 "
+                                   "WHEN Xml IN ('+', '-', 'V') THEN 1 "
+                                   "WHEN Xml IN ('T', 'd') THEN 2 "
+                                   "WHEN Xml = '?' THEN 3 ELSE -1 END");
+
+} // namespace
+
+TDeliveryPath DeliveryPathOf(TSoftware software)
+{
+    switch (software) {
+    case pFile:
+    case pAutomaster:
+    case pAutoline:
+    case pVisma:
+    case pADP:
+        return dpDataFile;
+    case pAutolineCSV:
+    case pCOSware:
+    case pQNT:
+        return dpExportFile;
+    default:
+        return dpWebService;
+    }
+}
+
+QString DeliveryCondition(TSoftware software, TDeliveryState state)
+{
+    switch (DeliveryPathOf(software)) {
+    case dpWebService:
+        if (state > dsGivenUp)
+            return QString();
+        return QStringLiteral("(%1) = %2").arg(WEB_STATE_EXPR).arg(static_cast<int>(state));
+    case dpExportFile:
+        if (state == dsLineWritten)
+            return QStringLiteral("Xml = '%1'").arg(ExportMarker(software));
+        if (state == dsLinePending)
+            return QStringLiteral("(Xml IS NULL OR Xml = '')");
+        return QString();
+    case dpDataFile:
+        if (state == dsLineWritten)
+            return QStringLiteral("(Xml IS NULL OR Xml <> 'p')");
+        if (state == dsLinePending)
+            return QStringLiteral("Xml = 'p'");
+        return QString();
+    }
+    return QString();
+}
+
+TDeliveryCounts CountDeliveries(
+    const QSqlDatabase &db, TSoftware software, const QDate &today, const TDeliveryCounts *earlier)
+{
+    TDeliveryCounts counts;
+    counts.Software = software;
+    counts.Path = DeliveryPathOf(software);
+    counts.Day = today;
+    const bool todayOnly = earlier != nullptr && earlier->Ok && earlier->Software == software && earlier->Day == today;
+    QString stateExpr;
+    switch (counts.Path) {
+    case dpWebService:
+        stateExpr = WEB_STATE_EXPR;
+        break;
+    case dpExportFile:
+        // The marker is one of three fixed letters of our own.
+        stateExpr = QStringLiteral("CASE WHEN Xml = '%1' THEN %2 WHEN Xml IS NULL OR Xml = '' THEN %3 ELSE -1 END")
+                        .arg(ExportMarker(software))
+                        .arg(static_cast<int>(dsLineWritten))
+                        .arg(static_cast<int>(dsLinePending));
+        break;
+    case dpDataFile:
+        // The outbox marks a record whose line still waits.
+        stateExpr = QStringLiteral("CASE WHEN Xml = 'p' THEN %1 ELSE %2 END")
+                        .arg(static_cast<int>(dsLinePending))
+                        .arg(static_cast<int>(dsLineWritten));
+        break;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const QString where =
+        todayOnly ? QStringLiteral("WHERE DispensingDate >= :TODAY AND DispensingDate < :TOMORROW ") : QString();
+    if (!query.prepare(QStringLiteral("SELECT %1 AS State, DispensingDate >= :TODAY AND DispensingDate < :TOMORROW, "
+                                      "COUNT(*) FROM T_DISPENSING_DATA %2GROUP BY 1, 2")
+                           .arg(stateExpr, where))) {
+        counts.Error = query.lastError().text();
+        return counts;
+    }
+    query.bindValue(QStringLiteral(":TODAY"), DateText(today));
+    query.bindValue(QStringLiteral(":TOMORROW"), DateText(today.addDays(1)));
+    if (!query.exec()) {
+        counts.Error = query.lastError().text();
+        return counts;
+    }
+    while (query.next()) {
+        const int state = query.value(0).toInt();
+        if (state < 0 || state >= DELIVERY_STATE_COUNT)
+            continue;
+        const int n = query.value(2).toInt();
+        counts.Total[state] += n;
+        if (query.value(1).toInt() != 0)
+            counts.Today[state] += n;
+    }
+    if (todayOnly)
+        for (int s = 0; s < DELIVERY_STATE_COUNT; ++s)
+            counts.Total[s] = qMax(0, earlier->Total[s] - earlier->Today[s] + counts.Today[s]);
+    counts.Ok = true;
+    return counts;
+}
