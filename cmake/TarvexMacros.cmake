@@ -23,3 +23,15 @@ function(tarvex_add_test name)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
+
+# tarvex_run_also_against_hub(<test>)
+# Registers a process test a second time, run against the headless tarvex-hub
+# instead of TarvexFile: the same test code must pass against both.
+function(tarvex_run_also_against_hub name)
+  get_test_property(${name} ENVIRONMENT env)
+  get_test_property(${name} TIMEOUT timeout)
+  add_test(NAME ${name}_hub COMMAND ${name})
+  set_tests_properties(${name}_hub PROPERTIES ENVIRONMENT "${env};TARVEX_TEST_PROGRAM=tarvex-hub"
+                                              TIMEOUT ${timeout} RUN_SERIAL TRUE)
+  add_dependencies(${name} tarvex-hub)
+endfunction()

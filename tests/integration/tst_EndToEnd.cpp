@@ -54,6 +54,8 @@ private slots:
     void cleanup();
     void OrderFileToDataFile_data();
     void OrderFileToDataFile();
+    void QuantityUnitFollowsTarvex1000_data();
+    void QuantityUnitFollowsTarvex1000();
 
 private:
     // TARVEX_PROGRAMDATA of the program; its data folder lies below it.
@@ -131,7 +133,7 @@ void TestEndToEnd::StartProgram()
     FProgram = std::make_unique<QProcess>();
     FProgram->setProcessEnvironment(TestProcess::EnvironmentFor(Root()));
     FProgram->setProcessChannelMode(QProcess::ForwardedChannels);
-    FProgram->start(TestProcess::BinDir() + QStringLiteral("/TarvexFile"), {});
+    FProgram->start(TestProcess::ProgramUnderTest(), {});
     QVERIFY(FProgram->waitForStarted(10000));
 }
 
@@ -153,6 +155,7 @@ void TestEndToEnd::OrderFileToDataFile_data()
     QTest::addColumn<int>("quantity"); // 1/1000 l as the controller counts
     QTest::addColumn<bool>("removed");
     QTest::newRow("delete on") << "1" << 3990 << true;
+    QTest::newRow("delete on as the check box writes it") << "-1" << 3990 << true;
     QTest::newRow("delete on, below half a litre") << "1" << 400 << false;
     QTest::newRow("delete off") << "0" << 3990 << false;
 }
@@ -229,6 +232,57 @@ void TestEndToEnd::OrderFileToDataFile()
     const QStringList list = ReadLines(ProgramData() + QStringLiteral("/settings/Ordernumber.txt"));
     QVERIFY2(list.join(QLatin1Char('|')).contains(ORDER + QStringLiteral("0004")), qPrintable(list.join('|')));
     QCOMPARE(list.join(QLatin1Char('|')).contains(ORDER + QStringLiteral("0003")), !removed);
+}
+
+void TestEndToEnd::QuantityUnitFollowsTarvex1000_data()
+{
+    QTest::addColumn<QString>("tvx1000");
+    QTest::addColumn<double>("litres");
+    // KMX II reports 3990: 1/1000 l, or 1/100 l from a Tarvex 1000.
+    QTest::newRow("off") << "0" << 3.99;
+    QTest::newRow("on as the check box writes it") << "-1" << 39.9;
+    QTest::newRow("on as edited by hand") << "1" << 39.9;
+}
+
+void TestEndToEnd::QuantityUnitFollowsTarvex1000()
+{
+    QFETCH(QString, tvx1000);
+    QFETCH(double, litres);
+    const TIniFile ini(ProgramData() + QStringLiteral("/settings/TarvexFile.ini"));
+    QVERIFY(ini.WriteString("Administration", "Ordercheck", "1"));
+    QVERIFY(ini.WriteString("Administration", "TVX1000", tvx1000));
+    QVERIFY(ini.WriteString("COM", "Port", FBus->SlavePath()));
+    QVERIFY(ini.WriteString("COM", "Baudrate", "9600"));
+    QVERIFY(ini.WriteString("COM", "Connect", "1"));
+    QVERIFY(ini.WriteString("COM", "Timeout", "30"));
+    QVERIFY(ini.WriteString("COM", "Polling", "80"));
+    QVERIFY(ini.WriteString("ONLINE", "1", "0"));
+    FBus->AddController('0', kgKmx2);
+    StartProgram();
+    TKmxPoint point;
+    point.State = 1;
+    point.Order = ORDER;
+    point.Quantity = 4000;
+    FBus->SetPoint('0', 1, point);
+    QTRY_COMPARE_WITH_TIMEOUT(FBus->Controller('0')->Points[0].State, 2, 20000);
+    point.State = 3;
+    point.Quantity = 3990;
+    FBus->SetPoint('0', 1, point);
+    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0L")) >= 1, 20000);
+    StopProgram();
+    double stored = 0.0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e-volume"));
+        db.setDatabaseName(DatabaseFile());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT Volume FROM T_DISPENSING_DATA")) && q.next());
+        stored = q.value(0).toDouble();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("e2e-volume"));
+    QCOMPARE(stored, litres);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

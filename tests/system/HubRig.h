@@ -3,6 +3,8 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "AppContext.h"
 #include "AppManager.h"
@@ -33,6 +35,27 @@ public:
         return FFolder->Setup() && FFolder->Configure(comPort, udpPort);
     }
     TTarvexInstance &Folder() { return *FFolder; }
+    // The product a controller's point dispenses, as the Einstellung tab stores it.
+    bool SetPointQuality(int kmx, int point, int quality)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hub-rig"));
+            db.setDatabaseName(FFolder->DatabaseFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("UPDATE T_QUALITY SET Quality = ? WHERE KMX = ? AND POINT = ?"));
+                q.addBindValue(quality);
+                q.addBindValue(kmx);
+                q.addBindValue(point);
+                ok = q.exec() && q.numRowsAffected() == 1;
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("hub-rig"));
+        return ok;
+    }
     TIniFile Ini() const { return FFolder->Ini(); }
 
     // Creates the hub on the folder; Start() then runs its start sequence.
