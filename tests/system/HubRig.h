@@ -38,23 +38,14 @@ public:
     // The product a controller's point dispenses, as the Einstellung tab stores it.
     bool SetPointQuality(int kmx, int point, int quality)
     {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hub-rig"));
-            db.setDatabaseName(FFolder->DatabaseFile());
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.prepare(QStringLiteral("UPDATE T_QUALITY SET Quality = ? WHERE KMX = ? AND POINT = ?"));
-                q.addBindValue(quality);
-                q.addBindValue(kmx);
-                q.addBindValue(point);
-                ok = q.exec() && q.numRowsAffected() == 1;
-                q.finish();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("hub-rig"));
-        return ok;
+        return Exec(
+            QStringLiteral("UPDATE T_QUALITY SET Quality = ? WHERE KMX = ? AND POINT = ?"), { quality, kmx, point });
+    }
+    // A product's name, as the Einstellung tab stores it.
+    bool SetQualityName(int quality, const QString &name)
+    {
+        return Exec(QStringLiteral("UPDATE T_QUALITYNAME SET Qualityname = ?, Designation = ? WHERE Quality = ?"),
+            { name, name + QStringLiteral(" long"), quality });
     }
     TIniFile Ini() const { return FFolder->Ini(); }
 
@@ -72,6 +63,28 @@ public:
     TAppContext &Context() { return *FContext; }
 
 private:
+    // One statement on the folder's database, before the hub opens it; true
+    // when it changed exactly one row.
+    bool Exec(const QString &sql, const QVariantList &values)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hub-rig"));
+            db.setDatabaseName(FFolder->DatabaseFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(sql);
+                for (const QVariant &value : values)
+                    q.addBindValue(value);
+                ok = q.exec() && q.numRowsAffected() == 1;
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("hub-rig"));
+        return ok;
+    }
+
     std::unique_ptr<TTarvexInstance> FFolder;
     TLogger FLogger;
     TAppManager FManager;
