@@ -1,7 +1,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "DatabaseBackup.h"
 #include "FormFixture.h"
@@ -11,7 +15,11 @@
 #include "LanguageText.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
+#include "OrderList.h"
 #include "PageEinstellung.h"
+#include "PageOrders.h"
+#include "SoftwareSelection.h"
+#include "SoftwareSelectionView.h"
 
 // Engines of other subsystems as the window connects them: the backup
 // quietens the bus, the language reaches the database pages and the
@@ -27,6 +35,10 @@ private slots:
     void DatabasePagesFollowLanguage_data();
     void DatabasePagesFollowLanguage();
     void ConnectButtonCaptionFromLanguage();
+    void OrdersDeleteAsksMessage120_data();
+    void OrdersDeleteAsksMessage120();
+    void OrderTitlesFollowLanguage();
+    void EinstellungFollowsSystemAndExtendedFields();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -89,6 +101,79 @@ void TestWindowWiring::ConnectButtonCaptionFromLanguage()
     QCOMPARE(button->text(), LanguageText(folder, QStringLiteral("english"), 1030));
     FForm->Language().Sprachumschaltung(3);
     QCOMPARE(button->text(), LanguageText(folder, QStringLiteral("spanish"), 1030));
+}
+
+void TestWindowWiring::OrdersDeleteAsksMessage120_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("No keeps the orders") << QMessageBox::No << 1;
+    QTest::newRow("Yes empties the list") << QMessageBox::Yes << 0;
+}
+
+void TestWindowWiring::OrdersDeleteAsksMessage120()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(int, left);
+    FForm->Language().Sprachumschaltung(1);
+    TOrderList &orders = FForm->Hub().Orders();
+    orders.MergeLine(QStringLiteral("010042000900000010000410005000"), QStringLiteral("0042"));
+    QCOMPARE(orders.Count(), 1);
+    QString text;
+    QString title;
+    // The question is modal: it is read and answered from the event loop.
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        title = box->windowTitle();
+        box->button(answer)->click();
+    });
+    FForm->findChild<TPageOrders *>()->DeleteButton()->click();
+    const QString folder = FFixture->Paths().DirUserSpeechFiles;
+    QCOMPARE(text, LanguageMessage(folder, QStringLiteral("english"), 120));
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(title, QStringLiteral("PC Tarvex 4.3.27.d84o09v"));
+    QCOMPARE(orders.Count(), left);
+}
+
+void TestWindowWiring::OrderTitlesFollowLanguage()
+{
+    const QString folder = FFixture->Paths().DirUserSpeechFiles;
+    auto *view = FForm->findChild<TPageOrders *>()->findChild<QTableView *>();
+    for (int sprache : { 1, 3 }) {
+        FForm->Language().Sprachumschaltung(sprache);
+        const QString file = LanguageFileName(sprache);
+        QStringList shown;
+        for (int c = 0; c < 4; ++c)
+            shown << view->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(shown,
+            QStringList({ LanguageText(folder, file, 4030), LanguageText(folder, file, 4040),
+                LanguageText(folder, file, 4050), LanguageText(folder, file, 4060) }));
+    }
+}
+
+void TestWindowWiring::EinstellungFollowsSystemAndExtendedFields()
+{
+    // The tab follows a change of system and of "Extended Fields" at once,
+    // not after a restart.
+    FForm->SoftwareSelection().SetProgrammstart(false);
+    auto *xml = FForm->findChild<QGroupBox *>(QStringLiteral("GroupBoxXMLSettings"));
+    auto *operators = FForm->findChild<QGroupBox *>(QStringLiteral("GroupBoxOperator"));
+    QVERIFY(xml && operators);
+    QVERIFY(xml->isHidden());
+    FForm->SelectionView().EntryClicked(int(pEcaros));
+    QVERIFY(!xml->isHidden());
+    FForm->SelectionView().EntryClicked(int(pADP));
+    QVERIFY(xml->isHidden());
+    QVERIFY(operators->isHidden());
+    auto *extended = FForm->findChild<QCheckBox *>(QStringLiteral("CheckBoxExtendedFields"));
+    QVERIFY(extended);
+    extended->click();
+    QVERIFY(!operators->isHidden());
+    extended->click();
+    QVERIFY(operators->isHidden());
 }
 
 QTEST_MAIN(TestWindowWiring)

@@ -160,6 +160,7 @@ QWidget *TPageEinstellung::CreateQualityGroup()
 QWidget *TPageEinstellung::CreateOperatorGroup()
 {
     FOperatorGroup = new QGroupBox(QStringLiteral("Mechaniker"), this);
+    FOperatorGroup->setObjectName(QStringLiteral("GroupBoxOperator"));
     SetTag(FOperatorGroup, 2906);
     auto *layout = new QFormLayout(FOperatorGroup);
     FOperatorNumber = new QSpinBox(FOperatorGroup);
@@ -180,6 +181,7 @@ QWidget *TPageEinstellung::CreateOperatorGroup()
 QWidget *TPageEinstellung::CreateXmlGroup()
 {
     FXmlGroup = new QGroupBox(QStringLiteral("XML Einstellungen"), this);
+    FXmlGroup->setObjectName(QStringLiteral("GroupBoxXMLSettings"));
     SetTag(FXmlGroup, 2350);
     auto *layout = new QHBoxLayout(FXmlGroup);
     auto addEdit = [this, layout](const QString &caption, const QString &text, QLabel **label = nullptr) {
