@@ -1,22 +1,11 @@
 #include "FileLines.h"
 
-#include <QFile>
+#include "FileWrite.h"
 
 bool AppendLinesToFile(const QString &path, const QStringList &lines, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toLatin1() + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AppendToFile(path, bytes, true, error);
 }

@@ -5,20 +5,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include "FileWrite.h"
 
 namespace {
 
 // The file as lines; decoded as UTF-8 when it is valid UTF-8, otherwise as an
-// 8-bit Windows text (older installations wrote the ANSI code page).
-QStringList ReadLines(const QString &file)
+// 8-bit Windows text (older installations wrote the ANSI code page). Nothing
+// when the file exists but cannot be read: a writer must then leave it alone,
+// or one new key would replace every other line of it.
+std::optional<QStringList> ReadLinesChecked(const QString &file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!f.exists())
+            return QStringList();
+        return std::nullopt;
+    }
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
@@ -32,6 +41,8 @@ QStringList ReadLines(const QString &file)
         lines.removeLast();
     return lines;
 }
+
+QStringList ReadLines(const QString &file) { return ReadLinesChecked(file).value_or(QStringList()); }
 
 std::optional<QString> SectionName(const QString &line)
 {
@@ -119,16 +130,12 @@ private:
 
 bool WriteLines(const QString &file, const QStringList &lines)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    out.write(bytes);
-    return out.commit();
+    return SaveWholeFile(file, bytes);
 }
 
 template <typename Change> bool ModifyFile(const QString &file, Change change)
@@ -139,10 +146,14 @@ template <typename Change> bool ModifyFile(const QString &file, Change change)
     TIniWriteLock lock(file);
     if (!lock.Locked())
         return false;
-    QStringList lines = ReadLines(file);
-    if (!change(lines))
+    std::optional<QStringList> lines = ReadLinesChecked(file);
+    if (!lines) {
+        ReportFileError(QStringLiteral("File not saved, it could not be read and is kept as it is: ") + file);
+        return false;
+    }
+    if (!change(*lines))
         return true;
-    return WriteLines(file, lines);
+    return WriteLines(file, *lines);
 }
 
 } // namespace
@@ -254,6 +265,41 @@ QStringList ReadIniSectionKeys(const QString &file, const QString &section)
             keys.append(*k);
     }
     return keys;
+}
+
+bool WriteIniSection(const QString &file, const QString &section, const QList<QPair<QString, QString>> &values)
+{
+    if (!IsSafeIniName(section))
+        return false;
+    QStringList body;
+    QHash<QString, qsizetype> lineOfKey;
+    for (const auto &[key, value] : values) {
+        const QString name = key.trimmed();
+        if (!IsSafeIniName(name) || name.startsWith(QLatin1Char(';')) || !IsSafeIniValue(value))
+            continue;
+        const QString folded = name.toCaseFolded();
+        const auto known = lineOfKey.constFind(folded);
+        if (known != lineOfKey.constEnd()) {
+            body[*known] = name + QLatin1Char('=') + value;
+            continue;
+        }
+        lineOfKey.insert(folded, body.size());
+        body.append(name + QLatin1Char('=') + value);
+    }
+    return ModifyFile(file, [&](QStringList &lines) {
+        bool erased = false;
+        while (const auto range = FindSection(lines, section)) {
+            lines.erase(lines.begin() + range->first, lines.begin() + range->second);
+            erased = true;
+        }
+        if (body.isEmpty())
+            return erased;
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
+        lines.append(body);
+        return true;
+    });
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const

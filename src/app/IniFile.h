@@ -22,9 +22,12 @@ bool EraseIniSection(const QString &file, const QString &section);
 bool IniSectionExists(const QString &file, const QString &section);
 
 // Convenience beyond the six functions: an integer read with a default for
-// missing or non-numeric values, and the key names of one section.
+// missing or non-numeric values, the key names of one section, and a whole
+// section written at once (its old keys go; a key given twice keeps its
+// first place and its last value; unsafe names and values are left out).
 int ReadIniInteger(const QString &file, const QString &section, const QString &key, int defaultValue);
 QStringList ReadIniSectionKeys(const QString &file, const QString &section);
+bool WriteIniSection(const QString &file, const QString &section, const QList<QPair<QString, QString>> &values);
 
 bool IsSafeIniName(const QString &name);
 bool IsSafeIniValue(const QString &value);

@@ -1,7 +1,8 @@
 #include "Logger.h"
 
 #include <QDir>
-#include <QFile>
+
+#include "FileWrite.h"
 
 QString LogKindText(TLogKind kind)
 {
@@ -38,6 +39,10 @@ void TLogger::Add(const QString &text, TLogKind kind)
 {
     if (!FActive)
         return;
+    if (FItems.size() >= MAX_BUFFERED) {
+        FItems.removeFirst();
+        ++FDropped;
+    }
     FItems.append(TLogItem(text, kind, FClock()));
     if (FItems.size() > 2)
         Save();
@@ -50,19 +55,23 @@ QString TLogger::CurrentFileName() const
 
 void TLogger::Save()
 {
-    if (!FActive || FItems.isEmpty())
+    if (!FActive || FItems.isEmpty() || FDirectory.isEmpty())
         return;
-    QFile file(CurrentFileName());
-    if (FDirectory.isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
-        return; // stays buffered; the next Add or Save tries again
     QByteArray bytes;
+    if (FDropped > 0)
+        bytes +=
+            TLogItem(QString::number(FDropped) + QStringLiteral(" log lines lost: the log file could not be written"),
+                lkError, FClock())
+                .AsString()
+                .toUtf8()
+            + '\n';
     for (const TLogItem &item : std::as_const(FItems))
         bytes += item.AsString().toUtf8() + '\n';
-    const bool written = file.write(bytes) == bytes.size();
-    file.close();
+    // A failed append leaves nothing behind; the items stay for the next try.
+    if (!AppendToFile(CurrentFileName(), bytes, false))
+        return;
     FItems.clear();
-    if (!written)
-        FItems.append(TLogItem(file.errorString(), lkError, FClock()));
+    FDropped = 0;
 }
 
 void TLogger::SetActive(bool active)

@@ -30,10 +30,14 @@ private:
 
 // The application log. Items are buffered and the daily file is appended on
 // every third item and on Save, so a busy program does not open the file for
-// every line. While inactive nothing is recorded.
+// every line. While inactive nothing is recorded. Items that cannot be written
+// (full disk, folder gone) stay buffered for the next try, at most
+// MAX_BUFFERED of them: the oldest go first, and a line says how many.
 class TLogger
 {
 public:
+    static constexpr int MAX_BUFFERED = 5000;
+
     TLogger();
 
     void Add(const QString &text, TLogKind kind);
@@ -59,6 +63,7 @@ public:
 
 private:
     QList<TLogItem> FItems;
+    qint64 FDropped = 0;
     QString FDirectory;
     bool FActive = false;
     QString FFileFormat = QStringLiteral("yyyyMMddhhmm");

@@ -1,8 +1,8 @@
 #include "ProtocolLog.h"
 
 #include <QDir>
-#include <QFile>
 
+#include "FileWrite.h"
 #include "Logger.h"
 #include "MonitorOutput.h"
 
@@ -28,13 +28,9 @@ void TProtocolLog::AppendLine(const QString &file, const QString &text)
 {
     const QString line =
         (FClock().toString(QStringLiteral("dd.MM.yyyy - hh:mm:ss")) + QStringLiteral("  #  ") + text).trimmed();
-    QFile f(file);
-    if (!f.open(QIODevice::Append | QIODevice::Text)) {
-        FLogger.Error(f.errorString());
-        return;
-    }
-    if (f.write(line.toUtf8() + '\n') < 0)
-        FLogger.Error(f.errorString());
+    QString error;
+    if (!AppendToFile(file, line.toUtf8() + '\n', false, &error))
+        FLogger.Error(file + QStringLiteral(": ") + error);
 }
 
 void TProtocolLog::WriteTelegramLog(const QString &text)

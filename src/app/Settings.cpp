@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+
+#include "FileWrite.h"
 
 namespace {
 
@@ -166,17 +167,27 @@ bool TSettings::Load(const QString &fileName, QString *error)
         return true;
     FFileName = fileName;
     if (!file.open(QIODevice::ReadOnly)) {
+        FUnreadFile = fileName;
         if (error)
-            *error = file.errorString();
+            *error = fileName + QStringLiteral(": ") + file.errorString()
+                + QStringLiteral("; the file is kept as it is and not saved");
         return false;
     }
     // Written in the ANSI code page; Latin-1 reads what we write.
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+    int number = 0;
     for (const QString &line : lines) {
+        ++number;
         if (line.isEmpty())
             continue;
-        if (!FTmpItem->ImportLine(line, error))
+        QString lineError;
+        if (!FTmpItem->ImportLine(line, &lineError)) {
+            FUnreadFile = fileName;
+            if (error)
+                *error = fileName + QStringLiteral(" line ") + QString::number(number) + QStringLiteral(": ")
+                    + lineError + QStringLiteral("; the file is kept as it is and not saved");
             return false;
+        }
         if (TSettingItem *item = Find(FTmpItem->Key()))
             item->Assign(*FTmpItem);
     }
@@ -192,9 +203,12 @@ bool TSettings::Save(const QString &fileName)
         bytes += item->ExportLine().toLatin1();
         bytes += "\r\n";
     }
-    QSaveFile out(FFileName);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!FUnreadFile.isEmpty() && FUnreadFile == FFileName) {
+        if (!FRefusalReported)
+            ReportFileError(
+                QStringLiteral("File not saved, it could not be read at start and is kept as it is: ") + FFileName);
+        FRefusalReported = true;
         return false;
-    out.write(bytes);
-    return out.commit();
+    }
+    return SaveWholeFile(FFileName, bytes);
 }

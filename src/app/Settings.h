@@ -69,8 +69,12 @@ public:
     TSettingItem &GetValue(const QString &key);
 
     // Loads the file if it exists. False when a line could not be converted;
-    // the entries read before it keep their values.
+    // the entries read before it keep their values. Such a file is never
+    // saved over while the program runs: the lines after the bad one are
+    // still good, and the defaults would replace them.
     bool Load(const QString &fileName, QString *error = nullptr);
+    // False when the file could not be written (the old one stays) or was not
+    // written because it could not be read at start.
     bool Save(const QString &fileName = {});
 
     const QString &FileName() const { return FFileName; }
@@ -86,4 +90,7 @@ private:
     std::vector<std::unique_ptr<TSettingItem>> FItems;
     std::unique_ptr<TSettingItem> FTmpItem;
     TOnChangeSettings FOnChangeSettings;
+    // The file that could not be read, and whether a refused save said so.
+    QString FUnreadFile;
+    bool FRefusalReported = false;
 };

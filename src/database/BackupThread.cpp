@@ -1,12 +1,12 @@
 #include "BackupThread.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
 
 #include "DatabaseDump.h"
+#include "FileWrite.h"
 #include "SqlScript.h"
 
 TBackupThread::TBackupThread(TMode mode, const QString &source, const QString &target)
@@ -42,12 +42,12 @@ QString TBackupThread::RunDump()
         if (!db.open()) {
             error = db.lastError().text();
         } else {
-            QSaveFile file(FTarget);
-            if (!file.open(QIODevice::WriteOnly)) {
-                error = file.errorString();
+            TWholeFile file(FTarget);
+            if (!file.Open()) {
+                error = file.ErrorString();
             } else {
                 int lastPercent = -1;
-                const TSqlScriptResult result = DumpDatabase(SqliteHandle(db), file, [&](int done, int total) {
+                const TSqlScriptResult result = DumpDatabase(SqliteHandle(db), file.Device(), [&](int done, int total) {
                     const int percent = done * 100 / qMax(1, total);
                     if (percent != lastPercent) {
                         lastPercent = percent;
@@ -56,10 +56,10 @@ QString TBackupThread::RunDump()
                     return !isInterruptionRequested();
                 });
                 if (!result.Ok) {
-                    file.cancelWriting();
+                    file.Cancel();
                     error = result.Error;
-                } else if (!file.commit()) {
-                    error = file.errorString();
+                } else if (!file.Commit()) {
+                    error = file.ErrorString();
                 }
             }
             db.close();

@@ -1,11 +1,11 @@
 #include "DataExport.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTimer>
 
 #include "DataViewModel.h"
+#include "FileWrite.h"
 
 TDataExport::TDataExport(TDataViewModel &model, QObject *parent)
     : QObject(parent)
@@ -94,13 +94,13 @@ void TDataExport::Step()
         QTimer::singleShot(0, this, &TDataExport::Step);
         return;
     }
-    QSaveFile file(FPath);
     QStringEncoder encoder(QStringConverter::Latin1);
     QByteArray content;
     for (const QString &line : FLines)
         content += encoder.encode(line) + QByteArrayLiteral("\r\n");
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        Finish(false, QStringLiteral("Export to ") + FPath + QStringLiteral(" failed: ") + file.errorString());
+    QString error;
+    if (!SaveWholeFile(FPath, content, &error)) {
+        Finish(false, QStringLiteral("Export to ") + FPath + QStringLiteral(" failed: ") + error);
         return;
     }
     Finish(true, QString());

@@ -2,28 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "AppContext.h"
 #include "AppManager.h"
 #include "FileLines.h"
+#include "FileWrite.h"
 #include "Logger.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
-
-namespace {
-
-bool SaveDocument(const QString &path, const QByteArray &content, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TExportFileWriter::TExportFileWriter(TAppContext &context)
     : FContext(context)
@@ -66,7 +52,7 @@ bool TExportFileWriter::WriteDocument(const QString &path, const QByteArray &con
 {
     TLogger &logger = FContext.Logger();
     QString error;
-    if (!SaveDocument(path, content, &error)) {
+    if (!SaveWholeFile(path, content, &error)) {
         logger.Error(error);
         return false;
     }
@@ -74,7 +60,7 @@ bool TExportFileWriter::WriteDocument(const QString &path, const QByteArray &con
         logger.Info(QStringLiteral("File successfully written. File: ") + path);
     if (BackupActive()) {
         const QString backup = BackupPath(path);
-        if (SaveDocument(backup, content, &error))
+        if (SaveWholeFile(backup, content, &error))
             logger.Info(QStringLiteral("Written to backup folder. File: ") + backup);
         else
             logger.Error(error);

@@ -271,16 +271,18 @@ void THub::LoadSettings()
     });
     RegisterApplicationSettings(settings, FContext.Paths());
     QString loadError;
-    if (!manager.LoadSettings(&loadError)) {
-        FContext.Logger().Warning(QStringLiteral("error while loading the settings"));
-        FContext.WriteErrorMessageToIniFile(loadError);
-    }
+    const bool settingsLoaded = manager.LoadSettings(&loadError);
 
     TLogger &logger = FContext.Logger();
     logger.SetFileFormat(QStringLiteral("yyyyMMdd"));
     logger.SetDirectory(settings.GetValue(KEY_LOGGER_FOLDER).AsString());
     logger.SetActive(settings.GetValue(KEY_LOGGER_ACTIVE).AsBool());
     logger.Info(QStringLiteral("start  version: ") + QString::fromLatin1(TARVEX_RELEASE_TEXT));
+    // Reported once the log is set up, so the line reaches it.
+    if (!settingsLoaded) {
+        logger.Warning(QStringLiteral("error while loading the settings"));
+        FContext.WriteErrorMessageToIniFile(loadError);
+    }
     QDir().mkpath(settings.GetValue(KEY_BACKUPFILES_FOLDER).AsString());
     FContext.ProtocolLog().SetFolder(settings.GetValue(KEY_LOGGER_FOLDER).AsString());
     if (settings.GetValue(KEY_AUTORESTART_ACTIVE).AsBool())

@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+
+#include "FileWrite.h"
 
 QString ScrambleWlanLine(const QString &line, quint8 key)
 {
@@ -31,20 +32,10 @@ QStringList WlanPlainLines(const TWlanConfig &config)
 
 bool WriteWlanFile(const QString &folder, const TWlanConfig &config, quint8 key, QString *error)
 {
-    QSaveFile file(QDir(folder).filePath(QLatin1String(WLAN_FILE_NAME)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    QByteArray bytes;
     for (const QString &line : WlanPlainLines(config))
-        file.write(ScrambleWlanLine(line, key).toLatin1() + "\r\n");
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+        bytes += ScrambleWlanLine(line, key).toLatin1() + "\r\n";
+    return SaveWholeFile(QDir(folder).filePath(QLatin1String(WLAN_FILE_NAME)), bytes, error);
 }
 
 bool ReadWlanFile(const QString &fileName, quint8 key, QStringList &lines, QString *error)

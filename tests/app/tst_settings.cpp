@@ -18,6 +18,7 @@ private slots:
     void loadSkipsUnknownKeysAndTakesOverKinds();
     void misspeltKeyGivesScratchEntryWithLastLineRead();
     void badLineEndsLoadingButKeepsEarlierValues();
+    void fileThatCouldNotBeReadIsNeverSavedOver();
     void changeListenerReportsOldAndNewText_data();
     void changeListenerReportsOldAndNewText();
     void valueWithBarIsCutWhenLoaded();
@@ -129,6 +130,32 @@ void TestSettings::badLineEndsLoadingButKeepsEarlierValues()
     QVERIFY(error.contains(QStringLiteral("maybe")));
     QCOMPARE(settings.GetValue(KEY_LOGGER_ACTIVE).AsBool(), true);
     QCOMPARE(settings.GetValue(KEY_AUTORESTART_ACTIVE).AsBool(), false);
+}
+
+// One bad first line stops the load; the good lines after it must survive the
+// run, or the close would write the defaults over them (logging switched off).
+void TestSettings::fileThatCouldNotBeReadIsNeverSavedOver()
+{
+    const QByteArray content = "Logger.Active|two|-1\r\nLogger.Folder|0|D:/logs/\r\nAutoRestart.Active|2|-1\r\n";
+    WriteFile(content);
+    TSettings settings(FFile);
+    Register(settings);
+    QString error;
+    QVERIFY(!settings.Load(FFile, &error));
+    QVERIFY2(
+        error.contains(QStringLiteral("line 1")) && error.contains(QStringLiteral("kept as it is")), qPrintable(error));
+    settings.GetValue(KEY_AUTORESTART_ACTIVE).SetAsBool(false);
+    QVERIFY(!settings.Save());
+    QVERIFY(!settings.Save(FFile));
+    QFile file(FFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    // Another store that reads the same file fine saves it as usual.
+    WriteFile("Logger.Active|2|-1\r\n");
+    TSettings good(FFile);
+    Register(good);
+    QVERIFY(good.Load(FFile));
+    QVERIFY(good.Save());
 }
 
 void TestSettings::changeListenerReportsOldAndNewText_data()
