@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "AppContext.h"
+#include "Logger.h"
 #include "MonitorOutput.h"
 #include "NetworkRecords.h"
 #include "NetworkRelease.h"
@@ -60,6 +61,7 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
                                  int position) { SendTelegram9(ip, werknummer, 3, auftrag, position); });
     FRecords->SetMarkDone([this](const QString &werknummer) { FRelease->MarkMobidosRequestDone(werknummer); });
     FRecords->SetTransmitToEDP([this] { return FTransmit; });
+    FSender->SetLog([this](const QString &text) { FContext.Logger().Warning(text); });
 }
 
 TNetworkUnits::~TNetworkUnits()
@@ -76,7 +78,21 @@ void TNetworkUnits::ReadConfiguration()
     FLink->SetPort(ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : TUnitLink::DEFAULT_PORT);
     FLink->SetBroadcastAddress(ini.ReadString(NETWORK, QStringLiteral("Broadcast"), QStringLiteral("255.255.255.255")));
     FConnected = ini.ReadFlag(NETWORK, QStringLiteral("Connect"));
-    FRegistry->LoadFromFile(FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE));
+    const QString file = FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE);
+    TRegistryLoad load;
+    FRegistry->LoadFromFile(file, &load);
+    if (!load.Read)
+        FContext.WriteErrorMessageToIniFile(file + QStringLiteral(" could not be read (") + load.Error
+            + QStringLiteral("); it is kept as it is and not written while the program runs"));
+    if (load.DamagedLines.isEmpty())
+        return;
+    constexpr int SHOWN_CHARACTERS = 120;
+    for (const QString &line : std::as_const(load.DamagedLines))
+        FContext.Logger().Warning(QStringLiteral("Damaged line of ") + file + QStringLiteral(" kept aside in ")
+            + load.BadFile + QStringLiteral(", its unit number stays taken: ") + line.left(SHOWN_CHARACTERS));
+    if (!load.Error.isEmpty())
+        FContext.WriteErrorMessageToIniFile(load.BadFile + QStringLiteral(" could not be written (") + load.Error
+            + QStringLiteral("); ") + file + QStringLiteral(" is kept as it is"));
 }
 
 void TNetworkUnits::cbUDPAktivierenClick(bool on, bool startup)
@@ -131,12 +147,35 @@ void TNetworkUnits::ScheduleRegistrySave()
         FRegistrySaveTimer->start();
 }
 
+void TNetworkUnits::SaveRegistrySoon()
+{
+    if (FLastRegistrySave.isValid() && !FLastRegistrySave.hasExpired(REGISTRY_SAVE_DELAY.count())) {
+        ScheduleRegistrySave();
+        return;
+    }
+    SaveRegistry();
+}
+
 void TNetworkUnits::SaveRegistry()
 {
     FRegistrySaveTimer->stop();
-    const QString file = FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE);
-    if (!FRegistry->SaveToFile(file))
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("Abgabeeinheit: cannot write ") + file);
+    FLastRegistrySave.start();
+    // A failure is in error.ini and the log already; the old file stays.
+    FRegistry->SaveToFile(FContext.Paths().DirUserData + QLatin1String(REGISTRY_FILE));
+}
+
+void TNetworkUnits::ReportRegistryFull(const QString &werknummer)
+{
+    ++FRefusedUnits;
+    if (FLastFullReport.isValid() && !FLastFullReport.hasExpired(REGISTRY_FULL_LOG_INTERVAL.count()))
+        return;
+    FLastFullReport.start();
+    FContext.Logger().Warning(QStringLiteral("Unit registry full (%1 units): %2 new serial number(s) not registered, "
+                                             "the last one %3")
+                                  .arg(TUnitRegistry::MAX_UNITS)
+                                  .arg(FRefusedUnits)
+                                  .arg(werknummer));
+    FRefusedUnits = 0;
 }
 
 void TNetworkUnits::AddMobidosData(const QString &deviceId, const QString &firmware, const QString &ip,
@@ -151,9 +190,12 @@ void TNetworkUnits::AddMobidosData(const QString &deviceId, const QString &firmw
         ScheduleRegistrySave();
         return;
     }
-    FRegistry->Append(deviceId, device, firmware, ip, wlan, dateTime);
+    if (FRegistry->Append(deviceId, device, firmware, ip, wlan, dateTime) < 0) {
+        ReportRegistryFull(deviceId);
+        return;
+    }
     emit ShowMobidosData();
-    SaveRegistry();
+    SaveRegistrySoon();
 }
 
 QString TNetworkUnits::RegisterUnitFromOrderData(int kind, const QString &werknummer, const QString &ip)
@@ -166,8 +208,12 @@ QString TNetworkUnits::RegisterUnitFromOrderData(int kind, const QString &werknu
         ScheduleRegistrySave();
     } else {
         row = FRegistry->Append(werknummer, kind, QString(), ip, QString(), now);
+        if (row < 0) {
+            ReportRegistryFull(werknummer);
+            return QString();
+        }
         emit ShowMobidosData();
-        SaveRegistry();
+        SaveRegistrySoon();
     }
     return FRegistry->Cell(row, TUnitRegistry::colQuality);
 }
@@ -175,7 +221,13 @@ QString TNetworkUnits::RegisterUnitFromOrderData(int kind, const QString &werknu
 void TNetworkUnits::GetOrderDataFromThread(const TUnitPacket &p, const QString &clientIp)
 {
     QString quality = RegisterUnitFromOrderData(p.Kind, p.Werknummer, clientIp);
-    if (p.ProductNo != -1) {
+    if (quality.isEmpty()) {
+        // Full registry: no release for a unit that has no number, but a
+        // finished dispensing is stored all the same.
+        if (p.Status != 1)
+            return;
+        quality = QLatin1String(TUnitRegistry::DEFAULT_QUALITY);
+    } else if (p.ProductNo != -1) {
         quality = PadLeft(QString::number(p.ProductNo), 3, QLatin1Char('0'));
         FRegistry->SetCell(FRegistry->Find(p.Werknummer), TUnitRegistry::colQuality, quality);
         ScheduleRegistrySave();
@@ -193,7 +245,7 @@ void TNetworkUnits::HandlePacket(const TUnitPacket &packet, const QString &sende
         const QDateTime now = QDateTime::currentDateTime();
         AddMobidosData(packet.Werknummer, packet.Firmware, senderIp, QString::number(packet.WLAN),
             TUnitRegistry::Stamp(now), packet.Kind);
-        if (!FLink->ServerIP().isEmpty())
+        if (!FLink->ServerIP().isEmpty() && FRegistry->Find(packet.Werknummer) >= 0)
             FSender->Send(senderIp, FLink->Port(),
                 BuildTelegram1(FLink->ServerIP(), packet.Werknummer, now.toString(QStringLiteral("ddMMyy")),
                     now.toString(QStringLiteral("hhmmss"))));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -31,9 +32,13 @@ class TNetworkUnits : public QObject
 
 public:
     static constexpr const char *REGISTRY_FILE = "Mobidos.stm";
-    // A known unit's new address and time stamp reach the file at most this
-    // long after its request; new units and deletions are written at once.
+    // Changes from packets reach the file at most this long after they were
+    // made, and the file is written at most once in this time: a new unit
+    // after a quiet spell is written at once, a flood of them once per
+    // interval. Deletions and quality changes by the user are written at once.
     static constexpr std::chrono::milliseconds REGISTRY_SAVE_DELAY { 2000 };
+    // The full registry is reported at most this often.
+    static constexpr std::chrono::milliseconds REGISTRY_FULL_LOG_INTERVAL { 60000 };
 
     TNetworkUnits(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
     ~TNetworkUnits() override;
@@ -57,6 +62,7 @@ public:
 
     void AddMobidosData(const QString &deviceId, const QString &firmware, const QString &ip, const QString &wlan,
         const QString &dateTime, int device);
+    // The unit's quality; empty when the unit is new and the registry full.
     QString RegisterUnitFromOrderData(int kind, const QString &werknummer, const QString &ip);
     void GetOrderDataFromThread(const TUnitPacket &packet, const QString &clientIp);
     void SaveRegistry();
@@ -91,6 +97,10 @@ private:
     // Writes the registry once REGISTRY_SAVE_DELAY has passed: a unit asking
     // every few hundred milliseconds must not cost a synced file write each.
     void ScheduleRegistrySave();
+    // A new unit: written now, or with the next save when one was written
+    // within REGISTRY_SAVE_DELAY.
+    void SaveRegistrySoon();
+    void ReportRegistryFull(const QString &werknummer);
 
     TAppContext &FContext;
     QString FConnectionName;
@@ -104,6 +114,9 @@ private:
     TNetworkRecords *FRecords;
     QTimer *TimerDeleteMobidosRequest;
     QTimer *FRegistrySaveTimer;
+    QElapsedTimer FLastRegistrySave;
+    QElapsedTimer FLastFullReport;
+    int FRefusedUnits = 0;
     bool FConnected = false;
     bool FTransmit = false;
 };

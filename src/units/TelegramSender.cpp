@@ -1,7 +1,5 @@
 #include "TelegramSender.h"
 
-#include <memory>
-
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
@@ -14,10 +12,95 @@ TTelegramSender::TTelegramSender(TMonitorOutput &output, QObject *parent)
 {
 }
 
+// The sockets are children and go with this object, each taking its record.
+TTelegramSender::~TTelegramSender() = default;
+
 void TTelegramSender::Debug(const QString &text, bool emptyLine)
 {
     if (FOutput.DebugMode())
         FOutput.NetworkDebug(text, false, emptyLine);
+}
+
+bool TTelegramSender::IsConnecting(const TConnection *connection)
+{
+    return connection->Socket->state() != QAbstractSocket::ConnectedState && !connection->Wrote;
+}
+
+int TTelegramSender::Connecting() const
+{
+    int count = 0;
+    for (const TConnection *c : FOpen)
+        count += IsConnecting(c) ? 1 : 0;
+    return count;
+}
+
+int TTelegramSender::Connecting(const QString &host) const
+{
+    int count = 0;
+    for (const TConnection *c : FOpen)
+        count += c->Host == host && IsConnecting(c) ? 1 : 0;
+    return count;
+}
+
+void TTelegramSender::Finish(TConnection *connection, bool written)
+{
+    if (connection->Done)
+        return;
+    connection->Done = true;
+    FOpen.removeOne(connection);
+    connection->Timer->stop();
+    connection->Socket->disconnect(this);
+    // The record lives until its socket is gone: a handler of this socket may
+    // still be running below this call.
+    connection->Socket->deleteLater();
+    emit Finished(connection->Message, written);
+}
+
+bool TTelegramSender::DropOldestConnecting(const QString &host)
+{
+    for (TConnection *c : std::as_const(FOpen)) {
+        if ((host.isEmpty() || c->Host == host) && IsConnecting(c)) {
+            c->Socket->abort();
+            ++FDropped;
+            ++FDroppedSinceLog;
+            Finish(c, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TTelegramSender::LimitReached(const QString &text)
+{
+    Debug(QStringLiteral("[TCP/IP] ") + text, true);
+    if (FLastLimitLog.isValid() && !FLastLimitLog.hasExpired(LIMIT_LOG_INTERVAL.count()))
+        return;
+    FLastLimitLog.start();
+    if (FLog)
+        FLog(text + QStringLiteral(" (%1 answer(s) given up since the last such line)").arg(FDroppedSinceLog));
+    FDroppedSinceLog = 0;
+}
+
+void TTelegramSender::MakeRoomFor(const QString &host)
+{
+    if (Connecting(host) >= MAX_CONNECTING_PER_ADDRESS && DropOldestConnecting(host))
+        LimitReached(QStringLiteral("Unit %1 does not accept connections: %2 answers wait for it, the oldest is "
+                                    "given up for the newer one")
+                         .arg(host)
+                         .arg(MAX_CONNECTING_PER_ADDRESS));
+    if (Connecting() >= MAX_CONNECTING && DropOldestConnecting(QString()))
+        LimitReached(QStringLiteral("%1 answers wait for units that do not accept connections: the oldest is given up")
+                         .arg(MAX_CONNECTING));
+    if (FOpen.size() >= MAX_OPEN) {
+        // Only connections that still linger after their line are left: the
+        // oldest one is closed early, its line is sent.
+        if (!DropOldestConnecting(QString())) {
+            TConnection *oldest = FOpen.first();
+            oldest->Socket->abort();
+            Finish(oldest, true);
+        }
+        LimitReached(QStringLiteral("%1 connections to units are open: the oldest is closed").arg(MAX_OPEN));
+    }
 }
 
 void TTelegramSender::Send(const QString &host, quint16 port, const QString &message)
@@ -28,32 +111,27 @@ void TTelegramSender::Send(const QString &host, quint16 port, const QString &mes
         emit Finished(message, false);
         return;
     }
-    auto *socket = new QTcpSocket(this);
-    auto *timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    ++FPending;
-    // Ends the connection exactly once, however it ends.
-    auto done = std::make_shared<bool>(false);
-    auto wrote = std::make_shared<bool>(false);
-    auto finish = [this, socket, message, done](bool written) {
-        if (*done)
-            return;
-        *done = true;
-        --FPending;
-        socket->deleteLater();
-        emit Finished(message, written);
-    };
-    connect(timer, &QTimer::timeout, socket, [this, socket, finish] {
-        if (socket->state() == QAbstractSocket::ConnectedState) {
-            socket->disconnectFromHost();
-            if (socket->state() != QAbstractSocket::UnconnectedState && !socket->waitForDisconnected(0))
-                socket->abort();
-            finish(true);
+    MakeRoomFor(host);
+    auto *c = new TConnection;
+    c->Socket = new QTcpSocket(this);
+    c->Timer = new QTimer(c->Socket);
+    c->Timer->setSingleShot(true);
+    c->Host = host;
+    c->Message = message;
+    FOpen.append(c);
+    QTcpSocket *socket = c->Socket;
+    connect(socket, &QObject::destroyed, [c] { delete c; });
+    connect(c->Timer, &QTimer::timeout, this, [this, c] {
+        if (c->Socket->state() == QAbstractSocket::ConnectedState) {
+            c->Socket->disconnectFromHost();
+            if (c->Socket->state() != QAbstractSocket::UnconnectedState && !c->Socket->waitForDisconnected(0))
+                c->Socket->abort();
+            Finish(c, true);
             return;
         }
         Debug(QStringLiteral("[TCP/IP] Connection error: connect timed out"), true);
-        socket->abort();
-        finish(false);
+        c->Socket->abort();
+        Finish(c, false);
     });
     connect(socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::ConnectingState)
@@ -61,24 +139,24 @@ void TTelegramSender::Send(const QString &host, quint16 port, const QString &mes
         else if (state == QAbstractSocket::UnconnectedState)
             Debug(QStringLiteral("[TCP/IP] Status = Disconnected"), true);
     });
-    connect(socket, &QTcpSocket::connected, socket, [this, socket, timer, message, wrote] {
-        Debug(QStringLiteral("[TCP/IP] Send: ") + message);
-        if (socket->write(message.toLatin1() + "\r\n") < 0)
-            Debug(QStringLiteral("[TCP/IP] Exception: ") + socket->errorString());
+    connect(socket, &QTcpSocket::connected, this, [this, c] {
+        Debug(QStringLiteral("[TCP/IP] Send: ") + c->Message);
+        if (c->Socket->write(c->Message.toLatin1() + "\r\n") < 0)
+            Debug(QStringLiteral("[TCP/IP] Exception: ") + c->Socket->errorString());
         else
-            *wrote = true;
-        timer->start(LINGER);
+            c->Wrote = true;
+        c->Timer->start(LINGER);
     });
-    connect(socket, &QTcpSocket::errorOccurred, socket, [this, socket, finish, wrote](QAbstractSocket::SocketError) {
-        if (socket->state() == QAbstractSocket::ConnectedState)
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError) {
+        if (c->Socket->state() == QAbstractSocket::ConnectedState)
             return; // the linger timer still closes it
-        if (*wrote) {
-            finish(true); // the unit closed first
+        if (c->Wrote) {
+            Finish(c, true); // the unit closed first
             return;
         }
-        Debug(QStringLiteral("[TCP/IP] Connection error: ") + socket->errorString(), true);
-        finish(false);
+        Debug(QStringLiteral("[TCP/IP] Connection error: ") + c->Socket->errorString(), true);
+        Finish(c, false);
     });
-    timer->start(CONNECT_TIMEOUT);
+    c->Timer->start(CONNECT_TIMEOUT);
     socket->connectToHost(address, port);
 }

@@ -86,7 +86,42 @@ int TokenInt(const QStringList &tokens, int index)
     return ok ? value : 0;
 }
 
+namespace {
+
+bool FitsUnit(const QString &text, int width) { return text.size() <= width; }
+
+// Every unit fills its serial number, and no field is wider than the unit
+// can hold.
+bool FieldsFitUnit(const TUnitPacket &p)
+{
+    if (p.Type == uptAlive)
+        return true;
+    return !p.Werknummer.isEmpty() && FitsUnit(p.Werknummer, MAX_UNIT_SERIAL_LENGTH)
+        && FitsUnit(p.Auftrag, MAX_UNIT_ORDER_LENGTH) && FitsUnit(p.Firmware, MAX_UNIT_FIELD_LENGTH)
+        && FitsUnit(p.Konfigurationsbyte, MAX_UNIT_FIELD_LENGTH) && FitsUnit(p.Date, MAX_UNIT_FIELD_LENGTH)
+        && FitsUnit(p.Time, MAX_UNIT_FIELD_LENGTH);
+}
+
+bool ParseFields(const QString &text, TUnitPacket &packet);
+
+} // namespace
+
 bool ParseUnitPacket(const QString &datagram, TUnitPacket &packet)
+{
+    // Nothing a unit sends comes near this; splitting a flood of huge
+    // datagrams into tokens would cost the main thread for nothing.
+    if (datagram.size() > MAX_UNIT_PACKET_LENGTH)
+        return false;
+    TUnitPacket parsed;
+    if (!ParseFields(datagram, parsed) || !FieldsFitUnit(parsed))
+        return false;
+    packet = parsed;
+    return true;
+}
+
+namespace {
+
+bool ParseFields(const QString &datagram, TUnitPacket &packet)
 {
     // Characters 0..32 are trimmed at both ends.
     qsizetype begin = 0;
@@ -146,6 +181,8 @@ bool ParseUnitPacket(const QString &datagram, TUnitPacket &packet)
         return true;
     }
 }
+
+} // namespace
 
 QString SealUnitPacket(const QString &fields)
 {

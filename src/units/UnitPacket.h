@@ -44,8 +44,18 @@ struct TUnitPacket
     QString Time; // hhnnss
 };
 
-// Trims the datagram text, checks signature, CRC, kind and the token count of
-// the type. False for anything that must be dropped without an answer.
+// The widest fields a unit sends: its display and memory hold serial numbers
+// and order numbers of at most this many characters (the record's order
+// number column holds 20). Longer text is no unit's packet.
+constexpr int MAX_UNIT_SERIAL_LENGTH = 20;
+constexpr int MAX_UNIT_ORDER_LENGTH = 20;
+constexpr int MAX_UNIT_FIELD_LENGTH = 20;
+// A whole packet: all its fields at their widest, with room to spare.
+constexpr int MAX_UNIT_PACKET_LENGTH = 2048;
+
+// Trims the datagram text, checks signature, CRC, kind, the token count of the
+// type and the field widths. False for anything that must be dropped without
+// an answer.
 bool ParseUnitPacket(const QString &datagram, TUnitPacket &packet);
 
 // "KMXNG 0 3 ALIVE " + CRC.

@@ -74,6 +74,31 @@ private slots:
         QTest::newRow("short order") << SealUnitPacket(QStringLiteral("KMXNG 2 3 1 0 4711 1 100 1"));
         QTest::newRow("empty") << QString();
         QTest::newRow("signature only") << QStringLiteral("KMXNG");
+        // Wider than a unit's fields: no unit sends these.
+        const QString serial21(MAX_UNIT_SERIAL_LENGTH + 1, QLatin1Char('7'));
+        const QString order21(MAX_UNIT_ORDER_LENGTH + 1, QLatin1Char('4'));
+        QTest::newRow("serial number of 21")
+            << SealUnitPacket(QStringLiteral("KMXNG 1 3 %1 x 8696 01 17").arg(serial21));
+        QTest::newRow("serial number of 65000")
+            << SealUnitPacket(QStringLiteral("KMXNG 1 3 %1 x 8696 01 17").arg(QString(65000, QLatin1Char('7'))));
+        QTest::newRow("order number of 21")
+            << SealUnitPacket(QStringLiteral("KMXNG 2 3 77 0 %1 1 100 1 010124 101500").arg(order21));
+        QTest::newRow("firmware of 21") << SealUnitPacket(
+            QStringLiteral("KMXNG 1 3 77 x %1 01 17").arg(QString(21, QLatin1Char('8'))));
+        QTest::newRow("empty serial number")
+            << SealUnitPacket(QStringLiteral("KMXNG@2@3@@0@4711@1@100@1@010124@101500"));
+    }
+
+    // The widest fields a unit has still pass.
+    void WidestFieldsAccepted()
+    {
+        const QString serial(MAX_UNIT_SERIAL_LENGTH, QLatin1Char('7'));
+        const QString order(MAX_UNIT_ORDER_LENGTH, QLatin1Char('4'));
+        TUnitPacket p;
+        QVERIFY(ParseUnitPacket(
+            SealUnitPacket(QStringLiteral("KMXNG 2 3 %1 0 %2 1 100 1 010124 101500").arg(serial, order)), p));
+        QCOMPARE(p.Werknummer, serial);
+        QCOMPARE(p.Auftrag, order);
     }
     void Rejected()
     {
