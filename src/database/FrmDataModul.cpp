@@ -47,39 +47,72 @@ QSqlDatabase TDataModule1::Database() const { return QSqlDatabase::database(FCon
 
 bool TDataModule1::Connected() const { return QSqlDatabase::contains(FConnectionName) && Database().isOpen(); }
 
+bool TDataModule1::Refuse(const QString &text, bool damaged)
+{
+    FDamaged = damaged;
+    const QString message = (damaged ? QStringLiteral("database damaged: ") : QStringLiteral("database not opened: "))
+        + FDatabaseFile + QStringLiteral(" (") + text + QLatin1Char(')');
+    qCWarning(lcDatabase).noquote() << message;
+    // Nobody sees a message box on a service: the log and error.ini say it too.
+    ReportError(message);
+    emit ConnectionError(message);
+    return false;
+}
+
+QString TDataModule1::DamageOf(QSqlDatabase &db) const
+{
+    // The installation brings the record table; the schema check only adds to
+    // it. A file without it (an empty file SQLite took for a new database, or
+    // a file that is no database at all) must not get half a schema stamped
+    // as current.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                   "'T_DISPENSING_DATA'"))
+        || !query.next())
+        return query.lastError().text();
+    if (query.value(0).toInt() != 1)
+        return QStringLiteral("the file holds no table T_DISPENSING_DATA");
+    return QString();
+}
+
 bool TDataModule1::ConnectDatabase(const QString &folder)
 {
     DisconnectDatabase();
+    FDamaged = false;
     QString base = folder;
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     FDatabaseFile = base + DatabaseFileName();
-    if (!QFileInfo(FDatabaseFile).isFile())
+    const QFileInfo info(FDatabaseFile);
+    if (!info.isFile())
         return false;
+    if (info.size() == 0)
+        return Refuse(QStringLiteral("the file is empty"), true);
 
     QSqlDatabase db = QSqlDatabase::contains(FConnectionName)
         ? QSqlDatabase::database(FConnectionName, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
     // Opened as a URI in "rw" mode: should the file vanish between the check
     // above and the open, SQLite must not create an empty one in its place.
-    const QString uri = QUrl::fromLocalFile(QFileInfo(FDatabaseFile).absoluteFilePath()).toString(QUrl::FullyEncoded)
-        + QStringLiteral("?mode=rw");
+    const QString uri =
+        QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS));
-    if (!db.open()) {
-        const QString text = db.lastError().text();
-        qCWarning(lcDatabase) << "cannot open" << FDatabaseFile << text;
-        emit ConnectionError(text);
-        return false;
+    if (!db.open())
+        return Refuse(db.lastError().text(), false);
+    const QString damage = DamageOf(db);
+    if (!damage.isEmpty()) {
+        db.close();
+        return Refuse(damage, true);
     }
     // WAL lets the backup thread read through its own connection while the
     // main thread keeps storing records.
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.next()) {
         const QString text = pragma.lastError().text();
+        pragma.finish();
         db.close();
-        emit ConnectionError(text);
-        return false;
+        return Refuse(text, false);
     }
     pragma.finish();
     emit ConnectionChanged(true);

@@ -23,10 +23,15 @@ public:
     ~TDataModule1() override;
 
     // folder + "file.db"; false at once (no message) when the file is missing,
-    // false with ConnectionError when it cannot be opened.
+    // false with ConnectionError when it cannot be opened or is damaged (empty,
+    // not a database, or without the record table the installation brings).
+    // Both are also written to the log and error.ini. A damaged file is left
+    // exactly as it is: no schema step runs on it.
     bool ConnectDatabase(const QString &folder);
     void DisconnectDatabase();
     bool Connected() const;
+    // The last connect found the file damaged.
+    bool Damaged() const { return FDamaged; }
 
     void CheckDatabaseSchema();
 
@@ -45,9 +50,13 @@ signals:
 
 private:
     void ReportError(const QString &message) const;
+    bool Refuse(const QString &text, bool damaged);
+    // Why the open file cannot be used, or an empty text.
+    QString DamageOf(QSqlDatabase &db) const;
 
     TAppContext &FContext;
     QString FConnectionName;
     QString FDatabaseFile;
     std::unique_ptr<TMasterData> FMasterData;
+    bool FDamaged = false;
 };

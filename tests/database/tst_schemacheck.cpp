@@ -84,6 +84,8 @@ private slots:
 
     void missingFileIsNoDatabase();
     void unreadableFileReportsConnectionError();
+    void damagedFileIsLeftAlone_data();
+    void damagedFileIsLeftAlone();
     void connectionUsesWal();
     void upgradeWithoutVersionTable();
     void upgradeFrom400();
@@ -157,6 +159,51 @@ void TestSchemaCheck::unreadableFileReportsConnectionError()
     QVERIFY(!FModule->ConnectDatabase(FFolder->DatabaseFolder()));
     QCOMPARE(errors.count(), 1);
     QVERIFY(!errors.at(0).at(0).toString().isEmpty());
+}
+
+void TestSchemaCheck::damagedFileIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("the file is empty");
+    QTest::newRow("database without the record table")
+        << QByteArray("CREATE TABLE T_VERSION (Id INTEGER PRIMARY KEY, Softwareversion INTEGER);")
+        << QStringLiteral("no table T_DISPENSING_DATA");
+    QTest::newRow("not a database") << QByteArray(8192, 'x') << QStringLiteral("not a database");
+}
+
+// A file.db that is empty or no database of ours is not stamped with half a
+// schema: the module refuses it, says so where a service's owner looks (log
+// and error.ini, not only a message box), and leaves the file as it was.
+void TestSchemaCheck::damagedFileIsLeftAlone()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    const QString file = FFolder->DatabaseFile();
+    if (script.startsWith("CREATE")) {
+        QVERIFY(TDbTestFolder::CreateDatabase(file, script));
+    } else {
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.write(script);
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QSignalSpy errors(FModule.get(), &TDataModule1::ConnectionError);
+    QVERIFY(!FModule->ConnectDatabase(FFolder->DatabaseFolder()));
+    QVERIFY(FModule->Damaged());
+    QVERIFY(!FModule->Connected());
+    QCOMPARE(errors.count(), 1);
+    const QString message = errors.at(0).at(0).toString();
+    QVERIFY2(message.startsWith(QStringLiteral("database damaged: ")) && message.contains(reason), qPrintable(message));
+    QCOMPARE(FFolder->Errors(), QStringList { message });
+    // The schema check has nothing to work on.
+    FModule->CheckDatabaseSchema();
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 void TestSchemaCheck::connectionUsesWal()
