@@ -1,5 +1,7 @@
 #include "ExchangeText.h"
 
+#include <algorithm>
+
 QString Copy(const QString &text, int position, int count)
 {
     const int start = position - 1;
@@ -7,6 +9,39 @@ QString Copy(const QString &text, int position, int count)
         return {};
     return text.mid(start, count);
 }
+
+namespace {
+
+bool IsLatin1Space(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 9 && u <= 13) || u == 32 || u == 0x85 || u == 0xA0;
+}
+
+} // namespace
+
+QByteArrayView LeftOf(QByteArrayView text, qsizetype count)
+{
+    return text.first(std::clamp<qsizetype>(count, 0, text.size()));
+}
+
+QByteArrayView MidOf(QByteArrayView text, qsizetype position, qsizetype count)
+{
+    if (position < 0 || position >= text.size() || count <= 0)
+        return {};
+    return text.sliced(position, std::min(count, text.size() - position));
+}
+
+QByteArrayView TrimmedLatin1(QByteArrayView text)
+{
+    while (!text.isEmpty() && IsLatin1Space(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && IsLatin1Space(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool IsBlankLatin1(QByteArrayView text) { return TrimmedLatin1(text).isEmpty(); }
 
 QString DeleteLeadingZeros(const QString &text)
 {

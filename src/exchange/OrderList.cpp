@@ -1,16 +1,28 @@
 #include "OrderList.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <QFile>
-#include <QSaveFile>
+#include <QLoggingCategory>
 
 #include "ExchangeText.h"
+#include "FileWrite.h"
+#include "LineReader.h"
+
+Q_LOGGING_CATEGORY(lcOrderList, "exchange.orderlist")
 
 namespace {
 
-const QString ENTRY_PREFIX = QStringLiteral("010000");
-const QString NO_WORKSHOP = QStringLiteral("0000");
+const QByteArray ENTRY_PREFIX = QByteArrayLiteral("010000");
+const QByteArray NO_WORKSHOP = QByteArrayLiteral("0000");
+constexpr qsizetype STANDARD_WIDTH = 30;
+constexpr qsizetype AUTOLINE_WIDTH = 50;
+constexpr qsizetype CSV_WIDTH_GUESS = 40;
+// "Ordernumber.txt" is written in pieces of this size, not from one buffer
+// the size of the whole list.
+constexpr qsizetype SAVE_PIECE = 1 << 20;
 
 QString BlanksToZeros(QString text)
 {
@@ -18,22 +30,50 @@ QString BlanksToZeros(QString text)
     return text;
 }
 
-bool AllDigits(QStringView text)
+bool AllDigits(QByteArrayView text)
 {
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    for (const char c : text)
+        if (c < '0' || c > '9')
             return false;
     return true;
 }
 
-// The workshop of a line (columns 3-6) with blanks read as "0".
-bool WorkshopMatches(QStringView line, const QString &workshop)
+// Characters from position (1-based) on, at most count of them.
+QByteArrayView CopyBytes(QByteArrayView text, qsizetype position, qsizetype count)
 {
-    const QStringView field = line.mid(2, 4);
-    if (!field.contains(QLatin1Char(' ')))
-        return field == workshop || field == NO_WORKSHOP;
-    const QString zeros = BlanksToZeros(field.toString());
+    const qsizetype start = position - 1;
+    if (start < 0 || start >= text.size() || count <= 0)
+        return {};
+    return text.sliced(start, std::min(count, text.size() - start));
+}
+
+// Blanks read as "0", written into the buffer.
+QByteArrayView ZerosForBlanks(QByteArrayView text, QByteArray &buffer)
+{
+    if (!text.contains(' '))
+        return text;
+    buffer = text.toByteArray();
+    buffer.replace(' ', '0');
+    return buffer;
+}
+
+// The workshop of a line (columns 3-6) with blanks read as "0".
+bool WorkshopMatches(QByteArrayView line, QByteArrayView workshop)
+{
+    const QByteArrayView field = MidOf(line, 2, 4);
+    QByteArray buffer;
+    const QByteArrayView zeros = ZerosForBlanks(field, buffer);
     return zeros == workshop || zeros == NO_WORKSHOP;
+}
+
+// 8-bit text as "Ordernumber.txt" holds it: a character it cannot hold is "?".
+QByteArray ListBytes(const QString &text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar c : text)
+        *out++ = c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?';
+    return bytes;
 }
 
 } // namespace
@@ -52,6 +92,8 @@ TOrderFormat OrderFormatFor(TSoftware software)
 
 TOrderList::TOrderList(QObject *parent)
     : QObject(parent)
+    , FPositionIndex([this](qint32 row, QByteArray &buffer) { return PositionKey(row, buffer); })
+    , FOrderIndex([this](qint32 row, QByteArray &buffer) { return OrderKey(row, buffer); })
 {
 }
 
@@ -61,20 +103,40 @@ void TOrderList::SetFormat(TOrderFormat format)
         return;
     BeginUpdate();
     FFormat = format;
-    FEntries.clear();
-    FDeletedCount = 0;
-    RebuildIndexes();
+    ClearEntries();
     EndUpdate();
+}
+
+QByteArrayView TOrderList::EntryBytes(qint32 row) const
+{
+    const TRow &r = FRows[static_cast<size_t>(row)];
+    if (r.Length < 0)
+        return {};
+    return QByteArrayView(FData.constData() + r.Offset, r.Length);
+}
+
+QString TOrderList::Entry(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(FRows.size()))
+        return QString();
+    const QByteArrayView bytes = EntryBytes(row);
+    return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
 QStringList TOrderList::Entries() const
 {
     QStringList result;
     result.reserve(Count());
-    for (const QString &entry : FEntries)
-        if (!entry.isNull())
-            result.append(entry);
+    for (qint32 row = 0; row < static_cast<qint32>(FRows.size()); ++row)
+        if (FRows[static_cast<size_t>(row)].Length >= 0)
+            result.append(Entry(row));
     return result;
+}
+
+qsizetype TOrderList::MemoryUsed() const
+{
+    return FData.capacity() + static_cast<qsizetype>(FRows.capacity() * sizeof(TRow)) + FPositionIndex.Bytes()
+        + FOrderIndex.Bytes();
 }
 
 void TOrderList::BeginUpdate()
@@ -85,9 +147,14 @@ void TOrderList::BeginUpdate()
 
 void TOrderList::Reserve(qsizetype entries)
 {
-    FEntries.reserve(entries);
-    FPositionIndex.reserve(entries);
-    FOrderIndex.reserve(entries);
+    const qsizetype width = FFormat == ofStandard ? STANDARD_WIDTH
+        : FFormat == ofAutoline                   ? AUTOLINE_WIDTH
+                                                  : CSV_WIDTH_GUESS;
+    FRows.reserve(static_cast<size_t>(entries));
+    FData.reserve(entries * width);
+    if (FFormat != ofAutolineCsv)
+        FPositionIndex.Reserve(entries);
+    FOrderIndex.Reserve(entries);
 }
 
 void TOrderList::EndUpdate()
@@ -100,117 +167,207 @@ void TOrderList::EndUpdate()
 
 // Positions 7-21 (Autoline 19-34) hold order number and position: the key a
 // type 01 or 02 line is looked up by.
-QString TOrderList::PositionKey(const QString &entry) const
+QByteArrayView TOrderList::PositionKey(qint32 row, QByteArray &) const
 {
+    const QByteArrayView entry = EntryBytes(row);
     switch (FFormat) {
     case ofStandard:
-        return Copy(entry, 7, 15);
+        return CopyBytes(entry, 7, 15);
     case ofAutoline:
-        return Copy(entry, 19, 16);
+        return CopyBytes(entry, 19, 16);
     case ofAutolineCsv:
         break;
     }
     return {};
 }
 
+QByteArrayView TOrderList::OrderKey(qint32 row, QByteArray &buffer) const
+{
+    return OrderKeyOf(EntryBytes(row), buffer);
+}
+
 // The order number as the release check asks for it: the 11 characters at
 // column 7 (Autoline 20, the last 11 of its 12) with blanks read as "0"; for
 // the CSV entries the text before the first ";" without leading zeros.
-QString TOrderList::OrderKey(const QString &entry) const
+QByteArrayView TOrderList::OrderKeyOf(QByteArrayView entry, QByteArray &buffer) const
 {
     switch (FFormat) {
     case ofStandard:
-        return BlanksToZeros(Copy(entry, 7, 11));
+        return ZerosForBlanks(CopyBytes(entry, 7, 11), buffer);
     case ofAutoline:
-        return BlanksToZeros(Copy(entry, 20, 11));
-    case ofAutolineCsv:
-        return DeleteLeadingZeros(entry.section(QLatin1Char(';'), 0, 0).trimmed());
+        return ZerosForBlanks(CopyBytes(entry, 20, 11), buffer);
+    case ofAutolineCsv: {
+        const qsizetype separator = entry.indexOf(';');
+        QByteArrayView field = TrimmedLatin1(separator < 0 ? entry : entry.first(separator));
+        while (field.size() > 1 && field.front() == '0')
+            field = field.sliced(1);
+        return field;
+    }
     }
     return {};
 }
 
-QString TOrderList::NormalisedOrder(const QString &order) const
+QByteArray TOrderList::NormalisedOrder(const QString &order) const
 {
     if (FFormat == ofAutolineCsv)
-        return DeleteLeadingZeros(order.trimmed());
+        return ListBytes(DeleteLeadingZeros(order.trimmed()));
     const QString padded = PadLeft(order.trimmed(), 11, QLatin1Char('0'));
-    return BlanksToZeros(padded.right(11));
+    return ListBytes(BlanksToZeros(padded.right(11)));
 }
 
-void TOrderList::Append(const QString &entry)
+void TOrderList::LinkOrder(qint32 row)
 {
-    const int row = FEntries.size();
-    FEntries.append(entry);
-    const QString positionKey = PositionKey(entry);
-    if (!positionKey.isEmpty())
-        FPositionIndex[positionKey].append(row);
-    FOrderIndex[OrderKey(entry)].append(row);
+    QByteArray buffer;
+    const qint32 first = FOrderIndex.Find(OrderKey(row, buffer));
+    TRow &r = FRows[static_cast<size_t>(row)];
+    r.NextOfOrder = -1;
+    if (first < 0) {
+        r.PreviousOfOrder = row;
+        FOrderIndex.Insert(row);
+        return;
+    }
+    TRow &head = FRows[static_cast<size_t>(first)];
+    const qint32 last = head.PreviousOfOrder;
+    FRows[static_cast<size_t>(last)].NextOfOrder = row;
+    r.PreviousOfOrder = last;
+    head.PreviousOfOrder = row;
 }
 
-void TOrderList::RemoveRow(int row)
+void TOrderList::UnlinkOrder(qint32 row)
 {
-    const QString entry = FEntries.at(row);
-    const QString positionKey = PositionKey(entry);
-    if (!positionKey.isEmpty()) {
-        auto it = FPositionIndex.find(positionKey);
-        if (it != FPositionIndex.end()) {
-            it->removeOne(row);
-            if (it->isEmpty())
-                FPositionIndex.erase(it);
+    QByteArray buffer;
+    const qint32 first = FOrderIndex.Find(OrderKey(row, buffer));
+    const TRow r = FRows[static_cast<size_t>(row)];
+    if (first == row) {
+        if (r.NextOfOrder < 0) {
+            FOrderIndex.Remove(row);
+            return;
         }
+        FRows[static_cast<size_t>(r.NextOfOrder)].PreviousOfOrder = r.PreviousOfOrder;
+        FOrderIndex.Replace(row, r.NextOfOrder);
+        return;
     }
-    auto it = FOrderIndex.find(OrderKey(entry));
-    if (it != FOrderIndex.end()) {
-        it->removeOne(row);
-        if (it->isEmpty())
-            FOrderIndex.erase(it);
+    if (first < 0)
+        return;
+    FRows[static_cast<size_t>(r.PreviousOfOrder)].NextOfOrder = r.NextOfOrder;
+    if (r.NextOfOrder >= 0)
+        FRows[static_cast<size_t>(r.NextOfOrder)].PreviousOfOrder = r.PreviousOfOrder;
+    else
+        FRows[static_cast<size_t>(first)].PreviousOfOrder = r.PreviousOfOrder;
+}
+
+void TOrderList::Append(QByteArrayView entry)
+{
+    if (FData.size() + entry.size() > std::numeric_limits<qint32>::max()) {
+        // Two gigabytes of open orders: no DMS sends that; the line is dropped
+        // rather than the process.
+        qCWarning(lcOrderList) << "order list full, entry dropped";
+        return;
     }
-    FEntries[row] = QString();
+    const auto row = static_cast<qint32>(FRows.size());
+    TRow r;
+    r.Offset = static_cast<qint32>(FData.size());
+    r.Length = static_cast<qint32>(entry.size());
+    FData.append(entry);
+    FRows.push_back(r);
+    if (FFormat != ofAutolineCsv)
+        FPositionIndex.Insert(row);
+    LinkOrder(row);
+}
+
+void TOrderList::RemoveRow(qint32 row)
+{
+    TRow &r = FRows[static_cast<size_t>(row)];
+    if (r.Length < 0)
+        return;
+    if (FFormat != ofAutolineCsv) {
+        QByteArray buffer;
+        if (FPositionIndex.Find(PositionKey(row, buffer)) == row)
+            FPositionIndex.Remove(row);
+    }
+    UnlinkOrder(row);
+    FDeadBytes += r.Length;
+    r.Length = -1;
     ++FDeletedCount;
 }
 
 // Only for entries whose keys stay the same (a changed quality or quantity).
-void TOrderList::ReplaceRow(int row, const QString &entry)
+void TOrderList::ReplaceRow(qint32 row, QByteArrayView entry)
 {
-    FEntries[row] = entry;
+    TRow &r = FRows[static_cast<size_t>(row)];
+    if (entry.size() == r.Length) {
+        std::memcpy(FData.data() + r.Offset, entry.data(), static_cast<size_t>(entry.size()));
+    } else {
+        if (FData.size() + entry.size() > std::numeric_limits<qint32>::max())
+            return;
+        FDeadBytes += r.Length;
+        r.Offset = static_cast<qint32>(FData.size());
+        r.Length = static_cast<qint32>(entry.size());
+        FData.append(entry);
+    }
     if (FUpdateDepth == 0)
         emit EntryChanged(row);
 }
 
+// Drops removed rows and unused bytes; the indexes follow the new row numbers.
 void TOrderList::Compact()
 {
-    if (FDeletedCount == 0)
+    if (FDeletedCount == 0 && FDeadBytes <= FData.size() / 2)
         return;
-    FEntries.removeIf([](const QString &entry) { return entry.isNull(); });
+    std::vector<qint32> newRowOf(FRows.size(), -1);
+    std::vector<TRow> rows;
+    rows.reserve(FRows.size() - static_cast<size_t>(FDeletedCount));
+    QByteArray data;
+    data.reserve(FData.size() - FDeadBytes);
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        TRow r = FRows[i];
+        if (r.Length < 0)
+            continue;
+        newRowOf[i] = static_cast<qint32>(rows.size());
+        const auto offset = static_cast<qint32>(data.size());
+        data.append(FData.constData() + r.Offset, r.Length);
+        r.Offset = offset;
+        rows.push_back(r);
+    }
+    for (TRow &r : rows) {
+        r.PreviousOfOrder = newRowOf[static_cast<size_t>(r.PreviousOfOrder)];
+        if (r.NextOfOrder >= 0)
+            r.NextOfOrder = newRowOf[static_cast<size_t>(r.NextOfOrder)];
+    }
+    FPositionIndex.Renumber(newRowOf);
+    FOrderIndex.Renumber(newRowOf);
+    FRows.swap(rows);
+    FData.swap(data);
     FDeletedCount = 0;
-    RebuildIndexes();
+    FDeadBytes = 0;
 }
 
-void TOrderList::RebuildIndexes()
+void TOrderList::ClearEntries()
 {
-    FPositionIndex.clear();
-    FOrderIndex.clear();
-    const QStringList entries = FEntries;
-    FEntries.clear();
-    FEntries.reserve(entries.size());
-    for (const QString &entry : entries)
-        Append(entry);
+    FData = QByteArray();
+    FRows = std::vector<TRow>();
+    FDeletedCount = 0;
+    FDeadBytes = 0;
+    FPositionIndex.Clear();
+    FOrderIndex.Clear();
 }
 
 void TOrderList::Clear()
 {
     BeginUpdate();
-    FEntries.clear();
-    FDeletedCount = 0;
-    FPositionIndex.clear();
-    FOrderIndex.clear();
+    ClearEntries();
     EndUpdate();
 }
 
 TMergeResult TOrderList::MergeLine(const QString &line, const QString &workshop)
 {
+    return MergeLatin1Line(ListBytes(line), ListBytes(workshop));
+}
+
+TMergeResult TOrderList::MergeLatin1Line(QByteArrayView line, QByteArrayView workshop)
+{
     bool ok = false;
-    const int typeCode = QStringView(line).left(2).toInt(&ok);
+    const int typeCode = LeftOf(line, 2).toInt(&ok);
     if (!ok)
         return mrBadTypeCode;
     if (!WorkshopMatches(line, workshop))
@@ -218,7 +375,7 @@ TMergeResult TOrderList::MergeLine(const QString &line, const QString &workshop)
     return MergeFixedLine(typeCode, line);
 }
 
-QString TOrderList::EntryOf(const QString &line) const
+QByteArray TOrderList::EntryOf(QByteArrayView line) const
 {
     const bool autoline = FFormat == ofAutoline;
     const int orderStart = autoline ? 19 : 7;
@@ -228,18 +385,19 @@ QString TOrderList::EntryOf(const QString &line) const
     // (digits only, full width): it is taken over as it stands, which spares
     // the million-line import a dozen temporary strings per line.
     if (!autoline) {
-        const QStringView fields = QStringView(line).mid(orderStart - 1, orderWidth + 4 + 2 + 7);
+        const QByteArrayView fields = MidOf(line, orderStart - 1, orderWidth + 4 + 2 + 7);
         if (fields.size() == orderWidth + 4 + 2 + 7 && AllDigits(fields)) {
-            QString entry;
+            QByteArray entry;
             entry.reserve(ENTRY_PREFIX.size() + fields.size());
             return entry.append(ENTRY_PREFIX).append(fields);
         }
     }
     // Short lines still give fixed-width fields, so every entry keeps its columns.
-    const QString order = PadLeft(Copy(line, orderStart, orderWidth).trimmed(), orderWidth, QLatin1Char('0'));
-    const QString position = PadLeft(BlanksToZeros(Copy(line, positionStart, 4)), 4, QLatin1Char('0'));
-    const QString quality = PadLeft(BlanksToZeros(Copy(line, positionStart + 4, 2)), 2, QLatin1Char('0'));
-    const QString quantityText = Copy(line, positionStart + 6, 7).trimmed();
+    const QString text = QString::fromLatin1(line.data(), line.size());
+    const QString order = PadLeft(Copy(text, orderStart, orderWidth).trimmed(), orderWidth, QLatin1Char('0'));
+    const QString position = PadLeft(BlanksToZeros(Copy(text, positionStart, 4)), 4, QLatin1Char('0'));
+    const QString quality = PadLeft(BlanksToZeros(Copy(text, positionStart + 4, 2)), 2, QLatin1Char('0'));
+    const QString quantityText = Copy(text, positionStart + 6, 7).trimmed();
     // Anything but a count of millilitres reads as 0: a signed value would
     // be stored as "00000-5" and read back as 0 after the next start.
     bool numeric = false;
@@ -248,16 +406,16 @@ QString TOrderList::EntryOf(const QString &line) const
         millilitres = 0;
     const QString quantity = PadLeft(QString::number(millilitres), 7, QLatin1Char('0'));
     if (!autoline)
-        return ENTRY_PREFIX + order + position + quality + quantity;
+        return ENTRY_PREFIX + ListBytes(order + position + quality + quantity);
 
-    const QString field = PadRight(Copy(line, 7, 12), 12, QLatin1Char(' '));
-    const QString dispensedText = Copy(line, positionStart + 13, 7).trimmed();
+    const QString field = PadRight(Copy(text, 7, 12), 12, QLatin1Char(' '));
+    const QString dispensedText = Copy(text, positionStart + 13, 7).trimmed();
     const QString dispensed =
         dispensedText.isEmpty() ? QStringLiteral("0000000") : PadLeft(dispensedText, 7, QLatin1Char('0'));
-    return ENTRY_PREFIX + field + order + position + quality + quantity + dispensed;
+    return ENTRY_PREFIX + ListBytes(field + order + position + quality + quantity + dispensed);
 }
 
-TMergeResult TOrderList::MergeFixedLine(int typeCode, const QString &line)
+TMergeResult TOrderList::MergeFixedLine(int typeCode, QByteArrayView line)
 {
     if (FFormat == ofAutolineCsv)
         return mrIgnored;
@@ -268,15 +426,15 @@ TMergeResult TOrderList::MergeFixedLine(int typeCode, const QString &line)
     if (typeCode != 1 && typeCode != 2)
         return mrIgnored;
 
-    const QString entry = EntryOf(line);
-    const auto found = FPositionIndex.constFind(PositionKey(entry));
-    const int row = found == FPositionIndex.constEnd() ? -1 : found->first();
+    const QByteArray entry = EntryOf(line);
+    const QByteArrayView key = FFormat == ofAutoline ? CopyBytes(entry, 19, 16) : CopyBytes(entry, 7, 15);
+    const qint32 row = FPositionIndex.Find(key);
     if (typeCode == 1) {
         if (row < 0) {
             BeginUpdate();
             Append(entry);
             EndUpdate();
-        } else if (FEntries.at(row) != entry) {
+        } else if (EntryBytes(row) != QByteArrayView(entry)) {
             ReplaceRow(row, entry);
         }
     } else if (row >= 0) {
@@ -290,25 +448,21 @@ TMergeResult TOrderList::MergeFixedLine(int typeCode, const QString &line)
 void TOrderList::AddCsvEntry(const QString &entry)
 {
     BeginUpdate();
-    Append(entry);
+    Append(ListBytes(entry));
     EndUpdate();
 }
 
 bool TOrderList::DeleteOrdernumberPosition(const QString &order, const QString &position)
 {
-    int row = -1;
+    qint32 row = -1;
     if (FFormat == ofAutolineCsv) {
         // The position is not part of a CSV entry: the first line of the order goes.
-        const auto found = FOrderIndex.constFind(NormalisedOrder(order));
-        if (found != FOrderIndex.constEnd())
-            row = found->first();
+        row = FOrderIndex.Find(NormalisedOrder(order));
     } else {
         const int orderWidth = FFormat == ofAutoline ? 12 : 11;
-        const QString key =
-            PadLeft(order.trimmed(), orderWidth, QLatin1Char('0')) + PadLeft(position.trimmed(), 4, QLatin1Char('0'));
-        const auto found = FPositionIndex.constFind(key);
-        if (found != FPositionIndex.constEnd())
-            row = found->first();
+        const QByteArray key = ListBytes(
+            PadLeft(order.trimmed(), orderWidth, QLatin1Char('0')) + PadLeft(position.trimmed(), 4, QLatin1Char('0')));
+        row = FPositionIndex.Find(key);
     }
     if (row < 0)
         return false;
@@ -322,11 +476,9 @@ bool TOrderList::DeleteOrdernumberPosition(const QString &order, const QString &
 QStringList TOrderList::OrderLines(const QString &key) const
 {
     QStringList lines;
-    const auto found = FOrderIndex.constFind(NormalisedOrder(key));
-    if (found == FOrderIndex.constEnd())
-        return lines;
-    for (const int row : *found)
-        lines.append(FEntries.at(row));
+    for (qint32 row = FOrderIndex.Find(NormalisedOrder(key)); row >= 0;
+         row = FRows[static_cast<size_t>(row)].NextOfOrder)
+        lines.append(Entry(row));
     return lines;
 }
 
@@ -336,28 +488,23 @@ TAutolineBooking TOrderList::BookAutolineDispensing(
     TAutolineBooking booking;
     const QString order = PadLeft(auftrag.trimmed(), 11, QLatin1Char('0'));
     const QString product = PadLeft(QString::number(IntegerOr(quality, 0)), 2, QLatin1Char('0'));
-    int row = -1;
-    const auto found = FOrderIndex.constFind(NormalisedOrder(order));
-    if (FFormat == ofAutoline && found != FOrderIndex.constEnd()) {
-        for (const int candidate : *found)
-            if (Copy(FEntries.at(candidate), 20, 15) == order + sequenceNo) {
-                row = candidate;
-                break;
-            }
-        if (row < 0)
-            for (const int candidate : *found) {
-                const QString &entry = FEntries.at(candidate);
-                if (Copy(entry, 20, 11) == order && Copy(entry, 35, 2) == product) {
-                    row = candidate;
-                    break;
-                }
-            }
+    qint32 row = -1;
+    const qint32 first = FFormat == ofAutoline ? FOrderIndex.Find(NormalisedOrder(order)) : -1;
+    for (qint32 candidate = first; candidate >= 0 && row < 0;
+         candidate = FRows[static_cast<size_t>(candidate)].NextOfOrder)
+        if (Copy(Entry(candidate), 20, 15) == order + sequenceNo)
+            row = candidate;
+    for (qint32 candidate = first; candidate >= 0 && row < 0;
+         candidate = FRows[static_cast<size_t>(candidate)].NextOfOrder) {
+        const QString entry = Entry(candidate);
+        if (Copy(entry, 20, 11) == order && Copy(entry, 35, 2) == product)
+            row = candidate;
     }
     if (row < 0) {
         booking.TotalMl = std::llround(liter * 1000.0);
         return booking;
     }
-    QString entry = FEntries.at(row);
+    QString entry = Entry(row);
     const double earlier = IntegerOr(Copy(entry, 44, 7), 0) / 1000.0;
     booking.Found = true;
     booking.Row = row;
@@ -369,7 +516,7 @@ TAutolineBooking TOrderList::BookAutolineDispensing(
     entry = PadRight(entry, 50, QLatin1Char('0'));
     entry.replace(34, 2, product);
     entry.replace(43, 7, PadLeft(QString::number(booking.TotalMl), 7, QLatin1Char('0')));
-    ReplaceRow(row, entry);
+    ReplaceRow(row, ListBytes(entry));
     return booking;
 }
 
@@ -385,69 +532,85 @@ bool TOrderList::LoadFromFile(const QString &path, const QString &workshop, QStr
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
+        FUnreadFile = path;
         if (error)
-            *error = file.errorString();
+            *error = file.errorString() + QStringLiteral("; the file is kept as it is and not saved");
         return false;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray workshopBytes = ListBytes(workshop);
     bool allRead = true;
     BeginUpdate();
-    Reserve(FEntries.size() + lines.size());
-    for (QByteArray raw : lines) {
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        const QString line = QString::fromLatin1(raw);
-        if (line.trimmed().isEmpty())
-            continue;
+    const qsizetype width = FFormat == ofAutoline ? AUTOLINE_WIDTH + 2 : STANDARD_WIDTH + 2;
+    Reserve(Count() + file.size() / width + 1);
+    TLineReader reader(file);
+    QByteArrayView line;
+    auto take = [&](QByteArrayView raw) {
+        if (IsBlankLatin1(raw))
+            return;
         if (FFormat == ofAutolineCsv) {
-            const QStringList fields = line.split(QLatin1Char(';'));
+            const QStringList fields = QString::fromLatin1(raw.data(), raw.size()).split(QLatin1Char(';'));
             QStringList entry;
             for (int i = 1; i < 7; ++i)
                 entry.append(fields.value(i));
             entry.prepend(fields.value(1));
-            Append(entry.join(QLatin1Char(';')));
-        } else if (MergeLine(line, workshop) == mrBadTypeCode) {
+            Append(ListBytes(entry.join(QLatin1Char(';'))));
+        } else if (MergeLatin1Line(raw, workshopBytes) == mrBadTypeCode) {
             // One broken line must not cost the orders after it.
             if (error && allRead)
-                *error = QStringLiteral("line without type code: ") + line;
+                *error = QStringLiteral("line without type code: ") + QString::fromLatin1(LeftOf(raw, 80));
             allRead = false;
         }
+    };
+    while (reader.Next(&line))
+        take(line);
+    take(reader.TakeRest());
+    if (reader.Failed()) {
+        FUnreadFile = path;
+        allRead = false;
+        if (error)
+            *error = file.errorString() + QStringLiteral("; the file is kept as it is and not saved");
     }
     EndUpdate();
+    FData.squeeze();
+    FRows.shrink_to_fit();
     ShowCount();
     return allRead;
 }
 
 bool TOrderList::SaveToFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (path == FUnreadFile) {
+        const QString text =
+            QStringLiteral("File not saved, it could not be read at start and is kept as it is: ") + path;
+        ReportFileError(text);
         if (error)
-            *error = file.errorString();
+            *error = text;
         return false;
     }
-    // 8-bit text: a character the file cannot hold is written as "?".
-    qsizetype size = 0;
-    for (const QString &entry : FEntries)
-        if (!entry.isNull())
-            size += entry.size() + 2;
-    QByteArray bytes(size, Qt::Uninitialized);
-    char *out = bytes.data();
-    for (const QString &entry : FEntries) {
-        if (entry.isNull())
+    TWholeFile file(path);
+    if (!file.Open()) {
+        if (error)
+            *error = file.ErrorString();
+        return false;
+    }
+    QByteArray piece;
+    piece.reserve(SAVE_PIECE + AUTOLINE_WIDTH + 2);
+    bool ok = true;
+    for (qint32 row = 0; ok && row < static_cast<qint32>(FRows.size()); ++row) {
+        const QByteArrayView entry = EntryBytes(row);
+        if (FRows[static_cast<size_t>(row)].Length < 0)
             continue;
-        for (const QChar c : entry)
-            *out++ = c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?';
-        *out++ = '\r';
-        *out++ = '\n';
+        piece.append(entry);
+        piece.append("\r\n", 2);
+        if (piece.size() >= SAVE_PIECE) {
+            ok = file.Write(piece);
+            piece.clear();
+        }
     }
-    file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    ok = ok && file.Write(piece) && file.Commit();
+    if (!ok && error)
+        *error = file.ErrorString();
+    return ok;
 }
 
 void TOrderList::ShowCount(qint64 importMs)

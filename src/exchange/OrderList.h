@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
+#include <vector>
+
+#include <QByteArray>
 #include <QObject>
 #include <QStringList>
-#include <QVarLengthArray>
 
+#include "OrderIndex.h"
 #include "Software.h"
 
 // The three entry formats of the open-order list, chosen by the DMS.
@@ -39,11 +40,13 @@ struct TAutolineBooking
     QString Previous;
 };
 
-// The open order positions of a file-based DMS ("OrderList"). Entries keep
-// their list order; two hash indexes (position key and order number) are kept
-// in step with the list so that merging a large order file and the release
-// check never walk the whole list per line. Changes between BeginUpdate and
-// EndUpdate are announced once, as one reset, to the view's model.
+// The open order positions of a file-based DMS ("OrderList"). The entries are
+// kept as the 8-bit text "Ordernumber.txt" holds, back to back in one buffer,
+// so a million positions take about their file size plus the indexes: one by
+// position key and one by order number, both reading their keys from the
+// entries (see OrderIndex.h), and a chain per order in list order. Changes
+// between BeginUpdate and EndUpdate are announced once, as one reset, to the
+// view's model.
 class TOrderList : public QObject
 {
     Q_OBJECT
@@ -58,10 +61,12 @@ public:
     QChar DecimalSeparator() const { return FDecimalSeparator; }
     void SetDecimalSeparator(QChar separator) { FDecimalSeparator = separator; }
 
-    int Count() const { return FEntries.size() - FDeletedCount; }
+    int Count() const { return static_cast<int>(FRows.size()) - FDeletedCount; }
     // Only between updates: the entry of one row.
-    const QString &Entry(int row) const { return FEntries.at(row); }
+    QString Entry(int row) const;
     QStringList Entries() const;
+    // Bytes held by the entries and the indexes.
+    qsizetype MemoryUsed() const;
 
     void BeginUpdate();
     void EndUpdate();
@@ -71,8 +76,10 @@ public:
 
     // One line of a plain order file (or of "Ordernumber.txt") under the
     // workshop rule: applied when characters 3-6 (blanks read as "0") equal
-    // workshop or "0000".
+    // workshop or "0000". The line is 8-bit text; a character the list file
+    // cannot hold becomes "?".
     TMergeResult MergeLine(const QString &line, const QString &workshop);
+    TMergeResult MergeLatin1Line(QByteArrayView line, QByteArrayView workshop);
     // Appends one ready Autoline CSV entry.
     void AddCsvEntry(const QString &entry);
     void Clear();
@@ -86,7 +93,9 @@ public:
     TAutolineBooking BookAutolineDispensing(
         const QString &auftrag, const QString &sequenceNo, const QString &quality, double liter);
 
-    // "Ordernumber.txt": one entry per line, 8-bit, CR LF.
+    // "Ordernumber.txt": one entry per line, 8-bit, CR LF. Lines that are no
+    // entry are reported in the error; they do not stop the load. A file that
+    // exists but cannot be read is never saved over while the program runs.
     bool LoadFromFile(const QString &path, const QString &workshop, QString *error = nullptr);
     bool SaveToFile(const QString &path, QString *error = nullptr) const;
 
@@ -101,28 +110,40 @@ signals:
     void CountTextChanged(const QString &text);
 
 private:
-    TMergeResult MergeFixedLine(int typeCode, const QString &line);
+    struct TRow
+    {
+        qint32 Offset = 0; // the entries stay below 2 GB (see Append)
+        qint32 Length = -1; // -1: removed, dropped at the end of the update
+        qint32 NextOfOrder = -1; // next row of the same order, -1 at the end
+        qint32 PreviousOfOrder = -1; // previous row; the first row holds the last
+    };
+
+    QByteArrayView EntryBytes(qint32 row) const;
+    TMergeResult MergeFixedLine(int typeCode, QByteArrayView line);
     // The list entry of a type 01/02 line in the list's format.
-    QString EntryOf(const QString &line) const;
-    void Append(const QString &entry);
-    void RemoveRow(int row);
-    void ReplaceRow(int row, const QString &entry);
-    QString PositionKey(const QString &entry) const;
-    QString OrderKey(const QString &entry) const;
-    QString NormalisedOrder(const QString &order) const;
+    QByteArray EntryOf(QByteArrayView line) const;
+    void Append(QByteArrayView entry);
+    void RemoveRow(qint32 row);
+    void ReplaceRow(qint32 row, QByteArrayView entry);
+    QByteArrayView PositionKey(qint32 row, QByteArray &buffer) const;
+    QByteArrayView OrderKey(qint32 row, QByteArray &buffer) const;
+    QByteArrayView OrderKeyOf(QByteArrayView entry, QByteArray &buffer) const;
+    QByteArray NormalisedOrder(const QString &order) const;
+    void LinkOrder(qint32 row);
+    void UnlinkOrder(qint32 row);
     void Compact();
-    void RebuildIndexes();
+    void ClearEntries();
 
     TOrderFormat FFormat = ofStandard;
     QChar FDecimalSeparator = QLatin1Char(',');
-    // Rows removed during an update stay as null strings until EndUpdate.
-    QStringList FEntries;
+    QByteArray FData;
+    std::vector<TRow> FRows;
     int FDeletedCount = 0;
-    // Rows per key: nearly every position key has one row and an order a few,
-    // kept inline so a million-line list does not allocate a list per key.
-    using TRows = QVarLengthArray<int, 2>;
-    QHash<QString, TRows> FPositionIndex;
-    QHash<QString, TRows> FOrderIndex;
+    // Bytes of FData no longer used by any entry (removed or replaced ones).
+    qint64 FDeadBytes = 0;
+    TOrderIndex FPositionIndex;
+    TOrderIndex FOrderIndex; // the first row of each order
     int FUpdateDepth = 0;
     QString FCountText = QStringLiteral("count:0");
+    QString FUnreadFile;
 };

@@ -81,7 +81,7 @@ QString TOrderListModel::Litres(const QString &millilitres, bool zeroWhenNotNumb
 
 QString TOrderListModel::CellText(int row, int column) const
 {
-    const QString &entry = FOrders.Entry(row);
+    const QString entry = FOrders.Entry(row);
     switch (FOrders.Format()) {
     case ofStandard: {
         const QString fields[] = { Copy(entry, 7, 11), Copy(entry, 18, 4), Copy(entry, 22, 2),
