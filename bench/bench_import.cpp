@@ -1,6 +1,7 @@
-// Plain order-file import through the import timer's tick: 100k and 1M new
-// lines into an empty list, and the same file again into the full list (every
-// line then replaces its entry). The 100k run is the baseline of the growth.
+// Plain order-file import through the import timer's tick and the pieces that
+// follow it: 100k and 1M new lines into an empty list, and the same file again
+// into the full list (every line then replaces its entry). The 100k run is the
+// baseline of the growth.
 #include <cstdio>
 #include <utility>
 
@@ -63,23 +64,34 @@ TImportFigures Measure(const QString &work, qint64 lines)
         QStringLiteral("Administration"), QStringLiteral("Workshop"), QStringLiteral("0000"));
     TOrderList list;
     list.SetFormat(ofStandard);
-    TOrderFileImport import(env.Context(), list);
-    import.SetSoftware(pFile);
+    TOrderFileImport orderImport(env.Context(), list);
+    orderImport.SetSoftware(pFile);
+    // The settle time is stepped over: only the reading and merging count.
+    qint64 now = 0;
+    orderImport.SetClock([&now]() -> qint64 { return now; });
+    int finalResult = irNoFile;
+    QObject::connect(&orderImport, &TOrderFileImport::ImportFinished, [&finalResult](int r) { finalResult = r; });
     const QString source = folder + QStringLiteral("/Orders.source");
     if (!WriteOrderFile(source, lines))
         return figures;
     for (auto [seconds, wall] : { std::pair { &figures.FirstSeconds, &figures.FirstWall },
              std::pair { &figures.AgainSeconds, &figures.AgainWall } }) {
-        QFile::remove(import.ImportFilePath());
-        QFile::copy(source, import.ImportFilePath());
+        QFile::remove(orderImport.ImportFilePath());
+        QFile::copy(source, orderImport.ImportFilePath());
+        orderImport.TimerFileImportTimer();
+        now += TOrderFileImport::UNTERMINATED_SETTLE_TIME.count();
         const TStopwatch watch;
-        const TImportResult result = import.TimerFileImportTimer();
+        orderImport.TimerFileImportTimer();
+        // A large file is merged in pieces between other events.
+        while (orderImport.Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const int result = finalResult;
         *seconds = watch.CpuUs() / 1e6;
         *wall = watch.WallUs() / 1e6;
         if (result != irImported)
             std::fprintf(stderr, "import of %lld lines: result %d\n", static_cast<long long>(lines), result);
     }
-    import.Stop();
+    orderImport.Stop();
     figures.Count = list.Count();
     return figures;
 }

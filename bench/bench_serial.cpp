@@ -3,6 +3,9 @@
 // controllers against the line time plus the configured pacing, the release
 // latency beyond the poll interval and how late the poll ticks come while
 // finished dispensings are stored into a 1M-row database.
+// B7b: how late the poll ticks come while the order-file import reads a file
+// just under its size limit (about 96 MB, three million lines) into the order
+// list, and while it refuses a 200 MB one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +15,11 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -22,6 +29,8 @@
 #include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "OrderFileImport.h"
+#include "OrderList.h"
 #include "OrderLookup.h"
 #include "UnitComDecoder.h"
 
@@ -38,6 +47,9 @@ constexpr int CONTROLLERS = 36;
 constexpr int SWEEPS = 3;
 constexpr qint64 LARGE_ROWS = 1'000'000;
 constexpr std::chrono::seconds STORE_PHASE { 45 };
+constexpr qint64 IMPORT_LINES = 3'000'000; // 32 bytes a line: 96 MB
+constexpr qint64 REFUSED_BYTES = 200LL * 1024 * 1024;
+constexpr std::chrono::seconds IMPORT_LIMIT { 150 };
 
 // Every order asked for exists with one position of quality 1 (the installed
 // quality of every point) and 5 l, so every request is released.
@@ -99,7 +111,10 @@ public:
             if (sinceUs < FPollingMs * 500.0)
                 ++FEarly;
             else
-                (FMeasureTicks ? FTickLateUs : FIdleTickLateUs).push_back(sinceUs - FPollingMs * 1000.0);
+                (FMeasureImport         ? FImportTickLateUs
+                        : FMeasureTicks ? FTickLateUs
+                                        : FIdleTickLateUs)
+                    .push_back(sinceUs - FPollingMs * 1000.0);
         }
         if (payload == QStringLiteral("0T"))
             FFirstPolls.push_back(ns);
@@ -128,6 +143,16 @@ public:
     {
         std::lock_guard lock(FMutex);
         FMeasureTicks = on;
+    }
+    void MeasureImport(bool on)
+    {
+        std::lock_guard lock(FMutex);
+        FMeasureImport = on;
+    }
+    std::vector<double> ImportTickLateUs()
+    {
+        std::lock_guard lock(FMutex);
+        return FImportTickLateUs;
     }
     std::vector<qint64> FirstPolls()
     {
@@ -164,11 +189,53 @@ private:
     std::vector<double> FTickLateUs;
     std::vector<double> FIdleTickLateUs; // before the store phase
     std::vector<double> FReleaseBeyondPollUs;
+    std::vector<double> FImportTickLateUs;
     bool FMeasureTicks = false;
+    bool FMeasureImport = false;
     int FPollingMs = POLLING_MS;
     int FEarly = 0;
     int FRefused = 0;
 };
+
+bool WriteOrderFile(const QString &path, qint64 lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    for (qint64 i = 0; i < lines; ++i) {
+        // "01" "0000" order(11) position(4) quality(2) millilitres(7), CR LF.
+        chunk += QStringLiteral("010000%1%2%3%4\r\n")
+                     .arg(30000000 + i / 3, 11, 10, QLatin1Char('0'))
+                     .arg(i % 3 + 1, 4, 10, QLatin1Char('0'))
+                     .arg(11 + i % 5, 2, 10, QLatin1Char('0'))
+                     .arg(1000 + i % 9000, 7, 10, QLatin1Char('0'))
+                     .toLatin1();
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return file.error() == QFile::NoError;
+}
+
+bool WriteBytes(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+double ResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0.0;
+}
 
 // Runs the event loop until done() holds or the limit passes; true when done.
 // Checks every 20 ms instead of spinning, which would take the CPU the
@@ -322,6 +389,50 @@ int main(int argc, char **argv)
     recorder.MeasureTicks(true);
     RunUntil([] { return false; }, STORE_PHASE);
     recorder.MeasureTicks(false);
+
+    // The order files: the refused one first, then the one just under the
+    // limit. Dispensings go on as before.
+    const QString exchange = folder + QStringLiteral("/exchange");
+    QDir().mkpath(exchange);
+    ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Network"), exchange);
+    ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Workshop"), QStringLiteral("0000"));
+    const QString orderSource = work + QStringLiteral("/orders-%1.txt").arg(IMPORT_LINES);
+    const QString refusedSource = work + QStringLiteral("/orders-refused.txt");
+    if ((!QFile::exists(orderSource) && !WriteOrderFile(orderSource, IMPORT_LINES))
+        || (!QFile::exists(refusedSource) && !WriteBytes(refusedSource, REFUSED_BYTES))) {
+        std::fprintf(stderr, "cannot write the order files\n");
+        return 1;
+    }
+    TOrderList list;
+    list.SetFormat(ofStandard);
+    TOrderFileImport orderImport(env.Context(), list);
+    orderImport.SetSoftware(pFile);
+    int lastResult = irNoFile;
+    int rejected = 0;
+    QObject::connect(&orderImport, &TOrderFileImport::ImportFinished, [&](int r) {
+        lastResult = r;
+        rejected += r == irRejected ? 1 : 0;
+    });
+    const double residentBefore = ResidentMb();
+    double residentPeak = residentBefore;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { residentPeak = std::max(residentPeak, ResidentMb()); });
+    sampler.start(100);
+    recorder.MeasureImport(true);
+    QElapsedTimer importClock;
+    importClock.start();
+    QFile::copy(refusedSource, orderImport.ImportFilePath());
+    orderImport.Start();
+    const bool refused = RunUntil([&] { return rejected > 0; }, std::chrono::seconds(10));
+    const double refusedAfter = importClock.elapsed() / 1000.0;
+    const size_t ticksWhileRefusing = recorder.ImportTickLateUs().size();
+    importClock.restart();
+    QFile::copy(orderSource, orderImport.ImportFilePath());
+    const bool imported = RunUntil([&] { return lastResult == irImported; }, IMPORT_LIMIT);
+    const double importSeconds = importClock.elapsed() / 1000.0;
+    recorder.MeasureImport(false);
+    sampler.stop();
+    orderImport.Stop();
     engine.DisconnectByUser();
     QMetaObject::invokeMethod(
         bus, [bus] { delete bus; }, Qt::BlockingQueuedConnection);
@@ -347,6 +458,19 @@ int main(int argc, char **argv)
     Report(QStringLiteral("B7"), QStringLiteral("poll tick late max while storing"),
         late.empty() ? 1e9 : *std::max_element(late.begin(), late.end()) / 1000.0, QStringLiteral("ms"), 20.0);
     Report(QStringLiteral("B7"), QStringLiteral("releases refused (every order is open)"), recorder.Refused(),
+        QStringLiteral(""), 0);
+    const std::vector<double> importLate = recorder.ImportTickLateUs();
+    std::printf("INFO  order files: 200 MB file %s after %.1f s (%zu ticks); %lld-line file (%.0f MB) %s in %.1f s "
+                "with %d entries; %zu poll ticks, late median %.2f ms, max %.1f ms; resident memory %.0f MB before, "
+                "peak %.0f MB; the list %.0f MB\n",
+        refused ? "moved aside" : "NOT refused", refusedAfter, ticksWhileRefusing, static_cast<long long>(IMPORT_LINES),
+        QFileInfo(orderSource).size() / 1024.0 / 1024.0, imported ? "imported" : "NOT imported", importSeconds,
+        list.Count(), importLate.size(), Median(importLate) / 1000.0,
+        importLate.empty() ? 0.0 : *std::max_element(importLate.begin(), importLate.end()) / 1000.0, residentBefore,
+        residentPeak, list.MemoryUsed() / 1024.0 / 1024.0);
+    Report(QStringLiteral("B7b"), QStringLiteral("poll tick late p99 while importing a 96 MB order file"),
+        importLate.empty() || !imported ? 1e9 : Percentile(importLate, 99) / 1000.0, QStringLiteral("ms"), 50.0);
+    Report(QStringLiteral("B7b"), QStringLiteral("200 MB order file left in place (not refused)"), refused ? 0 : 1,
         QStringLiteral(""), 0);
     return stored > 0 ? 0 : 1;
 }

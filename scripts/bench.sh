@@ -39,9 +39,10 @@ start=$(date +%s)
 run 300 "$BUILD/bench/bench_store"
 run 120 "$BUILD/bench/bench_release"
 run 240 "$BUILD/bench/bench_import"
+run 240 "$BUILD/bench/bench_orderlist"
 run 120 "$BUILD/bench/bench_units"
 run 150 "$BUILD/bench/bench_startup"
-run 150 "$BUILD/bench/bench_serial"
+run 360 "$BUILD/bench/bench_serial"
 run 240 "$BUILD/bench/bench_reports"
 echo "== google benchmark: per-call costs"
 timeout --signal=INT 120 "$BUILD/bench/bench_micro" --benchmark_min_time=0.2 2>&1 || failed=1

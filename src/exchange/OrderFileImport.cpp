@@ -1,7 +1,5 @@
 #include "OrderFileImport.h"
 
-#include <pugixml.hpp>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,10 +8,13 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
+#include <QXmlStreamReader>
 
 #include "AppContext.h"
 #include "ExchangeText.h"
 #include "ExclusiveFile.h"
+#include "LineReader.h"
+#include "Logger.h"
 #include "MonitorOutput.h"
 #include "OrderList.h"
 
@@ -24,31 +25,16 @@ const QString CSV_HEADER = QStringLiteral("Company;WipNumber;LineNo;ProductNo;Qu
 constexpr int MAX_LINE_AUTOLINE = 51;
 constexpr int MAX_LINE_VISMA = 11;
 constexpr int MAX_LINE_STANDARD = 31;
-
-QStringList SplitLines(const QByteArray &bytes)
-{
-    QStringList lines;
-    lines.reserve(bytes.count('\n') + 1);
-    qsizetype start = 0;
-    while (start <= bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        qsizetype length = end - start;
-        if (length > 0 && bytes.at(end - 1) == '\r')
-            --length;
-        lines.append(QString::fromLatin1(bytes.constData() + start, length));
-        start = end + 1;
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+// XML is parsed a piece at a time; a piece takes a few milliseconds.
+constexpr qint64 XML_PIECE = 256 * 1024;
+// Lines between two looks at the clock of a slice.
+constexpr int LINES_PER_CLOCK_LOOK = 128;
+constexpr qint64 MEGABYTE = 1024 * 1024;
 
 // "Ordernumber.txt" is 8-bit text: a character of the XML file it cannot hold
 // becomes "?" at the import already, so the list does not change when it is
 // read back after the next start.
-QString ListText(const char *utf8) { return QString::fromLatin1(QString::fromUtf8(utf8).toLatin1()); }
+QString ListText(const QString &text) { return QString::fromLatin1(text.toLatin1()); }
 
 // JobDetails quantities are litres with a point ("5.5") or millilitres ("12").
 QString JobDetailsMillilitres(const QString &quantity)
@@ -63,7 +49,57 @@ QString JobDetailsMillilitres(const QString &quantity)
     return PadLeft(text, 7, QLatin1Char('0'));
 }
 
+// The value of an attribute by its name as written (prefix included).
+std::optional<QString> Attribute(const QXmlStreamAttributes &attributes, QStringView name)
+{
+    for (const QXmlStreamAttribute &attribute : attributes)
+        if (attribute.qualifiedName() == name)
+            return attribute.value().toString();
+    return std::nullopt;
+}
+
 } // namespace
+
+// The file being imported: open and locked against its writer until the end.
+struct TOrderFileImport::TJob
+{
+    enum TPhase
+    {
+        jpValidate,
+        jpMerge
+    };
+
+    QString Path;
+    QFile File;
+    TPhase Phase = jpValidate;
+    QElapsedTimer Elapsed;
+    bool Updating = false;
+    std::unique_ptr<TLineReader> Reader;
+    // Plain files.
+    bool Visma = false;
+    int MaxLength = MAX_LINE_STANDARD;
+    QByteArray Workshop;
+    qsizetype Accepted = 0;
+    // JobDetails.
+    std::unique_ptr<QXmlStreamReader> Xml;
+    bool Extended = false;
+    int Depth = 0;
+    bool InJob = false;
+    std::optional<QString> Wip;
+    bool ProductSeen = false;
+    std::optional<QString> Quantity;
+    std::optional<QString> LineNo;
+    QList<QPair<QString, QString>> LineNos;
+    // CSV.
+    bool HeaderRead = false;
+
+    void Rewind()
+    {
+        File.seek(0);
+        Reader = std::make_unique<TLineReader>(File);
+        Xml.reset();
+    }
+};
 
 TQualityLookup QualityLookupFromDatabase(const QString &connectionName)
 {
@@ -87,21 +123,44 @@ TOrderFileImport::TOrderFileImport(TAppContext &context, TOrderList &orders, QOb
     , FContext(context)
     , FOrders(orders)
     , FTimerFileImport(new QTimer(this))
+    , FTimerSlice(new QTimer(this))
 {
     FTimerFileImport->setSingleShot(true);
     FTimerFileImport->setInterval(IMPORT_INTERVAL);
     connect(FTimerFileImport, &QTimer::timeout, this, [this] { TimerFileImportTimer(); });
+    FTimerSlice->setSingleShot(true);
+    FTimerSlice->setInterval(0);
+    connect(FTimerSlice, &QTimer::timeout, this, &TOrderFileImport::Slice);
+    QElapsedTimer monotonic;
+    monotonic.start();
+    FClock = [monotonic] { return monotonic.elapsed(); };
 }
+
+TOrderFileImport::~TOrderFileImport()
+{
+    if (FJob)
+        EndJob(irRetryLater);
+}
+
+qint64 TOrderFileImport::Now() const { return FClock(); }
 
 void TOrderFileImport::Start()
 {
-    if (!FTimerFileImport->isActive())
+    if (!FTimerFileImport->isActive() && !FJob)
         FTimerFileImport->start(IMPORT_INTERVAL);
 }
 
-void TOrderFileImport::Stop() { FTimerFileImport->stop(); }
+void TOrderFileImport::Stop()
+{
+    FTimerFileImport->stop();
+    // A file given up half-way stays where it is; merging it again from the
+    // start gives the same list, as its lines add, change or delete positions.
+    if (FJob)
+        EndJob(irRetryLater);
+    FTimerFileImport->stop();
+}
 
-bool TOrderFileImport::Running() const { return FTimerFileImport->isActive(); }
+bool TOrderFileImport::Running() const { return FTimerFileImport->isActive() || FJob; }
 
 QString TOrderFileImport::Workshop() const
 {
@@ -109,6 +168,12 @@ QString TOrderFileImport::Workshop() const
 }
 
 QString TOrderFileImport::LineNoFile() const { return FContext.Paths().DirUserData + QStringLiteral("lineno.ini"); }
+
+qint64 TOrderFileImport::SizeLimit() const
+{
+    const int megabytes = FContext.Ini().ReadInteger(QStringLiteral("FILE"), QStringLiteral("OrderFileLimitMB"), 0);
+    return (megabytes > 0 ? megabytes : DEFAULT_LIMIT_MB) * MEGABYTE;
+}
 
 QString TOrderFileImport::ImportFilePath() const
 {
@@ -126,145 +191,413 @@ QString TOrderFileImport::ImportFilePath() const
 
 TImportResult TOrderFileImport::TimerFileImportTimer()
 {
+    if (FJob)
+        return irBusy;
     FTimerFileImport->stop();
     FContext.Output().ShowActivity();
     const QString path = ImportFilePath();
     TImportResult result = irNoFile;
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        if (FSoftware == pADP)
-            result = ImportJobDetails(path);
-        else if (FSoftware == pAutolineCSV)
-            result = ImportCsvFile(path);
-        else
-            result = ImportPlainFile(path);
-    }
-    FTimerFileImport->start(result == irRetryLater ? RETRY_INTERVAL : IMPORT_INTERVAL);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        result = Look(path);
+    else
+        FSeen = TSeen();
+    if (result != irBusy)
+        FTimerFileImport->start(result == irRetryLater ? RETRY_INTERVAL : IMPORT_INTERVAL);
     emit ImportFinished(result);
     return result;
+}
+
+TImportResult TOrderFileImport::Look(const QString &path)
+{
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    const QDateTime modified = info.lastModified();
+    if (FSeen.Path != path || FSeen.Size != size || FSeen.Modified != modified) {
+        FSeen = TSeen { path, size, modified, Now(), 0 };
+        return irSettling;
+    }
+    const qint64 unchanged = Now() - FSeen.Since;
+    if (unchanged < SETTLE_TIME.count())
+        return irSettling;
+    if (FSeen.Failures >= MAX_FAILURES)
+        return irRejected; // could not be moved aside: left alone until it changes
+    if (size > SizeLimit())
+        return Reject(path,
+            QStringLiteral("%1 bytes, more than the limit of %2 MB ([FILE] OrderFileLimitMB)")
+                .arg(size)
+                .arg(SizeLimit() / MEGABYTE));
+    // A writer that is still at it has usually not ended its last line; one
+    // that never ends it is waited for a little longer.
+    if (FSoftware != pADP && size > 0 && unchanged < UNTERMINATED_SETTLE_TIME.count()) {
+        QFile file(path);
+        char last = '\n';
+        if (file.open(QIODevice::ReadOnly) && file.seek(size - 1))
+            file.getChar(&last);
+        if (last != '\n')
+            return irSettling;
+    }
+    return StartJob(path);
+}
+
+TImportResult TOrderFileImport::StartJob(const QString &path)
+{
+    auto job = std::make_unique<TJob>();
+    job->Path = path;
+    job->Elapsed.start();
+    job->File.setFileName(path);
+    // A file that cannot be opened or is locked is still being written.
+    if (!job->File.open(QIODevice::ReadOnly) || !TryLockFile(job->File.handle()))
+        return irRetryLater;
+    if (job->File.size() != FSeen.Size) {
+        UnlockFile(job->File.handle());
+        FSeen = TSeen();
+        return irSettling;
+    }
+    job->Reader = std::make_unique<TLineReader>(job->File);
+    if (FSoftware == pADP) {
+        job->Extended = FContext.Ini().ReadFlag(SECTION_ADMINISTRATION, QStringLiteral("ExtendedXml"));
+    } else if (FSoftware != pAutolineCSV) {
+        job->Visma = FSoftware == pVisma && FContext.Ini().ReadFlag(QStringLiteral("Visma"), QStringLiteral("Order"));
+        job->MaxLength = FSoftware == pAutoline ? MAX_LINE_AUTOLINE : (job->Visma ? MAX_LINE_VISMA : MAX_LINE_STANDARD);
+        job->Workshop = Workshop().toLatin1();
+    }
+    FJob = std::move(job);
+    return Continue();
+}
+
+void TOrderFileImport::Slice()
+{
+    if (!FJob)
+        return;
+    const TImportResult result = Continue();
+    if (result != irBusy)
+        emit ImportFinished(result);
+}
+
+TImportResult TOrderFileImport::Continue()
+{
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        TJob &job = *FJob;
+        // What is left of this slice; a small file is read and merged in one.
+        const qint64 budget = SLICE_BUDGET.count() - slice.elapsed();
+        if (budget <= 0) {
+            FTimerSlice->start();
+            return irBusy;
+        }
+        bool done = false;
+        if (FSoftware == pADP)
+            done = job.Phase == TJob::jpValidate ? ValidateXml(job, budget) : MergeXml(job, budget);
+        else if (FSoftware == pAutolineCSV)
+            done = MergeCsv(job, budget);
+        else
+            done = job.Phase == TJob::jpValidate ? ValidatePlain(job, budget) : MergePlain(job, budget);
+        if (!FJob)
+            return FEndResult; // the step ended the job itself
+        if (!done) {
+            FTimerSlice->start();
+            return irBusy;
+        }
+        if (job.Phase == TJob::jpValidate && FSoftware != pAutolineCSV) {
+            // Validation found nothing wrong: the list is changed from here on.
+            job.Phase = TJob::jpMerge;
+            job.Rewind();
+            continue;
+        }
+        const QString path = job.Path;
+        const qint64 elapsed = job.Elapsed.elapsed();
+        EndJob(irImported);
+        FinishImport(path, elapsed);
+        return irImported;
+    }
+}
+
+void TOrderFileImport::EndJob(TImportResult result)
+{
+    FEndResult = result;
+    FTimerSlice->stop();
+    std::unique_ptr<TJob> job = std::move(FJob);
+    if (job->Updating)
+        FOrders.EndUpdate();
+    if (job->File.isOpen())
+        UnlockFile(job->File.handle());
+    job->File.close();
+    if (result != irImported && result != irRejected)
+        FSeen.Since = Now(); // looked at again after the retry interval, not at once
+    FTimerFileImport->start(result == irRetryLater ? RETRY_INTERVAL : IMPORT_INTERVAL);
+}
+
+TImportResult TOrderFileImport::Failed(const QString &reason)
+{
+    const QString path = FJob ? FJob->Path : FSeen.Path;
+    if (FJob)
+        EndJob(irRetryLater);
+    ++FSeen.Failures;
+    if (FSeen.Failures >= MAX_FAILURES) {
+        FSeen.Failures = 0;
+        FEndResult = Reject(path, reason);
+        return FEndResult;
+    }
+    FContext.Logger().Warning(QStringLiteral("Order file not imported (try %1 of %2), it is tried again: %3: %4")
+                                  .arg(FSeen.Failures)
+                                  .arg(MAX_FAILURES)
+                                  .arg(path, reason));
+    return irRetryLater;
+}
+
+TImportResult TOrderFileImport::Reject(const QString &path, const QString &reason)
+{
+    const QFileInfo info(path);
+    QDir folder(info.absolutePath());
+    folder.mkdir(QLatin1String(REJECTED_FOLDER));
+    QString target = folder.filePath(QLatin1String(REJECTED_FOLDER) + QLatin1Char('/') + info.fileName());
+    if (QFileInfo::exists(target))
+        target += QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    if (QFile::rename(path, target)) {
+        FContext.WriteErrorMessageToIniFile(
+            QStringLiteral("Order file refused and moved to ") + target + QStringLiteral(": ") + reason);
+        FSeen = TSeen();
+    } else {
+        // Left where it is, but not read again until it changes.
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("Order file refused, and it could not be moved to ") + target
+            + QStringLiteral(": ") + path + QStringLiteral(": ") + reason);
+        FSeen.Failures = MAX_FAILURES;
+    }
+    return irRejected;
+}
+
+bool TOrderFileImport::ValidatePlain(TJob &job, qint64 budget)
+{
+    QElapsedTimer slice;
+    slice.start();
+    QByteArrayView line;
+    int lines = 0;
+    // A type code that is not a number stops the import before anything
+    // changed, so the whole file is tried again later.
+    auto check = [&](QByteArrayView raw) {
+        const QByteArrayView trimmed = TrimmedLatin1(raw);
+        if (trimmed.isEmpty() || trimmed.size() > job.MaxLength)
+            return true;
+        ++job.Accepted;
+        if (job.Visma)
+            return true;
+        bool ok = false;
+        [[maybe_unused]] const int typeCode = LeftOf(raw, 2).toInt(&ok);
+        return ok;
+    };
+    for (;;) {
+        if (!job.Reader->Next(&line))
+            break;
+        if (!check(line)) {
+            Failed(QStringLiteral("a line without type code: ") + QString::fromLatin1(LeftOf(line, 80)));
+            return true;
+        }
+        if (++lines % LINES_PER_CLOCK_LOOK == 0 && slice.hasExpired(budget))
+            return false;
+    }
+    if (job.Reader->Failed()) {
+        Failed(QStringLiteral("read error: ") + job.File.errorString());
+        return true;
+    }
+    if (!check(job.Reader->TakeRest())) {
+        Failed(QStringLiteral("the last line has no type code"));
+        return true;
+    }
+    return true;
+}
+
+bool TOrderFileImport::MergePlain(TJob &job, qint64 budget)
+{
+    QElapsedTimer slice;
+    slice.start();
+    if (!job.Updating) {
+        job.Updating = true;
+        FOrders.BeginUpdate();
+        if (job.Visma)
+            FOrders.Clear();
+        FOrders.Reserve(FOrders.Count() + job.Accepted);
+    }
+    QByteArray visma;
+    auto merge = [&](QByteArrayView raw) {
+        const QByteArrayView trimmed = TrimmedLatin1(raw);
+        if (trimmed.isEmpty() || trimmed.size() > job.MaxLength)
+            return;
+        if (job.Visma) {
+            visma = QByteArrayLiteral("010000");
+            visma.append(QByteArray(11 - std::min<qsizetype>(11, trimmed.size()), '0'));
+            visma.append(trimmed);
+            visma.append("0000000000000");
+            FOrders.MergeLatin1Line(visma, job.Workshop);
+            return;
+        }
+        FOrders.MergeLatin1Line(raw, job.Workshop);
+    };
+    QByteArrayView line;
+    int lines = 0;
+    while (job.Reader->Next(&line)) {
+        merge(line);
+        if (++lines % LINES_PER_CLOCK_LOOK == 0 && slice.hasExpired(budget))
+            return false;
+    }
+    merge(job.Reader->TakeRest());
+    return true;
+}
+
+bool TOrderFileImport::ValidateXml(TJob &job, qint64 budget)
+{
+    QElapsedTimer slice;
+    slice.start();
+    if (!job.Xml) {
+        job.Xml = std::make_unique<QXmlStreamReader>();
+        job.Xml->setNamespaceProcessing(false);
+    }
+    QXmlStreamReader &xml = *job.Xml;
+    for (;;) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.hasError())
+                break;
+        }
+        // A document that does not parse is most likely still being written:
+        // the list is only cleared once the new one has been read completely.
+        if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (!xml.hasError())
+                return true;
+            Failed(QStringLiteral("not a complete XML document: ") + xml.errorString());
+            return true;
+        }
+        const QByteArray piece = job.File.read(XML_PIECE);
+        if (piece.isEmpty()) {
+            Failed(QStringLiteral("not a complete XML document: ") + xml.errorString());
+            return true;
+        }
+        xml.addData(piece);
+        if (slice.hasExpired(budget))
+            return false;
+    }
+}
+
+bool TOrderFileImport::MergeXml(TJob &job, qint64 budget)
+{
+    QElapsedTimer slice;
+    slice.start();
+    if (!job.Updating) {
+        job.Updating = true;
+        FOrders.BeginUpdate();
+        FOrders.Clear();
+        job.Xml = std::make_unique<QXmlStreamReader>();
+        job.Xml->setNamespaceProcessing(false);
+    }
+    QXmlStreamReader &xml = *job.Xml;
+    for (;;) {
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                ++job.Depth;
+                if (job.Depth == 2 && xml.qualifiedName() == QLatin1String("JobDetails")) {
+                    job.InJob = true;
+                    job.Wip = Attribute(xml.attributes(), u"WipNumber");
+                    job.ProductSeen = false;
+                    job.Quantity.reset();
+                    job.LineNo.reset();
+                } else if (job.Depth == 3 && job.InJob && !job.ProductSeen
+                    && xml.qualifiedName() == QLatin1String("RequiredProduct")) {
+                    // The first RequiredProduct of the job counts.
+                    job.ProductSeen = true;
+                    job.Quantity = Attribute(xml.attributes(), u"Quantity");
+                    job.LineNo = Attribute(xml.attributes(), u"LineNo");
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (job.Depth == 2 && job.InJob) {
+                    job.InJob = false;
+                    if (job.Wip) {
+                        const QString quantity = job.Quantity ? ListText(*job.Quantity) : QStringLiteral("0000000");
+                        const QString order = PadLeft(ListText(*job.Wip), 11, QLatin1Char(' ')).right(11);
+                        FOrders.MergeLine(QStringLiteral("010000") + order + QStringLiteral("000000")
+                                + JobDetailsMillilitres(quantity),
+                            QStringLiteral("0000"));
+                        if (job.Extended)
+                            job.LineNos.append({ order.trimmed(), job.LineNo.value_or(QStringLiteral("0")) });
+                    }
+                }
+                --job.Depth;
+            }
+            if (xml.hasError())
+                break;
+            if (job.Depth <= 2 && token == QXmlStreamReader::EndElement && slice.hasExpired(budget))
+                return false;
+        }
+        if (!xml.hasError()) {
+            if (job.Extended)
+                WriteIniSection(LineNoFile(), QStringLiteral("VALUES"), job.LineNos);
+            return true;
+        }
+        // The whole file was valid a moment ago and is locked against its
+        // writer: only the end of what was fed so far can stop the reader.
+        const QByteArray piece = job.File.read(XML_PIECE);
+        if (piece.isEmpty()) {
+            Failed(QStringLiteral("the XML document ended early: ") + xml.errorString());
+            return true;
+        }
+        xml.addData(piece);
+    }
+}
+
+bool TOrderFileImport::MergeCsv(TJob &job, qint64 budget)
+{
+    QElapsedTimer slice;
+    slice.start();
+    QByteArrayView line;
+    if (!job.HeaderRead) {
+        job.HeaderRead = true;
+        const bool complete = job.Reader->Next(&line);
+        const QByteArrayView first = complete ? line : job.Reader->TakeRest();
+        if (!QString::fromLatin1(first.data(), first.size()).contains(CSV_HEADER)) {
+            const QString path = job.Path;
+            EndJob(irRejected);
+            QFile::remove(path);
+            FSeen = TSeen();
+            return true;
+        }
+        job.Updating = true;
+        FOrders.BeginUpdate();
+        FOrders.Clear();
+        if (!complete)
+            return true;
+    }
+    auto add = [&](QByteArrayView raw) {
+        const QStringList fields = SplitSemicolonFields(QString::fromLatin1(raw.data(), raw.size()));
+        if (fields.size() > 4)
+            AddCsvLine(fields);
+    };
+    int lines = 0;
+    while (job.Reader->Next(&line)) {
+        add(line);
+        if (++lines % LINES_PER_CLOCK_LOOK == 0 && slice.hasExpired(budget))
+            return false;
+    }
+    const QByteArrayView rest = job.Reader->TakeRest();
+    if (!rest.isEmpty())
+        add(rest);
+    return true;
 }
 
 void TOrderFileImport::FinishImport(const QString &path, qint64 elapsedMs)
 {
     FOrders.ShowCount(elapsedMs);
+    const QString list = FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt");
+    FSeen = TSeen();
+    if (FSoftware == pAutolineCSV) {
+        // A failed save is in error.ini and the log already.
+        FOrders.SaveToFile(list);
+        QFile file(path);
+        if (!file.remove())
+            FContext.WriteErrorMessageToIniFile(QStringLiteral("ImportDaimlerFileCSV ") + file.errorString());
+        return;
+    }
     QFile::remove(path);
-    QString error;
-    if (!FOrders.SaveToFile(FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt"), &error))
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SaveOrderFile ") + error);
-}
-
-TImportResult TOrderFileImport::ImportPlainFile(const QString &path)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QByteArray bytes;
-    if (!ReadFileExclusive(path, &bytes))
-        return irRetryLater;
-    const QStringList lines = SplitLines(bytes);
-
-    const bool visma = FSoftware == pVisma && FContext.Ini().ReadFlag(QStringLiteral("Visma"), QStringLiteral("Order"));
-    const int maxLength = FSoftware == pAutoline ? MAX_LINE_AUTOLINE : (visma ? MAX_LINE_VISMA : MAX_LINE_STANDARD);
-    const QString workshop = Workshop();
-
-    // A type code that is not a number stops the import before anything
-    // changed, so the whole file is tried again later.
-    QStringList accepted;
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.size() > maxLength)
-            continue;
-        if (visma) {
-            accepted.append(
-                QStringLiteral("010000") + PadLeft(trimmed, 11, QLatin1Char('0')) + QStringLiteral("0000000000000"));
-            continue;
-        }
-        bool ok = false;
-        [[maybe_unused]] const int typeCode = QStringView(line).left(2).toInt(&ok);
-        if (!ok)
-            return irRetryLater;
-        accepted.append(line);
-    }
-
-    FOrders.BeginUpdate();
-    if (visma)
-        FOrders.Clear();
-    FOrders.Reserve(FOrders.Count() + accepted.size());
-    for (const QString &line : accepted)
-        FOrders.MergeLine(line, workshop);
-    FOrders.EndUpdate();
-    FinishImport(path, elapsed.elapsed());
-    return irImported;
-}
-
-TImportResult TOrderFileImport::ImportJobDetails(const QString &path)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QByteArray bytes;
-    if (!ReadFileExclusive(path, &bytes))
-        return irRetryLater;
-    pugi::xml_document document;
-    // A document that does not parse is most likely still being written: the
-    // list is only cleared once the new one has been read completely.
-    if (!document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
-        return irRetryLater;
-
-    const bool extended = FContext.Ini().ReadFlag(SECTION_ADMINISTRATION, QStringLiteral("ExtendedXml"));
-    const TIniFile lineNoIni(LineNoFile());
-    FOrders.BeginUpdate();
-    FOrders.Clear();
-    if (extended)
-        lineNoIni.EraseSection(QStringLiteral("VALUES"));
-    for (const pugi::xml_node job : document.document_element().children("JobDetails")) {
-        const pugi::xml_attribute wip = job.attribute("WipNumber");
-        if (!wip)
-            continue;
-        const pugi::xml_node product = job.child("RequiredProduct");
-        const pugi::xml_attribute quantityAttribute = product.attribute("Quantity");
-        const QString quantity = quantityAttribute ? ListText(quantityAttribute.value()) : QStringLiteral("0000000");
-        const QString order = PadLeft(ListText(wip.value()), 11, QLatin1Char(' ')).right(11);
-        FOrders.MergeLine(QStringLiteral("010000") + order + QStringLiteral("000000") + JobDetailsMillilitres(quantity),
-            QStringLiteral("0000"));
-        if (extended) {
-            const pugi::xml_attribute lineNo = product.attribute("LineNo");
-            const QString key = order.trimmed();
-            if (IsSafeIniName(key))
-                lineNoIni.WriteString(
-                    QStringLiteral("VALUES"), key, lineNo ? QString::fromUtf8(lineNo.value()) : QStringLiteral("0"));
-        }
-    }
-    FOrders.EndUpdate();
-    FinishImport(path, elapsed.elapsed());
-    return irImported;
-}
-
-TImportResult TOrderFileImport::ImportCsvFile(const QString &path)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QByteArray bytes;
-    if (!ReadFileExclusive(path, &bytes))
-        return irRetryLater;
-    const QStringList lines = SplitLines(bytes);
-    if (lines.isEmpty() || !lines.first().contains(CSV_HEADER)) {
-        QFile::remove(path);
-        return irRejected;
-    }
-    FOrders.BeginUpdate();
-    FOrders.Clear();
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = SplitSemicolonFields(lines.at(i));
-        if (fields.size() > 4)
-            AddCsvLine(fields);
-    }
-    FOrders.EndUpdate();
-    FOrders.ShowCount(elapsed.elapsed());
-    QString error;
-    if (!FOrders.SaveToFile(FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt"), &error))
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SaveOrderFile ") + error);
-    QFile file(path);
-    if (!file.remove())
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("ImportDaimlerFileCSV ") + file.errorString());
-    return irImported;
+    FOrders.SaveToFile(list);
 }
 
 namespace {

@@ -26,6 +26,17 @@ bool ReadFileExclusive(const QString &path, QByteArray *content, QString *error)
     return true;
 }
 
+bool TryLockFile(int handle, QString *error)
+{
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+void UnlockFile(int handle) { ::flock(handle, LOCK_UN); }
+
 TExclusiveFileLock::TExclusiveFileLock(const QString &path)
 {
     FHandle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -9,6 +9,11 @@
 // flock() lock; a file that cannot be opened at all counts as held, too.
 bool ReadFileExclusive(const QString &path, QByteArray *content, QString *error = nullptr);
 
+// Takes the writer's lock of an open file without waiting, for a reader that
+// reads it in several steps; false (with the reason) while a writer holds it.
+bool TryLockFile(int handle, QString *error = nullptr);
+void UnlockFile(int handle);
+
 // Holds an exclusive lock on a file for as long as the object lives (writers
 // and tests use it to keep readers out while a file is being written).
 class TExclusiveFileLock

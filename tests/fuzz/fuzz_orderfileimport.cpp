@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "AppContext.h"
@@ -45,15 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TOrderList orders;
     orders.SetFormat(OrderFormatFor(software));
-    TOrderFileImport import(env.Context(), orders);
-    import.SetSoftware(software);
-    import.SetQualityLookup(QualityLookupFromDatabase(env.Connection()));
-    const QString path = import.ImportFilePath();
+    TOrderFileImport orderImport(env.Context(), orders);
+    orderImport.SetSoftware(software);
+    qint64 now = 0;
+    orderImport.SetClock([&now]() -> qint64 { return now; });
+    int result = irNoFile;
+    QObject::connect(&orderImport, &TOrderFileImport::ImportFinished, [&result](int r) { result = r; });
+    orderImport.SetQualityLookup(QualityLookupFromDatabase(env.Connection()));
+    const QString path = orderImport.ImportFilePath();
     if (path.isEmpty())
         abort();
     env.WriteFile(QStringLiteral("exchange/") + QFileInfo(path).fileName(), Bytes(data + 1, size - 1));
-    const TImportResult result = import.TimerFileImportTimer();
-    import.Stop();
+    // Seen once, taken at the next look after every settle time.
+    orderImport.TimerFileImportTimer();
+    now += TOrderFileImport::UNTERMINATED_SETTLE_TIME.count();
+    orderImport.TimerFileImportTimer();
+    for (int i = 0; i < 100000 && orderImport.Busy(); ++i)
+        QCoreApplication::processEvents();
+    orderImport.Stop();
     QFile::remove(path);
     if (result != irImported)
         return 0;
