@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include "FileWrite.h"
+#include "LanguageText.h"
 
 namespace {
 
@@ -87,8 +89,16 @@ void TFileDictionary::SetLanguage(const QString &language)
     for (const QString &line : lines) {
         QString key;
         QString text;
-        if (ParseLine(line, &key, &text))
-            FWordMaps.insert(key, text);
+        if (!ParseLine(line, &key, &text))
+            continue;
+        if (text.size() > MAX_LANGUAGE_TEXT) {
+            ReportFileError(QStringLiteral("Dictionary text %1 in %2 has %3 characters; only the first %4 are used")
+                                .arg(key.left(40), FileOf(language))
+                                .arg(text.size())
+                                .arg(MAX_LANGUAGE_TEXT));
+            text.truncate(MAX_LANGUAGE_TEXT);
+        }
+        FWordMaps.insert(key, text);
     }
 }
 
@@ -112,14 +122,10 @@ bool TFileDictionary::CreateDefaultLanguage(const QString &language)
     if (!IsPlainName(language))
         return false;
     FLanguage = language;
-    QSaveFile file(FileOf(language));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray content;
     for (auto it = FWordMaps.constBegin(); it != FWordMaps.constEnd(); ++it)
         content += (QLatin1Char('[') + it.key() + QStringLiteral("]  ") + it.value() + QLatin1Char('\n')).toUtf8();
-    file.write(content);
-    const bool ok = file.commit();
+    const bool ok = SaveWholeFile(FileOf(language), content);
     ListLanguages();
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "AppManager.h"
 #include "Dictionary.h"
 #include "FileDictionary.h"
+#include "LanguageText.h"
 
 class TestFileDictionary : public QObject
 {
@@ -16,6 +17,7 @@ private slots:
     void parseLine_data();
     void parseLine();
     void loadsFileAndTranslates();
+    void overlongTextIsCut();
     void unknownWordIsAddedAsItself();
     void missingLanguageKeepsCurrent();
     void createDefaultLanguageWritesMapAndListsIt();
@@ -39,6 +41,15 @@ void TestFileDictionary::WriteFile(const QString &name, const QByteArray &conten
     QFile f(FDir->filePath(name));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+void TestFileDictionary::overlongTextIsCut()
+{
+    WriteFile(QStringLiteral("english.txt"), "[Save]  " + QByteArray(1 << 20, 'S') + "\n[Open]  Open\n");
+    TFileDictionary dictionary;
+    dictionary.SetDirectory(FDir->path());
+    QCOMPARE(dictionary.Translate(QStringLiteral("Save")), QString(MAX_LANGUAGE_TEXT, QLatin1Char('S')));
+    QCOMPARE(dictionary.Translate(QStringLiteral("Open")), QStringLiteral("Open"));
 }
 
 void TestFileDictionary::parseLine_data()

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -71,6 +72,7 @@ private slots:
     void englishLeavesNoGermanCaption();
     void englishWindowShowsNoGermanText();
     void customFileWithOnlySaveText();
+    void overlongCaptionsDoNotWidenTheWindow();
     void unknownLanguageNumber();
     void flagClickStoresLanguage();
     void altF12TogglesWithoutStoring();
@@ -207,6 +209,36 @@ void TestLanguageSwitch::customFileWithOnlySaveText()
     for (const TCaption &c : Captions(&form))
         QVERIFY2(c.Text == QStringLiteral("Error"), qPrintable(QStringLiteral("%1 %2").arg(c.Tag).arg(c.Text)));
     QCOMPARE(form.findChild<TPageStart *>()->LoginButton()->text(), QStringLiteral("Error"));
+}
+
+// A language file with a heading of 64 KB and a button caption of 1000
+// characters: the window must not become wider than the screen (such a
+// window's backing store grew by gigabytes while it was painted).
+void TestLanguageSwitch::overlongCaptionsDoNotWidenTheWindow()
+{
+    QFile custom(FFixture->Paths().DirUserSpeechFiles + QStringLiteral("custom.ini"));
+    QVERIFY(custom.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    custom.write(
+        "[INDEX]\n5000=" + QByteArray("Abgabedaten ").repeated(5400) + "\n5030=" + QByteArray(1000, 'W') + "\n");
+    custom.close();
+    TFormMain &form = FFixture->Create();
+    form.Language().Sprachumschaltung(0);
+    const int normal = form.minimumSizeHint().width();
+    form.Language().Sprachumschaltung(2);
+    const int screen = form.screen()->availableVirtualGeometry().width();
+    QVERIFY2(form.minimumSizeHint().width() <= std::max(normal, screen),
+        qPrintable(QStringLiteral("%1 px").arg(form.minimumSizeHint().width())));
+    QLabel *heading = nullptr;
+    for (QLabel *label : form.findChildren<QLabel *>())
+        if (TagOf(label) == 5000)
+            heading = label;
+    QVERIFY(heading);
+    QCOMPARE(heading->text().size(), MAX_LANGUAGE_TEXT);
+    QCOMPARE(heading->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    // Back to the shipped texts: the heading takes part in the layout again.
+    form.Language().Sprachumschaltung(0);
+    QVERIFY(heading->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored);
+    QCOMPARE(form.minimumSizeHint().width(), normal);
 }
 
 void TestLanguageSwitch::unknownLanguageNumber()

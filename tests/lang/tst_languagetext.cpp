@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FileWrite.h"
 #include "LanguageText.h"
 
 // The language files as installed: every text and question looked up by
@@ -15,6 +16,7 @@ private slots:
     void fileNameOfNumber();
     void missingTextAndFileGiveError();
     void latin1FileIsRead();
+    void overlongTextIsCutAndReportedOnce();
     void shippedFilesHoldCodeNumbers_data();
     void shippedFilesHoldCodeNumbers();
     void shippedFilesHoldSameKeys();
@@ -59,6 +61,28 @@ void TestLanguageText::missingTextAndFileGiveError()
     QCOMPARE(LanguageText(folder, QStringLiteral("custom"), 1010), QStringLiteral("Error"));
     QCOMPARE(LanguageMessage(folder, QStringLiteral("custom"), 100), QStringLiteral("Error"));
     QCOMPARE(LanguageText(folder, QStringLiteral("german"), 1020), QStringLiteral("Error"));
+}
+
+// 64 KB in the heading text of the Transact tab: cut to a caption's length,
+// reported once (error.ini and the log, through the file report).
+void TestLanguageText::overlongTextIsCutAndReportedOnce()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("custom.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[INDEX]\n5000=" + QByteArray(65536, 'W') + "\n5010=ok\n[MESSAGES]\n100=" + QByteArray(2000, 'Q') + "\n");
+    f.close();
+    QStringList reports;
+    const TFileErrorReport previous = SetFileErrorReport([&reports](const QString &m) { reports.append(m); });
+    const QString folder = dir.path() + QLatin1Char('/');
+    QCOMPARE(LanguageText(folder, QStringLiteral("custom"), 5000), QString(MAX_LANGUAGE_TEXT, QLatin1Char('W')));
+    QCOMPARE(LanguageText(folder, QStringLiteral("custom"), 5000).size(), MAX_LANGUAGE_TEXT);
+    QCOMPARE(LanguageText(folder, QStringLiteral("custom"), 5010), QStringLiteral("ok"));
+    QCOMPARE(LanguageMessage(folder, QStringLiteral("custom"), 100).size(), MAX_LANGUAGE_TEXT);
+    SetFileErrorReport(previous);
+    QCOMPARE(reports.size(), 2);
+    QVERIFY2(reports.first().contains(QStringLiteral("5000")) && reports.first().contains(QStringLiteral("65536")),
+        qPrintable(reports.first()));
 }
 
 void TestLanguageText::latin1FileIsRead()

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -30,6 +31,30 @@ QString ApplyFileName(int sprache)
     default:
         return QString();
     }
+}
+
+// A caption wider than the screen (a language file with an overlong text)
+// would make the whole window that wide through the layouts: a window of
+// hundreds of thousands of pixels whose backing store grows by gigabytes while
+// it is painted. Such a caption gives up its say in the width; the layout
+// sizes it and the text is cut. A normal caption later gets its policy back.
+const char ORIGINAL_POLICY_PROPERTY[] = "captionPolicy";
+
+void KeepCaptionWithinScreen(QWidget *widget)
+{
+    const QScreen *screen = widget->screen();
+    const int limit = screen ? screen->availableVirtualGeometry().width() : 1920;
+    const QVariant original = widget->property(ORIGINAL_POLICY_PROPERTY);
+    if (original.isValid()) {
+        widget->setSizePolicy(original.value<QSizePolicy>());
+        widget->setProperty(ORIGINAL_POLICY_PROPERTY, QVariant());
+    }
+    if (widget->sizeHint().width() <= limit)
+        return;
+    QSizePolicy policy = widget->sizePolicy();
+    widget->setProperty(ORIGINAL_POLICY_PROPERTY, QVariant::fromValue(policy));
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    widget->setSizePolicy(policy);
 }
 
 } // namespace
@@ -94,11 +119,13 @@ void TLanguageSwitcher::TranslateWidget(QWidget *widget, int sprache) const
     const int tag = TagOf(widget);
     if (tag == 0)
         return;
-    if (auto *label = qobject_cast<QLabel *>(widget))
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
         label->setText(TextOf(sprache, tag));
-    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        KeepCaptionWithinScreen(label);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         button->setText(TextOf(sprache, tag));
-    else if (auto *group = qobject_cast<QGroupBox *>(widget))
+        KeepCaptionWithinScreen(button);
+    } else if (auto *group = qobject_cast<QGroupBox *>(widget))
         group->setTitle(TextOf(sprache, tag));
 }
 
