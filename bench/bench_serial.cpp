@@ -3,15 +3,17 @@
 // controllers against the line time plus the configured pacing, the release
 // latency beyond the poll interval and how late the poll ticks come while
 // finished dispensings are stored into a 1M-row database.
-// B7b: how late the poll ticks come while the order-file import reads a file
-// just under its size limit (about 96 MB, three million lines) into the order
-// list, and while it refuses a 200 MB one.
+// B7b: how late the poll ticks come while the order-file import refuses a
+// 200 MB file (above its size limit), and over 20 s from the arrival of a file
+// just under the limit (about 96 MB, three million lines) that is read into
+// the order list, while dispensings go on being stored.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 #include <QCoreApplication>
@@ -50,6 +52,7 @@ constexpr std::chrono::seconds STORE_PHASE { 45 };
 constexpr qint64 IMPORT_LINES = 3'000'000; // 32 bytes a line: 96 MB
 constexpr qint64 REFUSED_BYTES = 200LL * 1024 * 1024;
 constexpr std::chrono::seconds IMPORT_LIMIT { 150 };
+constexpr std::chrono::seconds IMPORT_WINDOW { 20 };
 
 // Every order asked for exists with one position of quality 1 (the installed
 // quality of every point) and 5 l, so every request is released.
@@ -154,6 +157,11 @@ public:
         std::lock_guard lock(FMutex);
         return FImportTickLateUs;
     }
+    void ClearImportTicks()
+    {
+        std::lock_guard lock(FMutex);
+        FImportTickLateUs.clear();
+    }
     std::vector<qint64> FirstPolls()
     {
         std::lock_guard lock(FMutex);
@@ -220,6 +228,7 @@ bool WriteOrderFile(const QString &path, qint64 lines)
     return file.error() == QFile::NoError;
 }
 
+// A file of that size without data blocks: only its size is looked at.
 bool WriteBytes(const QString &path, qint64 size)
 {
     QFile file(path);
@@ -397,9 +406,7 @@ int main(int argc, char **argv)
     ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Network"), exchange);
     ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Workshop"), QStringLiteral("0000"));
     const QString orderSource = work + QStringLiteral("/orders-%1.txt").arg(IMPORT_LINES);
-    const QString refusedSource = work + QStringLiteral("/orders-refused.txt");
-    if ((!QFile::exists(orderSource) && !WriteOrderFile(orderSource, IMPORT_LINES))
-        || (!QFile::exists(refusedSource) && !WriteBytes(refusedSource, REFUSED_BYTES))) {
+    if (!QFile::exists(orderSource) && !WriteOrderFile(orderSource, IMPORT_LINES)) {
         std::fprintf(stderr, "cannot write the order files\n");
         return 1;
     }
@@ -407,12 +414,27 @@ int main(int argc, char **argv)
     list.SetFormat(ofStandard);
     TOrderFileImport orderImport(env.Context(), list);
     orderImport.SetSoftware(pFile);
-    int lastResult = irNoFile;
+    int imports = 0;
     int rejected = 0;
     QObject::connect(&orderImport, &TOrderFileImport::ImportFinished, [&](int r) {
-        lastResult = r;
+        imports += r == irImported ? 1 : 0;
         rejected += r == irRejected ? 1 : 0;
     });
+    // The files are copied beside the order file before the measurement and
+    // renamed into place during it, as a DMS that writes a temporary file
+    // does: copying 300 MB would stall this thread, not the import.
+    const QString refusedStaged = exchange + QStringLiteral("/refused.tmp");
+    const QString orderStaged = exchange + QStringLiteral("/orders.tmp");
+    QFile::remove(refusedStaged);
+    QFile::remove(orderStaged);
+    if (!WriteBytes(refusedStaged, REFUSED_BYTES) || !QFile::copy(orderSource, orderStaged)) {
+        std::fprintf(stderr, "cannot stage the order files\n");
+        return 1;
+    }
+    // The copy is on the disk before the measurement: its write-back must
+    // not hold up the syncs measured. The bus gets a moment after it.
+    ::sync();
+    RunUntil([] { return false; }, std::chrono::seconds(2));
     const double residentBefore = ResidentMb();
     double residentPeak = residentBefore;
     QTimer sampler;
@@ -421,15 +443,20 @@ int main(int argc, char **argv)
     recorder.MeasureImport(true);
     QElapsedTimer importClock;
     importClock.start();
-    QFile::copy(refusedSource, orderImport.ImportFilePath());
+    QFile::rename(refusedStaged, orderImport.ImportFilePath());
     orderImport.Start();
     const bool refused = RunUntil([&] { return rejected > 0; }, std::chrono::seconds(10));
     const double refusedAfter = importClock.elapsed() / 1000.0;
-    const size_t ticksWhileRefusing = recorder.ImportTickLateUs().size();
+    const std::vector<double> refusingLate = recorder.ImportTickLateUs();
+    const size_t ticksWhileRefusing = refusingLate.size();
+    recorder.ClearImportTicks();
     importClock.restart();
-    QFile::copy(orderSource, orderImport.ImportFilePath());
-    const bool imported = RunUntil([&] { return lastResult == irImported; }, IMPORT_LIMIT);
+    QFile::rename(orderStaged, orderImport.ImportFilePath());
+    const bool imported = RunUntil([&] { return imports > 0; }, IMPORT_LIMIT);
     const double importSeconds = importClock.elapsed() / 1000.0;
+    // The ticks are taken over at least IMPORT_WINDOW from the copy of the
+    // file, so the 99th percentile is one of more than a hundred ticks.
+    RunUntil([&] { return importClock.elapsed() >= IMPORT_WINDOW.count() * 1000; }, IMPORT_WINDOW);
     recorder.MeasureImport(false);
     sampler.stop();
     orderImport.Stop();
@@ -460,15 +487,20 @@ int main(int argc, char **argv)
     Report(QStringLiteral("B7"), QStringLiteral("releases refused (every order is open)"), recorder.Refused(),
         QStringLiteral(""), 0);
     const std::vector<double> importLate = recorder.ImportTickLateUs();
-    std::printf("INFO  order files: 200 MB file %s after %.1f s (%zu ticks); %lld-line file (%.0f MB) %s in %.1f s "
-                "with %d entries; %zu poll ticks, late median %.2f ms, max %.1f ms; resident memory %.0f MB before, "
-                "peak %.0f MB; the list %.0f MB\n",
-        refused ? "moved aside" : "NOT refused", refusedAfter, ticksWhileRefusing, static_cast<long long>(IMPORT_LINES),
-        QFileInfo(orderSource).size() / 1024.0 / 1024.0, imported ? "imported" : "NOT imported", importSeconds,
-        list.Count(), importLate.size(), Median(importLate) / 1000.0,
+    std::printf(
+        "INFO  order files: 200 MB file %s after %.1f s (%zu ticks, late max %.1f ms); %lld-line file (%.0f MB) "
+        "%s in %.1f s with %d entries; %zu poll ticks in %lld s, late median %.2f ms, max %.1f ms; resident "
+        "memory %.0f MB before, peak %.0f MB; the list %.0f MB\n",
+        refused ? "moved aside" : "NOT refused", refusedAfter, ticksWhileRefusing,
+        refusingLate.empty() ? 0.0 : *std::max_element(refusingLate.begin(), refusingLate.end()) / 1000.0,
+        static_cast<long long>(IMPORT_LINES), QFileInfo(orderSource).size() / 1024.0 / 1024.0,
+        imported ? "imported" : "NOT imported", importSeconds, list.Count(), importLate.size(),
+        static_cast<long long>(IMPORT_WINDOW.count()), Median(importLate) / 1000.0,
         importLate.empty() ? 0.0 : *std::max_element(importLate.begin(), importLate.end()) / 1000.0, residentBefore,
         residentPeak, list.MemoryUsed() / 1024.0 / 1024.0);
-    Report(QStringLiteral("B7b"), QStringLiteral("poll tick late p99 while importing a 96 MB order file"),
+    Report(QStringLiteral("B7b"), QStringLiteral("poll tick late p99 while refusing a 200 MB order file"),
+        refusingLate.empty() || !refused ? 1e9 : Percentile(refusingLate, 99) / 1000.0, QStringLiteral("ms"), 50.0);
+    Report(QStringLiteral("B7b"), QStringLiteral("poll tick late p99, 20 s from a 96 MB order file"),
         importLate.empty() || !imported ? 1e9 : Percentile(importLate, 99) / 1000.0, QStringLiteral("ms"), 50.0);
     Report(QStringLiteral("B7b"), QStringLiteral("200 MB order file left in place (not refused)"), refused ? 0 : 1,
         QStringLiteral(""), 0);

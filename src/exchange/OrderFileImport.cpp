@@ -66,7 +66,9 @@ struct TOrderFileImport::TJob
     enum TPhase
     {
         jpValidate,
-        jpMerge
+        jpMerge,
+        jpMerged,
+        jpSave
     };
 
     QString Path;
@@ -92,6 +94,8 @@ struct TOrderFileImport::TJob
     QList<QPair<QString, QString>> LineNos;
     // CSV.
     bool HeaderRead = false;
+    // The order list file, written in steps after the merge.
+    std::unique_ptr<TOrderListSave> Save;
 
     void Rewind()
     {
@@ -254,6 +258,8 @@ TImportResult TOrderFileImport::StartJob(const QString &path)
         return irSettling;
     }
     job->Reader = std::make_unique<TLineReader>(job->File);
+    if (FSoftware == pAutolineCSV)
+        job->Phase = TJob::jpMerge; // nothing to validate: the header decides
     if (FSoftware == pADP) {
         job->Extended = FContext.Ini().ReadFlag(SECTION_ADMINISTRATION, QStringLiteral("ExtendedXml"));
     } else if (FSoftware != pAutolineCSV) {
@@ -280,14 +286,19 @@ TImportResult TOrderFileImport::Continue()
     slice.start();
     for (;;) {
         TJob &job = *FJob;
-        // What is left of this slice; a small file is read and merged in one.
+        // What is left of this slice; a small file is read, merged and saved
+        // in one.
         const qint64 budget = SLICE_BUDGET.count() - slice.elapsed();
         if (budget <= 0) {
             FTimerSlice->start();
             return irBusy;
         }
         bool done = false;
-        if (FSoftware == pADP)
+        if (job.Phase == TJob::jpMerged)
+            done = MergeDone(job);
+        else if (job.Phase == TJob::jpSave)
+            done = job.Save->Step(budget) != TOrderListSave::osBusy; // a failure is reported already
+        else if (FSoftware == pADP)
             done = job.Phase == TJob::jpValidate ? ValidateXml(job, budget) : MergeXml(job, budget);
         else if (FSoftware == pAutolineCSV)
             done = MergeCsv(job, budget);
@@ -299,18 +310,52 @@ TImportResult TOrderFileImport::Continue()
             FTimerSlice->start();
             return irBusy;
         }
-        if (job.Phase == TJob::jpValidate && FSoftware != pAutolineCSV) {
+        switch (job.Phase) {
+        case TJob::jpValidate:
             // Validation found nothing wrong: the list is changed from here on.
             job.Phase = TJob::jpMerge;
             job.Rewind();
             continue;
+        case TJob::jpMerge:
+            // Deleting a file of many megabytes takes the file system a
+            // moment: it comes first in a slice of its own when the merge
+            // used this one up.
+            job.Phase = TJob::jpMerged;
+            continue;
+        case TJob::jpMerged:
+            job.Phase = TJob::jpSave;
+            continue;
+        case TJob::jpSave:
+            break;
         }
         const QString path = job.Path;
-        const qint64 elapsed = job.Elapsed.elapsed();
         EndJob(irImported);
-        FinishImport(path, elapsed);
+        FSeen = TSeen();
+        if (FSoftware == pAutolineCSV) {
+            QFile file(path);
+            if (!file.remove())
+                FContext.WriteErrorMessageToIniFile(QStringLiteral("ImportDaimlerFileCSV ") + file.errorString());
+        }
         return irImported;
     }
+}
+
+// The list is complete: it is shown, the plain file is deleted, and the list
+// file is written in the steps that follow.
+bool TOrderFileImport::MergeDone(TJob &job)
+{
+    if (job.Updating) {
+        job.Updating = false;
+        FOrders.EndUpdate();
+    }
+    FOrders.ShowCount(job.Elapsed.elapsed());
+    UnlockFile(job.File.handle());
+    job.File.close();
+    if (FSoftware != pAutolineCSV)
+        QFile::remove(job.Path);
+    job.Save =
+        std::make_unique<TOrderListSave>(FOrders, FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt"));
+    return true;
 }
 
 void TOrderFileImport::EndJob(TImportResult result)
@@ -416,7 +461,9 @@ bool TOrderFileImport::MergePlain(TJob &job, qint64 budget)
         FOrders.BeginUpdate();
         if (job.Visma)
             FOrders.Clear();
-        FOrders.Reserve(FOrders.Count() + job.Accepted);
+        // Room for the larger of list and file: a file that only changes the
+        // entries it names must not make the indexes grow (and rehash).
+        FOrders.Reserve(std::max<qsizetype>(FOrders.Count(), job.Accepted));
     }
     QByteArray visma;
     auto merge = [&](QByteArrayView raw) {
@@ -581,23 +628,6 @@ bool TOrderFileImport::MergeCsv(TJob &job, qint64 budget)
     if (!rest.isEmpty())
         add(rest);
     return true;
-}
-
-void TOrderFileImport::FinishImport(const QString &path, qint64 elapsedMs)
-{
-    FOrders.ShowCount(elapsedMs);
-    const QString list = FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt");
-    FSeen = TSeen();
-    if (FSoftware == pAutolineCSV) {
-        // A failed save is in error.ini and the log already.
-        FOrders.SaveToFile(list);
-        QFile file(path);
-        if (!file.remove())
-            FContext.WriteErrorMessageToIniFile(QStringLiteral("ImportDaimlerFileCSV ") + file.errorString());
-        return;
-    }
-    QFile::remove(path);
-    FOrders.SaveToFile(list);
 }
 
 namespace {

@@ -59,7 +59,7 @@ public:
     static constexpr std::chrono::milliseconds RETRY_INTERVAL { 5000 };
     static constexpr std::chrono::milliseconds SETTLE_TIME { 1000 };
     static constexpr std::chrono::milliseconds UNTERMINATED_SETTLE_TIME { 10000 };
-    static constexpr std::chrono::milliseconds SLICE_BUDGET { 8 };
+    static constexpr std::chrono::milliseconds SLICE_BUDGET { 4 };
     static constexpr int MAX_FAILURES = 3;
     static constexpr int DEFAULT_LIMIT_MB = 100;
     static constexpr const char *REJECTED_FOLDER = "rejected";
@@ -115,7 +115,7 @@ private:
     TImportResult Failed(const QString &reason);
     TImportResult Reject(const QString &path, const QString &reason);
     void AddCsvLine(const QStringList &fields);
-    void FinishImport(const QString &path, qint64 elapsedMs);
+    bool MergeDone(TJob &job);
     QString Workshop() const;
     qint64 Now() const;
 

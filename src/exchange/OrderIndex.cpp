@@ -1,10 +1,15 @@
 #include "OrderIndex.h"
 
+#include <new>
+
 #include <QHashFunctions>
 
 namespace {
 
 constexpr qsizetype MIN_CAPACITY = 16;
+// At most this full: probe runs stay a few slots long, and a table of a
+// million keys needs 2^21 slots (16 MB) rather than twice that.
+constexpr qsizetype MAX_LOAD_PERCENT = 75;
 
 } // namespace
 
@@ -20,34 +25,43 @@ quint32 TOrderIndex::Hash(QByteArrayView key)
     return static_cast<quint32>(qHashBits(key.data(), static_cast<size_t>(key.size()), 0x9e3779b9u));
 }
 
+TOrderIndex::TTable TOrderIndex::NewTable(qsizetype capacity)
+{
+    auto *table = static_cast<TSlot *>(std::calloc(static_cast<size_t>(capacity), sizeof(TSlot)));
+    if (!table)
+        throw std::bad_alloc();
+    return TTable(table);
+}
+
 void TOrderIndex::Clear()
 {
-    FSlots.clear();
-    FSlots.shrink_to_fit();
+    FSlots.reset();
+    FCapacity = 0;
     FSize = 0;
 }
 
 void TOrderIndex::Reserve(qsizetype keys)
 {
     qsizetype capacity = MIN_CAPACITY;
-    // At most half full: linear probing stays short.
-    while (capacity < keys * 2)
+    while (capacity * MAX_LOAD_PERCENT < keys * 100)
         capacity *= 2;
-    if (capacity > static_cast<qsizetype>(FSlots.size()))
+    if (capacity > FCapacity)
         Grow(capacity);
 }
 
 void TOrderIndex::Grow(qsizetype capacity)
 {
-    std::vector<TSlot> old;
-    old.swap(FSlots);
-    FSlots.assign(static_cast<size_t>(capacity), TSlot());
-    const size_t mask = FSlots.size() - 1;
-    for (const TSlot &slot : old) {
-        if (slot.Row < 0)
+    TTable old = std::move(FSlots);
+    const qsizetype oldCapacity = FCapacity;
+    FSlots = NewTable(capacity);
+    FCapacity = capacity;
+    const auto mask = static_cast<size_t>(capacity - 1);
+    for (qsizetype s = 0; s < oldCapacity; ++s) {
+        const TSlot &slot = old[s];
+        if (slot.RowPlusOne == 0)
             continue;
         size_t i = slot.Hash & mask;
-        while (FSlots[i].Row >= 0)
+        while (FSlots[i].RowPlusOne != 0)
             i = (i + 1) & mask;
         FSlots[i] = slot;
     }
@@ -55,14 +69,14 @@ void TOrderIndex::Grow(qsizetype capacity)
 
 qsizetype TOrderIndex::SlotOf(QByteArrayView key, quint32 hash) const
 {
-    if (FSlots.empty())
+    if (FCapacity == 0)
         return -1;
-    const size_t mask = FSlots.size() - 1;
+    const auto mask = static_cast<size_t>(FCapacity - 1);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const TSlot &slot = FSlots[i];
-        if (slot.Row < 0)
+        if (slot.RowPlusOne == 0)
             return -1;
-        if (slot.Hash == hash && FKeyOf(slot.Row, FBuffer) == key)
+        if (slot.Hash == hash && FKeyOf(slot.RowPlusOne - 1, FBuffer) == key)
             return static_cast<qsizetype>(i);
     }
 }
@@ -70,20 +84,20 @@ qsizetype TOrderIndex::SlotOf(QByteArrayView key, quint32 hash) const
 qint32 TOrderIndex::Find(QByteArrayView key) const
 {
     const qsizetype slot = SlotOf(key, Hash(key));
-    return slot < 0 ? -1 : FSlots[static_cast<size_t>(slot)].Row;
+    return slot < 0 ? -1 : FSlots[slot].RowPlusOne - 1;
 }
 
 void TOrderIndex::Insert(qint32 row)
 {
-    if ((FSize + 1) * 2 > static_cast<qsizetype>(FSlots.size()))
-        Grow(std::max<qsizetype>(MIN_CAPACITY, static_cast<qsizetype>(FSlots.size()) * 2));
+    if ((FSize + 1) * 100 > FCapacity * MAX_LOAD_PERCENT)
+        Grow(std::max(MIN_CAPACITY, FCapacity * 2));
     QByteArray buffer;
     const quint32 hash = Hash(FKeyOf(row, buffer));
-    const size_t mask = FSlots.size() - 1;
+    const auto mask = static_cast<size_t>(FCapacity - 1);
     size_t i = hash & mask;
-    while (FSlots[i].Row >= 0)
+    while (FSlots[i].RowPlusOne != 0)
         i = (i + 1) & mask;
-    FSlots[i] = TSlot { row, hash };
+    FSlots[i] = TSlot { row + 1, hash };
     ++FSize;
 }
 
@@ -91,17 +105,17 @@ void TOrderIndex::Remove(qint32 row)
 {
     QByteArray buffer;
     const QByteArrayView key = FKeyOf(row, buffer);
-    qsizetype found = SlotOf(key, Hash(key));
+    const qsizetype found = SlotOf(key, Hash(key));
     if (found < 0)
         return;
     // Backward-shift deletion: every later slot of the same probe run that
     // could sit earlier moves into the gap, so no tombstone is left behind.
-    const size_t mask = FSlots.size() - 1;
-    size_t gap = static_cast<size_t>(found);
+    const auto mask = static_cast<size_t>(FCapacity - 1);
+    auto gap = static_cast<size_t>(found);
     size_t i = gap;
     for (;;) {
         i = (i + 1) & mask;
-        if (FSlots[i].Row < 0)
+        if (FSlots[i].RowPlusOne == 0)
             break;
         const size_t home = FSlots[i].Hash & mask;
         // The slot may move into the gap when its home lies cyclically at or
@@ -112,7 +126,7 @@ void TOrderIndex::Remove(qint32 row)
             gap = i;
         }
     }
-    FSlots[gap] = TSlot();
+    FSlots[gap] = TSlot { 0, 0 };
     --FSize;
 }
 
@@ -122,12 +136,14 @@ void TOrderIndex::Replace(qint32 oldRow, qint32 newRow)
     const QByteArrayView key = FKeyOf(oldRow, buffer);
     const qsizetype found = SlotOf(key, Hash(key));
     if (found >= 0)
-        FSlots[static_cast<size_t>(found)].Row = newRow;
+        FSlots[found].RowPlusOne = newRow + 1;
 }
 
 void TOrderIndex::Renumber(const std::vector<qint32> &newRowOf)
 {
-    for (TSlot &slot : FSlots)
-        if (slot.Row >= 0)
-            slot.Row = newRowOf[static_cast<size_t>(slot.Row)];
+    for (qsizetype s = 0; s < FCapacity; ++s) {
+        TSlot &slot = FSlots[s];
+        if (slot.RowPlusOne != 0)
+            slot.RowPlusOne = newRowOf[static_cast<size_t>(slot.RowPlusOne - 1)] + 1;
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -11,7 +13,9 @@
 // the key: the key is read from the row's entry whenever two hashes meet. Open
 // addressing with linear probing over a power-of-two table of (row, hash)
 // pairs, eight bytes a slot, so a million entries cost 16 MB instead of a
-// string and a node per key.
+// string and a node per key. An empty slot is all zeros, so a new table comes
+// from calloc and its pages are only touched as slots fill: reserving room
+// for millions of entries costs no time up front.
 class TOrderIndex
 {
 public:
@@ -25,7 +29,7 @@ public:
     void Clear();
     void Reserve(qsizetype keys);
     qsizetype Size() const { return FSize; }
-    qsizetype Bytes() const { return static_cast<qsizetype>(FSlots.capacity() * sizeof(TSlot)); }
+    qsizetype Bytes() const { return FCapacity * static_cast<qsizetype>(sizeof(TSlot)); }
 
     // The row stored under the key, or -1.
     qint32 Find(QByteArrayView key) const;
@@ -41,15 +45,22 @@ public:
 private:
     struct TSlot
     {
-        qint32 Row = -1;
-        quint32 Hash = 0;
+        qint32 RowPlusOne; // 0: empty
+        quint32 Hash;
     };
+    struct TFree
+    {
+        void operator()(TSlot *table) const { std::free(table); }
+    };
+    using TTable = std::unique_ptr<TSlot[], TFree>;
 
     qsizetype SlotOf(QByteArrayView key, quint32 hash) const;
     void Grow(qsizetype capacity);
+    static TTable NewTable(qsizetype capacity);
 
     TKeyOf FKeyOf;
-    std::vector<TSlot> FSlots;
+    TTable FSlots;
+    qsizetype FCapacity = 0;
     qsizetype FSize = 0;
     mutable QByteArray FBuffer;
 };

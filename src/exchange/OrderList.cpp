@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -20,9 +21,6 @@ const QByteArray NO_WORKSHOP = QByteArrayLiteral("0000");
 constexpr qsizetype STANDARD_WIDTH = 30;
 constexpr qsizetype AUTOLINE_WIDTH = 50;
 constexpr qsizetype CSV_WIDTH_GUESS = 40;
-// "Ordernumber.txt" is written in pieces of this size, not from one buffer
-// the size of the whole list.
-constexpr qsizetype SAVE_PIECE = 1 << 20;
 
 QString BlanksToZeros(QString text)
 {
@@ -270,6 +268,7 @@ void TOrderList::Append(QByteArrayView entry)
     r.Length = static_cast<qint32>(entry.size());
     FData.append(entry);
     FRows.push_back(r);
+    ++FChanges;
     if (FFormat != ofAutolineCsv)
         FPositionIndex.Insert(row);
     LinkOrder(row);
@@ -289,12 +288,14 @@ void TOrderList::RemoveRow(qint32 row)
     FDeadBytes += r.Length;
     r.Length = -1;
     ++FDeletedCount;
+    ++FChanges;
 }
 
 // Only for entries whose keys stay the same (a changed quality or quantity).
 void TOrderList::ReplaceRow(qint32 row, QByteArrayView entry)
 {
     TRow &r = FRows[static_cast<size_t>(row)];
+    ++FChanges;
     if (entry.size() == r.Length) {
         std::memcpy(FData.data() + r.Offset, entry.data(), static_cast<size_t>(entry.size()));
     } else {
@@ -340,6 +341,7 @@ void TOrderList::Compact()
     FData.swap(data);
     FDeletedCount = 0;
     FDeadBytes = 0;
+    ++FChanges;
 }
 
 void TOrderList::ClearEntries()
@@ -350,6 +352,7 @@ void TOrderList::ClearEntries()
     FDeadBytes = 0;
     FPositionIndex.Clear();
     FOrderIndex.Clear();
+    ++FChanges;
 }
 
 void TOrderList::Clear()
@@ -577,40 +580,115 @@ bool TOrderList::LoadFromFile(const QString &path, const QString &workshop, QStr
     return allRead;
 }
 
-bool TOrderList::SaveToFile(const QString &path, QString *error) const
+bool TOrderList::MaySave(const QString &path, QString *error) const
 {
-    if (path == FUnreadFile) {
-        const QString text =
-            QStringLiteral("File not saved, it could not be read at start and is kept as it is: ") + path;
-        ReportFileError(text);
-        if (error)
-            *error = text;
-        return false;
-    }
-    TWholeFile file(path);
-    if (!file.Open()) {
-        if (error)
-            *error = file.ErrorString();
-        return false;
-    }
-    QByteArray piece;
-    piece.reserve(SAVE_PIECE + AUTOLINE_WIDTH + 2);
-    bool ok = true;
-    for (qint32 row = 0; ok && row < static_cast<qint32>(FRows.size()); ++row) {
-        const QByteArrayView entry = EntryBytes(row);
+    if (path != FUnreadFile)
+        return true;
+    const QString text = QStringLiteral("File not saved, it could not be read at start and is kept as it is: ") + path;
+    ReportFileError(text);
+    if (error)
+        *error = text;
+    return false;
+}
+
+void TOrderList::AppendLines(QByteArray &lines, qint32 &row, qsizetype maxBytes) const
+{
+    const qsizetype limit = lines.size() + maxBytes;
+    const auto rows = static_cast<qint32>(FRows.size());
+    for (; row >= 0 && row < rows && lines.size() < limit; ++row) {
         if (FRows[static_cast<size_t>(row)].Length < 0)
             continue;
-        piece.append(entry);
-        piece.append("\r\n", 2);
-        if (piece.size() >= SAVE_PIECE) {
-            ok = file.Write(piece);
-            piece.clear();
-        }
+        lines.append(EntryBytes(row));
+        lines.append("\r\n", 2);
     }
-    ok = ok && file.Write(piece) && file.Commit();
+    if (row >= rows)
+        row = -1;
+}
+
+bool TOrderList::SaveToFile(const QString &path, QString *error) const
+{
+    TOrderListSave save(*this, path);
+    const bool ok = save.Step(-1) == TOrderListSave::osDone;
     if (!ok && error)
-        *error = file.ErrorString();
+        *error = save.Error();
     return ok;
+}
+
+TOrderListSave::TOrderListSave(const TOrderList &list, const QString &path)
+    : FList(list)
+    , FPath(path)
+{
+}
+
+TOrderListSave::~TOrderListSave() = default;
+
+bool TOrderListSave::Restart()
+{
+    if (!FList.MaySave(FPath, &FError))
+        return false;
+    FFile = std::make_unique<TWholeFile>(FPath);
+    FRow = 0;
+    FChanges = FList.Changes();
+    if (!FFile->Open()) {
+        FError = FFile->ErrorString();
+        return false;
+    }
+    return true;
+}
+
+TOrderListSave::TState TOrderListSave::Step(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto timeLeft = [&] { return budgetMs < 0 || FRestarts >= MAX_RESTARTS || !clock.hasExpired(budgetMs); };
+    if (FCommit.valid()) {
+        if (FCommit.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            return osBusy;
+        if (FCommit.get())
+            return osDone;
+        FError = FFile->ErrorString();
+        return osFailed;
+    }
+    if (FFile && FChanges != FList.Changes())
+        ++FRestarts; // the list changed between two steps: written again
+    if (!FFile || FChanges != FList.Changes()) {
+        if (!Restart())
+            return osFailed;
+    }
+    // In steps, small pieces: each one is written and synced within a step.
+    const qsizetype pieceSize = budgetMs < 0 ? PIECE : STEP_PIECE;
+    QByteArray piece;
+    piece.reserve(pieceSize + 256);
+    while (FRow >= 0) {
+        if (!timeLeft())
+            return osBusy;
+        piece.clear();
+        FList.AppendLines(piece, FRow, pieceSize);
+        if (!FFile->Write(piece)) {
+            FError = FFile->ErrorString();
+            return osFailed;
+        }
+        // In steps, each piece goes to the disk before the next is written:
+        // with ordered data (ext4) every other file's sync, the database's
+        // included, would otherwise wait for all of this file's dirty pages.
+        if (budgetMs >= 0)
+            FFile->SyncSome(2 * STEP_PIECE);
+    }
+    while (!FFile->SyncSome(STEP_PIECE)) {
+        if (!timeLeft())
+            return osBusy;
+    }
+    if (budgetMs >= 0 && FFile->Written() >= ASYNC_COMMIT_BYTES) {
+        // The file is complete: the sync and rename of a large one wait for
+        // the disk, which must not hold up this thread.
+        FCommit = std::async(std::launch::async, [file = FFile.get()] { return file->Commit(); });
+        return osBusy;
+    }
+    if (!FFile->Commit()) {
+        FError = FFile->ErrorString();
+        return osFailed;
+    }
+    return osDone;
 }
 
 void TOrderList::ShowCount(qint64 importMs)

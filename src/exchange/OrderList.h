@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -98,6 +100,12 @@ public:
     // exists but cannot be read is never saved over while the program runs.
     bool LoadFromFile(const QString &path, const QString &workshop, QString *error = nullptr);
     bool SaveToFile(const QString &path, QString *error = nullptr) const;
+    // For a save in steps (TOrderListSave): whether the file may be written,
+    // the lines of the entries from row on (at most about maxBytes; row moves
+    // on, and is -1 after the last), and a number that changes with the list.
+    bool MaySave(const QString &path, QString *error) const;
+    void AppendLines(QByteArray &lines, qint32 &row, qsizetype maxBytes) const;
+    quint64 Changes() const { return FChanges; }
 
     // "count:" + entries, and "/" + duration + "ms" after an import.
     QString CountText() const { return FCountText; }
@@ -146,4 +154,51 @@ private:
     int FUpdateDepth = 0;
     QString FCountText = QStringLiteral("count:0");
     QString FUnreadFile;
+    quint64 FChanges = 0;
+};
+
+class TWholeFile;
+
+// "Ordernumber.txt" written a piece at a time between other work: a list of
+// millions of positions is not written (and synced) in one go on the main
+// thread. A list that changes meanwhile is written again from its start. The
+// last step (sync and rename) runs on a thread of its own; the object waits
+// for it when it goes, so a later save of the same file always comes after.
+class TOrderListSave
+{
+public:
+    enum TState
+    {
+        osBusy,
+        osDone,
+        osFailed
+    };
+    static constexpr qsizetype PIECE = 1 << 20;
+    static constexpr qsizetype STEP_PIECE = 256 << 10;
+    // Restarts after which the rest is written without pause.
+    static constexpr int MAX_RESTARTS = 3;
+    // Smaller files are synced and renamed in the step that wrote their end.
+    static constexpr qint64 ASYNC_COMMIT_BYTES = 8 << 20;
+
+    TOrderListSave(const TOrderList &list, const QString &path);
+    ~TOrderListSave();
+    TOrderListSave(const TOrderListSave &) = delete;
+    TOrderListSave &operator=(const TOrderListSave &) = delete;
+
+    // Works for about budgetMs (all of it with a negative budget).
+    TState Step(qint64 budgetMs);
+    const QString &Error() const { return FError; }
+
+private:
+    bool Restart();
+
+    const TOrderList &FList;
+    QString FPath;
+    std::unique_ptr<TWholeFile> FFile;
+    // Declared after the file: it is waited for before the file goes.
+    std::future<bool> FCommit;
+    qint32 FRow = 0;
+    quint64 FChanges = 0;
+    int FRestarts = 0;
+    QString FError;
 };

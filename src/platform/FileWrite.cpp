@@ -1,7 +1,9 @@
 #include "FileWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -138,7 +140,40 @@ bool TWholeFile::Write(const QByteArray &bytes)
     }
     if (FFile.write(bytes) != bytes.size())
         return Fail(FFile.errorString());
+    FWritten += bytes.size();
     return true;
+}
+
+bool TWholeFile::SyncSome(qint64 maxBytes)
+{
+    if (FFailed || FFinished || !FFile.isOpen())
+        return true;
+    if (FSynced >= FWritten)
+        return true;
+    // After a failure there is nothing left to sync; Commit() reports it.
+    if (!FFile.flush()) {
+        Fail(FFile.errorString());
+        return true;
+    }
+#ifdef __linux__
+    const qint64 length = std::min(maxBytes, FWritten - FSynced);
+    if (::sync_file_range(FFile.handle(), FSynced, length,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+        != 0) {
+        // Not supported here: Commit() syncs the whole file.
+        if (errno == EINVAL || errno == ESPIPE || errno == ENOSYS) {
+            FSynced = FWritten;
+            return true;
+        }
+        Fail(SystemError());
+        return true;
+    }
+    FSynced += length;
+#else
+    Q_UNUSED(maxBytes);
+    FSynced = FWritten;
+#endif
+    return FSynced >= FWritten;
 }
 
 bool TWholeFile::Commit()

@@ -58,6 +58,10 @@ public:
     // For writers that stream into a device (the database dump); what they
     // write is checked again by Commit().
     QIODevice &Device() { return FFile; }
+    // Puts at most this many of the bytes given to Write() so far on the disk
+    // and waits for them; true once all are there. A large file synced in
+    // such steps between other work leaves little for the sync of Commit().
+    bool SyncSome(qint64 maxBytes);
     // Flush, sync and rename. False (old file kept, error reported) when any
     // step failed, here or before.
     bool Commit();
@@ -65,6 +69,8 @@ public:
     void Cancel();
 
     const QString &Path() const { return FPath; }
+    // Bytes given to Write() so far.
+    qint64 Written() const { return FWritten; }
     const QString &ErrorString() const { return FError; }
 
 private:
@@ -74,6 +80,8 @@ private:
     QString FPath;
     QSaveFile FFile;
     QString FError;
+    qint64 FWritten = 0;
+    qint64 FSynced = 0;
     bool FFailed = false;
     bool FFinished = false;
 };

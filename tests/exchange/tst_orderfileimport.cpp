@@ -52,13 +52,26 @@ private:
     void Drop(const QByteArray &content) { TExchangeFixture::WriteAll(FImport->ImportFilePath(), content); }
     // The file has to look the same for the settle time: one tick sees it,
     // the next one, later by more than every settle time, takes it.
+    // A file that takes more than one slice (a slow disk is enough) is
+    // waited for.
     TImportResult ImportNow()
     {
-        const TImportResult first = FImport->TimerFileImportTimer();
-        if (first != irSettling)
-            return first;
+        const TImportResult result = Tick();
+        if (result != irSettling)
+            return result;
         FNow += TOrderFileImport::UNTERMINATED_SETTLE_TIME.count();
-        return FImport->TimerFileImportTimer();
+        return Tick();
+    }
+    // One tick, and the slices that follow it.
+    TImportResult Tick()
+    {
+        QSignalSpy finished(FImport.get(), &TOrderFileImport::ImportFinished);
+        const TImportResult result = FImport->TimerFileImportTimer();
+        if (result != irBusy)
+            return result;
+        if (!QTest::qWaitFor([this] { return !FImport->Busy(); }, 30000))
+            return irBusy;
+        return TImportResult(finished.last().at(0).toInt());
     }
     QString RejectedFolder() const
     {
@@ -294,7 +307,7 @@ void TestOrderFileImport::fileWrittenInPiecesWaitsUntilUnchanged()
     file.close();
     QCOMPARE(FImport->TimerFileImportTimer(), irSettling);
     FNow += TOrderFileImport::SETTLE_TIME.count();
-    QCOMPARE(FImport->TimerFileImportTimer(), irImported);
+    QCOMPARE(Tick(), irImported);
     QCOMPARE(FOrders->Count(), 60);
     for (const QString &entry : FOrders->Entries())
         QVERIFY2(entry.endsWith(QStringLiteral("0001410005000")), qPrintable(entry));
@@ -316,13 +329,13 @@ void TestOrderFileImport::lastLineWithoutLineEndWaits()
     TExchangeFixture::WriteAll(FImport->ImportFilePath(), content + "\r\n");
     QCOMPARE(FImport->TimerFileImportTimer(), irSettling);
     FNow += TOrderFileImport::SETTLE_TIME.count();
-    QCOMPARE(FImport->TimerFileImportTimer(), irImported);
+    QCOMPARE(Tick(), irImported);
     QCOMPARE(FOrders->Count(), 2);
     // A writer that never ends its last line is waited for longer, then taken.
     Drop(Orders(3).chopped(2));
     QCOMPARE(FImport->TimerFileImportTimer(), irSettling);
     FNow += TOrderFileImport::UNTERMINATED_SETTLE_TIME.count();
-    QCOMPARE(FImport->TimerFileImportTimer(), irImported);
+    QCOMPARE(Tick(), irImported);
     QCOMPARE(FOrders->Count(), 3);
 }
 
@@ -433,7 +446,9 @@ void TestOrderFileImport::largeFileIsMergedInPiecesWhileTheLoopRuns()
     other.setInterval(1);
     connect(&other, &QTimer::timeout, this, [&] { ++ticks; });
     other.start();
-    QCOMPARE(ImportNow(), irBusy);
+    QCOMPARE(FImport->TimerFileImportTimer(), irSettling);
+    FNow += TOrderFileImport::SETTLE_TIME.count();
+    QCOMPARE(FImport->TimerFileImportTimer(), irBusy);
     QVERIFY(FImport->Busy());
     QVERIFY(QTest::qWaitFor([this] { return !FImport->Busy(); }, 60000));
     QCOMPARE(finished.last().at(0).toInt(), int(irImported));
