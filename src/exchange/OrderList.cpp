@@ -525,8 +525,9 @@ TAutolineBooking TOrderList::BookAutolineDispensing(
 
 void TOrderList::UndoAutolineBooking(const TAutolineBooking &booking)
 {
-    if (booking.Row >= 0 && booking.Row < FEntries.size())
-        ReplaceRow(booking.Row, booking.Previous);
+    if (booking.Row >= 0 && booking.Row < static_cast<int>(FRows.size())
+        && FRows[static_cast<size_t>(booking.Row)].Length >= 0)
+        ReplaceRow(booking.Row, ListBytes(booking.Previous));
 }
 
 bool TOrderList::LoadFromFile(const QString &path, const QString &workshop, QString *error)
