@@ -71,7 +71,7 @@ private:
 
     TAppContext &FContext;
     TOrderList &FOrders;
-    QTimer *FTimerFileImport;
+    QTimer *FTimerFileImport = nullptr;
     TSoftware FSoftware = pFile;
     TQualityLookup FQualityLookup;
     QString FOrderFileName;

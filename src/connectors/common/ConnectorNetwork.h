@@ -31,7 +31,7 @@ public:
     QNetworkAccessManager &Manager() { return *FManager; }
 
 private:
-    QNetworkAccessManager *FManager;
+    QNetworkAccessManager *FManager = nullptr;
     QSslConfiguration FSsl;
     QString FCaFile;
 };

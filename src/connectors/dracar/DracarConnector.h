@@ -79,7 +79,7 @@ private:
     TAppContext &FContext;
     QString FConnectionName;
     TConnectionSource FConnection;
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     QSet<int> FInFlight;
     bool FTest = false;
     int FTimeoutMs = 20000;

@@ -74,7 +74,7 @@ private:
 
     TAppContext &FContext;
     TConnectionSource FConnection;
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     bool FTest = false;
     int FTimeoutMs = 20000;
 };

@@ -66,7 +66,7 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     TRamosDaten FRamosDaten;
     QSet<int> FInFlight;
     int FTimeoutMs = 20000;

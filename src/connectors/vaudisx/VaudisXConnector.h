@@ -102,9 +102,9 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
-    TVaudisXRest *FRest;
-    TOrderCheckRelay *FRelay;
+    TConnectorNetwork *FNetwork = nullptr;
+    TVaudisXRest *FRest = nullptr;
+    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TXmlConnection FConnection;
     TSoftware FSoftware = pFile;

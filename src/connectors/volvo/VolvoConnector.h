@@ -97,8 +97,8 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
-    TOrderCheckRelay *FRelay;
+    TConnectorNetwork *FNetwork = nullptr;
+    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TVOLVO_Data FSettings;
     TSoftware FSoftware = pFile;

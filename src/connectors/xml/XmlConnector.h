@@ -55,11 +55,11 @@ signals:
     void DatenAktualisieren();
 
 private:
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     TXmlConnection FConnection;
-    TXmlOrderDispatcher *FDispatcher;
-    TXmlOrderReporter *FReporter;
-    TAliveTestRunner *FAliveTests;
+    TXmlOrderDispatcher *FDispatcher = nullptr;
+    TXmlOrderReporter *FReporter = nullptr;
+    TAliveTestRunner *FAliveTests = nullptr;
     TAppContext &FContext;
     bool FTest = false;
 };
