@@ -92,8 +92,8 @@ private:
 
     TAppContext &FContext;
     TDataModule1 &FDataModule;
-    QTimer *FTimerBackup;
-    QTimer *FTimerBackupResult;
+    QTimer *FTimerBackup = nullptr;
+    QTimer *FTimerBackupResult = nullptr;
     QPointer<TBackupThread> FThread;
     QString FDatabaseBackupDirectory;
     int FLastBackup = 0;

@@ -68,8 +68,8 @@ private:
     void ResetRange();
 
     QString FConnectionName;
-    TDataViewModel *FModel;
-    QTimer *TimerRefreshData;
+    TDataViewModel *FModel = nullptr;
+    QTimer *TimerRefreshData = nullptr;
     TDataQuery FQuery;
     QDate FStart;
     QDate FEnde;

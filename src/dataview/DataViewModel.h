@@ -8,8 +8,8 @@
 // (0: none), its alignment and width.
 struct TDataColumn
 {
-    const char *Field;
-    const char *Title;
+    const char *Field = nullptr;
+    const char *Title = nullptr;
     int Tag;
     Qt::Alignment Align;
     int Width;

@@ -71,5 +71,5 @@ protected:
 
 private:
     TExportDirectory &FDirectory;
-    QTimer *FTimer;
+    QTimer *FTimer = nullptr;
 };

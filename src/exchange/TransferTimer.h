@@ -39,5 +39,5 @@ public:
 private:
     QString FConnectionName;
     TTransferHandler FHandler;
-    QTimer *FTimer;
+    QTimer *FTimer = nullptr;
 };

@@ -53,9 +53,9 @@ public:
 private:
     void Apply();
 
-    TExportDirectory *FDirectory;
-    TDataFileExport *FDataFile;
-    TDataFileOutbox *FOutbox;
+    TExportDirectory *FDirectory = nullptr;
+    TDataFileExport *FDataFile = nullptr;
+    TDataFileOutbox *FOutbox = nullptr;
     QHash<int, TExportTimer *> FExports;
     QHash<int, TTransferTimer *> FTransfers;
     TSoftware FSoftware = pFile;

@@ -12,6 +12,7 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
@@ -167,16 +168,17 @@ void THub::WireUnits()
 void THub::CreateConnectors()
 {
     const QString connection = FDataModule->ConnectionName();
-    FXml = new TXmlConnector(FContext, connection, this);
-    // Maximo/SAP ERP, DRACAR+ and RAMOS share the XML connector's trust set-up
-    // and access values.
+    // One trust set-up for every web service; Maximo/SAP ERP and DRACAR+ also
+    // use the XML connector's access values.
+    TConnectorNetwork *network = TConnectorNetwork::FromIni(FContext, this);
+    FXml = new TXmlConnector(FContext, connection, this, network);
     const auto access = [this] { return FXml->Connection(); };
-    FMaximo = new TMaximoConnector(FContext, access, this, &FXml->Network());
-    FDracar = new TDracarConnector(FContext, connection, access, this, &FXml->Network());
-    FRamos = new TRamsoConnector(FContext, connection, this, &FXml->Network());
-    FVaudisX = new TVaudisXConnector(FContext, connection, this);
-    FWegos = new TWegosConnector(FContext, connection, this);
-    FVolvo = new TVolvoConnector(FContext, connection, this);
+    FMaximo = new TMaximoConnector(FContext, access, this, network);
+    FDracar = new TDracarConnector(FContext, connection, access, this, network);
+    FRamos = new TRamsoConnector(FContext, connection, this, network);
+    FVaudisX = new TVaudisXConnector(FContext, connection, this, network);
+    FWegos = new TWegosConnector(FContext, connection, this, network);
+    FVolvo = new TVolvoConnector(FContext, connection, this, network);
     FConnectors = { FXml, FMaximo, FDracar, FRamos, FVaudisX, FWegos, FVolvo };
 
     const TConnectorLinks links { *FRouter, *FBus, *FUnits };

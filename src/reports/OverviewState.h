@@ -110,7 +110,7 @@ private:
     QMap<QString, QDateTime> FLastPackets;
     TUnitRegistry *FRegistry = nullptr;
     TPendingRequests *FPending = nullptr;
-    QTimer *FUnitTimer;
+    QTimer *FUnitTimer = nullptr;
 };
 
 Q_DECLARE_METATYPE(TControllerTile)

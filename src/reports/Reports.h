@@ -70,8 +70,8 @@ signals:
 private:
     void LoadStock();
 
-    TReportWorker *FWorker;
-    QTimer *FRefreshTimer;
+    TReportWorker *FWorker = nullptr;
+    QTimer *FRefreshTimer = nullptr;
     std::function<TSoftware()> FSoftwareSource = [] { return pFile; };
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
     quint64 FReportSerial = 0;

@@ -136,21 +136,21 @@ private:
     QTimer *CreateTimer(std::chrono::milliseconds interval, Qt::TimerType type = Qt::CoarseTimer);
 
     TAppContext &FContext;
-    QSerialPort *ComPort;
+    QSerialPort *ComPort = nullptr;
     TBusState FState;
     std::unique_ptr<TResultStore> FStore;
     std::unique_ptr<TReleaseDecision> FDecision;
     std::unique_ptr<TOrderRelease> FRelease;
-    TResultCapture *FCapture;
+    TResultCapture *FCapture = nullptr;
     std::unique_ptr<TEvaluationContext> FEvaluation;
     std::unique_ptr<TKmx2Evaluator> FKmx2;
     std::unique_ptr<TKmx3Evaluator> FKmx3;
 
-    QTimer *TimerPolling;
-    QTimer *TimerTIMEOUT;
-    QTimer *NetworkTimer;
-    QTimer *TimerStatusbar;
-    QTimer *TimerAutoConnectComPort;
+    QTimer *TimerPolling = nullptr;
+    QTimer *TimerTIMEOUT = nullptr;
+    QTimer *NetworkTimer = nullptr;
+    QTimer *TimerStatusbar = nullptr;
+    QTimer *TimerAutoConnectComPort = nullptr;
     std::array<QTimer *, 5> FExportTimers {};
 
     int ADR_NUMMER = 0;

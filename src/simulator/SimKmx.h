@@ -44,7 +44,7 @@ private:
     const int FSleepMax;
     std::atomic<int> FProgress { 0 };
     QString FMsg;
-    QObject *FReceiver;
+    QObject *FReceiver = nullptr;
     TTelegramCall FTelegramCall;
     TProgressCall FProgressCall;
     QMutex FMutex;

@@ -64,8 +64,8 @@ private:
     void Debug(const QString &text, bool drawLine = false);
 
     TMonitorOutput &FOutput;
-    QUdpSocket *FSocket;
-    QTimer *TimerServerIP;
+    QUdpSocket *FSocket = nullptr;
+    QTimer *TimerServerIP = nullptr;
     quint16 FPort = DEFAULT_PORT;
     QHostAddress FBroadcast { QHostAddress::Broadcast };
     QHostAddress FBind { QHostAddress::AnyIPv4 };

@@ -41,7 +41,7 @@ private:
     TKmxBus &FBus;
     int FControllers;
     int FRounds;
-    QTimer *FTimer;
+    QTimer *FTimer = nullptr;
     QHash<QChar, int> FRoundOf;
     QHash<QString, int> FAcks;
 };

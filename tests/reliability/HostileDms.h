@@ -48,7 +48,7 @@ private:
     void Trickle(QTcpSocket *socket, qsizetype from);
     QByteArray Header(qsizetype length) const;
 
-    QTcpServer *FServer;
+    QTcpServer *FServer = nullptr;
     TMode FMode = hmAnswer;
     QByteArray FBody;
     int FRequests = 0;

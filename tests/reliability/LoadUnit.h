@@ -55,8 +55,8 @@ private:
     int FIndex;
     quint16 FServerPort;
     int FDispensings;
-    TUnitEmulator *FEmulator;
-    QTimer *FRepeatTimer;
+    TUnitEmulator *FEmulator = nullptr;
+    QTimer *FRepeatTimer = nullptr;
     TPhase FPhase = phRequest;
     int FRound = 0;
     int FRepeats = 0;

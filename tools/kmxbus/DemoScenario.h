@@ -31,5 +31,5 @@ private:
     QStringList FOrders;
     int FNextOrder = 0;
     int FNextController = 0;
-    QTimer *FTimer;
+    QTimer *FTimer = nullptr;
 };

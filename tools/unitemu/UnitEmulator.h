@@ -47,8 +47,8 @@ signals:
 private:
     void Accept();
 
-    QUdpSocket *FUdp;
-    QTcpServer *FServer;
+    QUdpSocket *FUdp = nullptr;
+    QTcpServer *FServer = nullptr;
     quint16 FServerPort = 0;
     QStringList FTelegrams;
 };

@@ -49,10 +49,10 @@ signals:
 
 private:
     TAdminLock &FLock;
-    TPageStart *FStart;
-    TPagePassword *FPassword;
+    TPageStart *FStart = nullptr;
+    TPagePassword *FPassword = nullptr;
     TLanguageSwitcher &FLanguage;
-    QTabWidget *FPages;
+    QTabWidget *FPages = nullptr;
     QList<QWidget *> FControls;
     QList<QWidget *> FTabs;
     QCheckBox *FVismaOption = nullptr;

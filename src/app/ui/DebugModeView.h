@@ -21,14 +21,14 @@ public:
 
     struct TWidgets
     {
-        QWidget *Window;
-        QTabWidget *Pages;
-        QWidget *StartPage;
-        QWidget *MonitorPage;
-        QWidget *NetworkPage;
-        QWidget *DebugPage;
-        QTabWidget *Administration;
-        QWidget *DebugSettingsPage;
+        QWidget *Window = nullptr;
+        QTabWidget *Pages = nullptr;
+        QWidget *StartPage = nullptr;
+        QWidget *MonitorPage = nullptr;
+        QWidget *NetworkPage = nullptr;
+        QWidget *DebugPage = nullptr;
+        QTabWidget *Administration = nullptr;
+        QWidget *DebugSettingsPage = nullptr;
     };
 
     TDebugModeView(TMonitorOutput &output, const TWidgets &widgets, QObject *parent = nullptr);

@@ -74,9 +74,11 @@
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
+#include "SystemPage.h"
 #include "TrayIcon.h"
 #include "UnitDataImport.h"
 #include "UnitLink.h"
+#include "UnitPages.h"
 #include "UnitRegistry.h"
 #include "Version.h"
 #include "WlanConfig.h"
@@ -123,10 +125,11 @@ TFormMain::TFormMain(TAppContext &context, THub &hub, QWidget *parent)
     CreateShortcuts();
     CreateViews();
     CreateSerialLink();
-    CreateNetworkUnits();
+    FUnitPages->CreateAdministration(*FAdminLockView);
     CreateSimulator();
     CreateOverviewPages();
-    FConnectorViews = new TConnectorViews(FHub, *FLanguage, { FGroups, FPageXml, FFormVTQ_Simulator, this }, this);
+    FConnectorViews =
+        new TConnectorViews(FHub, *FLanguage, { FPageSystem->Groups(), FPageXml, FFormVTQ_Simulator, this }, this);
     connect(FConnectorViews, &TConnectorViews::WriteFailed, this, &TFormMain::ShowError);
     FormCreate();
 }
@@ -146,7 +149,7 @@ void TFormMain::CreatePages()
     TMonitorOutput &output = FContext.Output();
     FPages = new QTabWidget(this);
     FPageStart = new TPageStart(FPages);
-    FPageConnection = new TPageConnection(FPages);
+    FPageConnection = new TPageConnection(FHub, FPages);
     FPageOrders = new TPageOrders(FHub.Orders(), FPages);
     FPageOrders->SetConfirmDelete([this] {
         return QMessageBox::question(
@@ -181,7 +184,6 @@ void TFormMain::CreatePages()
     for (int i = 0; i < FPages->count(); ++i)
         SetTabTag(FPages, i, 2001 + i);
     CreateAdministration();
-    CreateEinstellung();
 
     FPageAdministration->addTab(FPageDatabase, QStringLiteral("Database"));
 
@@ -253,7 +255,6 @@ void TFormMain::FormCreate()
 
     const TIniFile ini = FContext.Ini();
     FPageSoftware->SetItemIndex(static_cast<int>(FHub.Software()));
-    FImportFolder->Edit()->setText(FHub.ImportFolder());
     ApplySoftwareSelection();
 
     bool speechOk = false;
@@ -261,16 +262,11 @@ void TFormMain::FormCreate()
         ini.ReadString(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("0")).toInt(&speechOk);
     FLanguage->Sprachumschaltung(speechOk ? sprache : 0);
     FPageDatabase->LoadSettings();
-    FProgramSettings->Load();
+    FPageSystem->ProgramSettings()->Load();
 
     FPages->setCurrentWidget(FPageStart);
     FPageAdministration->setCurrentWidget(FPagePassword);
-    QComboBox *ports = FPageConnection->ComPort();
-    ports->addItems(AvailableSerialPorts(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port"))));
-    ports->setCurrentIndex(ports->count() > 0 ? 0 : -1);
-    FPageConnection->Baudrate()->addItems(SerialBaudRates());
-    FPageConnection->Baudrate()->setCurrentIndex(0);
-    SelectStoredComPort();
+    FPageConnection->ShowStoredPort();
 
     // The unit tab waits for the first show, the diagnostic tabs for debug
     // mode; the Orders tab follows the system.
@@ -321,8 +317,7 @@ void TFormMain::FormShow()
     FPageDebugSettings->XmlTest()->setChecked(FDebugSettings.XmlTest);
     FPageDebugSettings->DebugStart()->setChecked(FDebugSettings.OnStart);
     LoadConfiguration();
-    FPageMobidos->SetSoftware(FHub.Software());
-    FNetworkUnitsView->ShowStoredSwitch();
+    FUnitPages->ShowStarted();
     if (FDebugSettings.OnStart)
         FDebugModeView->Toggle();
     FPageStart->HelpButton()->setFocus();
@@ -353,11 +348,8 @@ void TFormMain::LoadConfiguration()
     FPageEinstellung->SetSoftware(FHub.Software());
     const bool extended = ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml"));
     FPageEinstellung->SetExtendedFields(extended);
-    FWorkshop->LoadWorkshopnumber();
-    FFileExchange->Load();
-    FProgramSettings->Load();
-    FWorkshop->ExtendedFields()->setChecked(extended);
-    ShowComConnected(FHub.Bus().IsPortOpen());
+    FPageSystem->Load();
+    FPageConnection->ShowConnected(FHub.Bus().IsPortOpen());
     FAdminLock->ApplyAdminLock();
 }
 
@@ -372,10 +364,8 @@ void TFormMain::Sprachumschaltung() { FLanguage->Sprachumschaltung(FLanguage->Sp
 void TFormMain::LanguageSwitched()
 {
     const TButtonCaptions &captions = FLanguage->Captions();
-    FPageConnection->ConnectButton()->setText(
-        FPageConnection->ComPort()->isEnabled() ? captions.Connect : captions.Disconnect);
-    FImportFolder->SetOkCaption(captions.Ok);
-    FWorkshop->SetOkCaption(captions.Ok);
+    FPageConnection->SetCaptions(captions.Connect, captions.Disconnect);
+    FPageSystem->SetOkCaption(captions.Ok);
     FPageEinstellung->SetButtonCaptions(captions.Ok, captions.Save);
     FPageEinstellung->SetTexts(FLanguage->Text(2909), FLanguage->Text(2910));
     QStringList dataTitles;
@@ -506,7 +496,8 @@ void TFormMain::CreateAdministration()
 {
     FPagePassword = new TPagePassword(FPageAdministration);
     FPageSoftware = new TPageSoftware(FPageAdministration);
-    FPageSystem = new TGroupPage(FPageAdministration);
+    FPageSystem = new TSystemPage(FHub, FPageConnection, FPageAdministration);
+    connect(FPageSystem, &TSystemPage::WriteFailed, this, &TFormMain::ShowError);
     FPageDebugSettings = new TPageDebugSettings(FPageAdministration);
     FPageAdministration->addTab(FPagePassword, QStringLiteral("Passwort"));
     FPageAdministration->addTab(FPageSoftware, QStringLiteral("Software"));
@@ -528,48 +519,12 @@ void TFormMain::CreateAdministration()
     });
 }
 
-void TFormMain::CreateEinstellung()
-{
-    FImportFolder =
-        new TImportFolderGroup([this](const QString &folder) { return FHub.SetImportFolder(folder); }, FPageConnection);
-    FPageConnection->AddGroup(FImportFolder);
-
-    // Two columns: file exchange on the left, release and DMS settings right.
-    // They form the "System" page of the administration, beside the choice
-    // of the system they configure.
-    auto *columns = new QWidget(FPageSystem);
-    auto *left = new QWidget(columns);
-    auto *right = new QWidget(columns);
-    new QVBoxLayout(left);
-    new QVBoxLayout(right);
-    left->layout()->setContentsMargins(0, 0, 0, 0);
-    right->layout()->setContentsMargins(0, 0, 0, 0);
-    auto *row = new QHBoxLayout(columns);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    FPageSystem->AddGroup(columns);
-    FGroups = TSystemGroups::Create(FPageConnection, left, right);
-    FWorkshop = new TWorkshopGroup(
-        FContext.Ini(), [this] { return FHub.Software(); }, [this] { return Programmstart(); }, left);
-    static_cast<QVBoxLayout *>(left->layout())->insertWidget(1, FWorkshop);
-    connect(FWorkshop, &TWorkshopGroup::WriteFailed, this, &TFormMain::ShowError);
-    static_cast<QVBoxLayout *>(left->layout())->addStretch();
-    static_cast<QVBoxLayout *>(right->layout())->addStretch();
-    FProgramSettings = new TProgramSettingsView(FHub, FGroups, this);
-
-    FFileExchange = new TFileExchangeSettings(
-        FGroups, FContext.Ini(), FHub.Reporting().ExportDirectory(), [this] { return FHub.Software(); },
-        [this] { return Programmstart(); }, this);
-    connect(FFileExchange, &TFileExchangeSettings::WriteFailed, this, &TFormMain::ShowError);
-    connect(FWorkshop, &TWorkshopGroup::WorkshopnumberStored, FFileExchange, &TFileExchangeSettings::ShowPreview);
-    connect(&FHub, &THub::SoftwareChanged, FFileExchange, &TFileExchangeSettings::ShowPreview);
-}
-
 void TFormMain::CreateViews()
 {
-    TSoftwareSelectionView::TWidgets widgets { FPageSoftware, FGroups, FImportFolder, FWorkshop, FPages, FPageOrders,
-        FPageXml };
+    const TSystemGroups &groups = FPageSystem->Groups();
+    TImportFolderGroup *importFolder = FPageSystem->ImportFolder();
+    TSoftwareSelectionView::TWidgets widgets { FPageSoftware, groups, importFolder, FPageSystem->Workshop(), FPages,
+        FPageOrders, FPageXml };
     FSelectionView = new TSoftwareSelectionView(FHub.Selection(), widgets, FContext.Output(), *FLanguage, this);
     FSelectionView->SetRequest([this](TSoftware software) { return FHub.SetSoftware(software); });
     FSelectionView->SetTransfer([this] { return FHub.Transfer(); });
@@ -580,25 +535,25 @@ void TFormMain::CreateViews()
     FDataView->SetSoftware(FHub.Software());
     // The Einstellung tab follows the system and "Extended Fields" at once.
     connect(&FHub, &THub::SoftwareChanged, FPageEinstellung, &TPageEinstellung::SetSoftware);
-    connect(FWorkshop, &TWorkshopGroup::ExtendedFieldsChanged, FPageEinstellung, &TPageEinstellung::SetExtendedFields);
-    connect(&FHub, &THub::ImportFolderChanged, FImportFolder->Edit(), &QLineEdit::setText);
+    connect(FPageSystem->Workshop(), &TWorkshopGroup::ExtendedFieldsChanged, FPageEinstellung,
+        &TPageEinstellung::SetExtendedFields);
 
     FAdminLockView = new TAdminLockView(*FAdminLock, FPageStart, FPagePassword, *FLanguage, FPages, this);
-    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(), FImportFolder->Edit(),
-             FImportFolder->SelectButton(), FImportFolder->SaveButton(), FGroups.ExportEdit, FGroups.ExportSelect,
-             FGroups.ExportSave })
+    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(), importFolder->Edit(),
+             importFolder->SelectButton(), importFolder->SaveButton(), groups.ExportEdit, groups.ExportSelect,
+             groups.ExportSave })
         FAdminLockView->AddProtectedControl(control);
     FAdminLockView->AddProtectedControl(FPageOrders->DeleteButton());
     FAdminLockView->AddProtectedTab(FPageEinstellung);
     FAdminLockView->AddProtectedTab(FPageProtocol);
     FAdminLockView->AddProtectedTab(FPageAdministration);
-    FAdminLockView->SetVismaOption(FGroups.VismaOnlyOrderNumbers, [this] { return FHub.Software(); });
-    FAdminLockView->SetImportFolder(FImportFolder, [this] { return FHub.Software(); });
+    FAdminLockView->SetVismaOption(groups.VismaOnlyOrderNumbers, [this] { return FHub.Software(); });
+    FAdminLockView->SetImportFolder(importFolder, [this] { return FHub.Software(); });
     connect(FAdminLockView, &TAdminLockView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
     connect(FAdminLockView, &TAdminLockView::WriteFailed, this, &TFormMain::ShowError);
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FPages->currentWidget() == FPageConnection) {
-            FImportFolder->Edit()->setText(FHub.ImportFolder());
+            FPageSystem->ImportFolder()->Edit()->setText(FHub.ImportFolder());
             FAdminLockView->ConnectionTabShown();
         }
     });
@@ -634,8 +589,6 @@ void TFormMain::CreateDatabasePages()
 void TFormMain::CreateSerialLink()
 {
     TFormVerbindung &bus = FHub.Bus();
-    connect(FPageConnection->ConnectButton(), &QPushButton::clicked, this, &TFormMain::ButtonSaveComConnectionClick);
-    connect(&bus, &TFormVerbindung::PortOpened, this, [this] { ShowComConnected(true); });
     connect(&bus, &TFormVerbindung::DatenAktualisieren, FDataView, &TDataView::DatenAktualisieren);
     connect(FPageDebug, &TPageDebug::SendTelegramRequested, &bus,
         [&bus](const QString &telegram) { bus.DataTelegram(telegram, true); });
@@ -644,98 +597,14 @@ void TFormMain::CreateSerialLink()
         [this](TSoftware software, const QSqlRecord &record) { FHub.Router().Resend(software, record); });
 }
 
-void TFormMain::SelectStoredComPort()
-{
-    const TIniFile ini = FContext.Ini();
-    const int port =
-        FPageConnection->ComPort()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Port")));
-    if (port >= 0)
-        FPageConnection->ComPort()->setCurrentIndex(port);
-    const int baud =
-        FPageConnection->Baudrate()->findText(ini.ReadString(QStringLiteral("COM"), QStringLiteral("Baudrate")));
-    if (baud >= 0)
-        FPageConnection->Baudrate()->setCurrentIndex(baud);
-}
-
-void TFormMain::ButtonSaveComConnectionClick()
-{
-    QComboBox *port = FPageConnection->ComPort();
-    QComboBox *baud = FPageConnection->Baudrate();
-    if (FHub.Bus().IsPortOpen()) {
-        FHub.DisconnectSerialPort();
-        ShowComConnected(false);
-        return;
-    }
-    if (port->currentText().isEmpty()) {
-        port->setFocus();
-        return;
-    }
-    if (baud->currentText().isEmpty()) {
-        baud->setFocus();
-        return;
-    }
-    FHub.ConnectSerialPort(port->currentText(), baud->currentText());
-}
-
-void TFormMain::ShowComConnected(bool connected)
-{
-    FPageConnection->ComPort()->setEnabled(!connected);
-    FPageConnection->Baudrate()->setEnabled(!connected);
-    const TButtonCaptions &captions = FLanguage->Captions();
-    FPageConnection->ConnectButton()->setText(connected ? captions.Disconnect : captions.Connect);
-}
-
 // ---- network dispensing units -------------------------------------------------
 
 void TFormMain::CreateNetworkUnitPages()
 {
-    TNetworkUnits &units = FHub.Units();
-    FPageMobidos = new TPageMobidos(units, FPages);
-    FPageNetwork = new TPageNetwork(new TMonitorView(FContext.Output().NetworkModel(), true), units.Pending(), FPages);
-}
-
-void TFormMain::CreateNetworkUnits()
-{
-    TNetworkUnits &units = FHub.Units();
-    FPageUnitAdmin = new TPageUnitAdmin(FPageAdministration);
-    SetTabTag(FPageAdministration, FPageAdministration->addTab(FPageUnitAdmin, QStringLiteral("Abgabeeinheit")), 2023);
-    FNetworkUnitsView =
-        new TNetworkUnitsView(units, FContext.Output(), { FPages, FPageUnitAdmin, FPageMobidos, FPageNetwork }, this);
-    connect(FNetworkUnitsView, &TNetworkUnitsView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
-    connect(FPageUnitAdmin->ButtonConfigWLAN(), &QPushButton::clicked, this, &TFormMain::ButtonConfigWLANClick);
-    connect(&FHub, &THub::SoftwareChanged, FPageMobidos, &TPageMobidos::SetSoftware);
-    // Unit data files imported on the Transact tab enter as the units' packets.
-    FPageTransact->SetUnitDataImport(new TUnitDataImport(
-        FContext,
-        [&units](
-            const TUnitPacket &packet, const QString &clientIp) { units.GetOrderDataFromThread(packet, clientIp); },
-        this));
-
-    FPageMobidos->SetGerman([this] { return FLanguage->Sprache() == 0; });
-    FPageMobidos->SetConfirm([this](const QString &question) {
-        return QMessageBox::warning(this, ProgramCaption(), question, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    });
-    FAdminLockView->AddProtectedControl(FPageMobidos->UnitControls());
-    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxUDP());
-    FAdminLockView->AddProtectedControl(FPageUnitAdmin->GroupBoxMobidosWLAN());
-    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, [this] {
-        QStringList captions;
-        for (int number : { 8200, 8210, 8160, 4050, 8170, 8180, 8000, 8190 })
-            captions.append(FLanguage->Text(number));
-        FHub.Units().Registry().SetCaptions(captions);
-        FPageMobidos->SetButtonCaptions(FLanguage->Captions().Ok, FLanguage->Captions().Save);
-    });
-}
-
-void TFormMain::ButtonConfigWLANClick()
-{
-    const quint8 key =
-        WlanKeyFromSetting(FContext.Ini().ReadString(QStringLiteral("NETWORK"), QStringLiteral("WlanKey")));
-    TFormConfigWLAN dialog(
-        key, [this](int number) { return FLanguage->Text(number); }, this);
-    dialog.SetStartValues(FHub.Units().Link().ServerIP());
-    dialog.exec();
+    FUnitPages = new TUnitPages(FHub, *FLanguage, { FPages, FPageAdministration, FPageTransact, this }, this);
+    connect(FUnitPages, &TUnitPages::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    FPageMobidos = FUnitPages->Mobidos();
+    FPageNetwork = FUnitPages->Network();
 }
 
 // ---- device simulator ---------------------------------------------------------

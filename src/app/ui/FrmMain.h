@@ -4,7 +4,6 @@
 
 #include "DebugSettings.h"
 #include "Software.h"
-#include "SystemGroups.h"
 
 class QLabel;
 class QTabWidget;
@@ -19,14 +18,13 @@ class TDebugSimulatorPanel;
 class TDeviceSimulator;
 class TFileExchangeSettings;
 class TFormVTQ_Simulator;
-class TGroupPage;
+class TSystemPage;
 class THub;
 class TImportFolderGroup;
 class TLanguageFlagsView;
 class TLanguageSwitcher;
 class TLoadSimulator;
 class TMonitorView;
-class TNetworkUnitsView;
 class TPageConnection;
 class TPageDatabase;
 class TPageDebug;
@@ -40,7 +38,7 @@ class TPageProtocol;
 class TPageSoftware;
 class TPageStart;
 class TPageTransact;
-class TPageUnitAdmin;
+class TUnitPages;
 class TProgramSettingsView;
 class TSimulatorLog;
 class TSoftwareSelection;
@@ -102,12 +100,10 @@ private:
     void CreateTimers();
     void CreateShortcuts();
     void CreateAdministration();
-    void CreateEinstellung();
     void CreateViews();
     void CreateDatabasePages();
     void CreateSerialLink();
     void CreateNetworkUnitPages();
-    void CreateNetworkUnits();
     void CreateSimulator();
     // The Overview and Reports tabs over the hub's reports and overview state.
     void CreateOverviewPages();
@@ -125,10 +121,6 @@ private:
     void ShowStatusText(int panel, const QString &text);
     bool AskClose();
     void ShowError(const QString &message);
-    void SelectStoredComPort();
-    void ButtonSaveComConnectionClick();
-    void ShowComConnected(bool connected);
-    void ButtonConfigWLANClick();
 
     TAppContext &FContext;
     THub &FHub;
@@ -137,7 +129,7 @@ private:
     TPageStart *FPageStart = nullptr;
     TPageConnection *FPageConnection = nullptr;
     TPageOrders *FPageOrders = nullptr;
-    TGroupPage *FPageSystem = nullptr;
+    TSystemPage *FPageSystem = nullptr;
     TPageTransact *FPageTransact = nullptr;
     TDataView *FDataView = nullptr;
     TPageProtocol *FPageProtocol = nullptr;
@@ -151,21 +143,15 @@ private:
     TPagePassword *FPagePassword = nullptr;
     TPageSoftware *FPageSoftware = nullptr;
     TPageDebugSettings *FPageDebugSettings = nullptr;
-    TPageUnitAdmin *FPageUnitAdmin = nullptr;
     TMonitorView *FPageXml = nullptr;
-    TImportFolderGroup *FImportFolder = nullptr;
-    TWorkshopGroup *FWorkshop = nullptr;
-    TSystemGroups FGroups;
     TLanguageSwitcher *FLanguage = nullptr;
     TAdminLock *FAdminLock = nullptr;
     TSoftwareSelectionView *FSelectionView = nullptr;
     TAdminLockView *FAdminLockView = nullptr;
     TDebugModeView *FDebugModeView = nullptr;
     TLanguageFlagsView *FFlagsView = nullptr;
-    TFileExchangeSettings *FFileExchange = nullptr;
-    TProgramSettingsView *FProgramSettings = nullptr;
     TConnectorViews *FConnectorViews = nullptr;
-    TNetworkUnitsView *FNetworkUnitsView = nullptr;
+    TUnitPages *FUnitPages = nullptr;
     TDeviceSimulator *FDeviceSimulator = nullptr;
     TSimulatorLog *FSimulatorLog = nullptr;
     TLoadSimulator *FLoadSimulator = nullptr;

@@ -16,5 +16,5 @@ public:
     void AddGroup(QWidget *group);
 
 private:
-    QVBoxLayout *FLayout;
+    QVBoxLayout *FLayout = nullptr;
 };

@@ -24,7 +24,7 @@ public:
     void LoadCustomFlag();
 
 private:
-    TPageStart *FStart;
+    TPageStart *FStart = nullptr;
     TLanguageSwitcher &FLanguage;
     TIniFile FIni;
     QString FSpeechFolder;

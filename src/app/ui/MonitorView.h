@@ -29,10 +29,10 @@ signals:
     void AutoScrollChanged(bool on);
 
 private:
-    TLineListModel *FModel;
-    QListView *FList;
-    QPushButton *FCopy;
-    QPushButton *FClear;
+    TLineListModel *FModel = nullptr;
+    QListView *FList = nullptr;
+    QPushButton *FCopy = nullptr;
+    QPushButton *FClear = nullptr;
     QCheckBox *FAutoScroll = nullptr;
     QHBoxLayout *FButtons = nullptr;
 };

@@ -37,11 +37,11 @@ private:
     void ShowHint(int row);
 
     TMonitorOutput &FOutput;
-    QPushButton *FStopStart;
-    QLineEdit *FEditDebugTelegram;
-    QPushButton *FSend;
-    TMonitorView *FTrace;
-    QPlainTextEdit *FMatrix;
-    QPushButton *FShutdown;
-    QVBoxLayout *FLeft;
+    QPushButton *FStopStart = nullptr;
+    QLineEdit *FEditDebugTelegram = nullptr;
+    QPushButton *FSend = nullptr;
+    TMonitorView *FTrace = nullptr;
+    QPlainTextEdit *FMatrix = nullptr;
+    QPushButton *FShutdown = nullptr;
+    QVBoxLayout *FLeft = nullptr;
 };

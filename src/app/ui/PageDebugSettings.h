@@ -17,6 +17,6 @@ public:
     QCheckBox *DebugStart() const { return FDebugStart; }
 
 private:
-    QCheckBox *FXmlTest;
-    QCheckBox *FDebugStart;
+    QCheckBox *FXmlTest = nullptr;
+    QCheckBox *FDebugStart = nullptr;
 };

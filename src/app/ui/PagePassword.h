@@ -26,8 +26,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *FOld;
-    QLineEdit *FNew;
-    QLineEdit *FConfirm;
-    QPushButton *FButton;
+    QLineEdit *FOld = nullptr;
+    QLineEdit *FNew = nullptr;
+    QLineEdit *FConfirm = nullptr;
+    QPushButton *FButton = nullptr;
 };

@@ -31,13 +31,13 @@ private:
 
     TAppContext &FContext;
     bool FShowing = false;
-    QCheckBox *FLoggerActive;
-    QLineEdit *FLoggerFolder;
-    QPushButton *FLoggerChoose;
-    QCheckBox *FBackupActive;
-    QLineEdit *FBackupFolder;
-    QPushButton *FBackupChoose;
-    QCheckBox *FAutoShutdown;
-    QLabel *FProgramFolder;
-    QLabel *FDataFolder;
+    QCheckBox *FLoggerActive = nullptr;
+    QLineEdit *FLoggerFolder = nullptr;
+    QPushButton *FLoggerChoose = nullptr;
+    QCheckBox *FBackupActive = nullptr;
+    QLineEdit *FBackupFolder = nullptr;
+    QPushButton *FBackupChoose = nullptr;
+    QCheckBox *FAutoShutdown = nullptr;
+    QLabel *FProgramFolder = nullptr;
+    QLabel *FDataFolder = nullptr;
 };

@@ -26,6 +26,6 @@ signals:
     void EntryClicked(int ordinal);
 
 private:
-    QGroupBox *FGroup;
-    QButtonGroup *FButtons;
+    QGroupBox *FGroup = nullptr;
+    QButtonGroup *FButtons = nullptr;
 };

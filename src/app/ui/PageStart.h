@@ -35,14 +35,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLabel *FLogo;
-    QLabel *FTitle;
-    QLabel *FNoDatabase;
-    QLabel *FLoginLabel;
-    QLineEdit *FPassword;
-    QPushButton *FLogin;
-    QPushButton *FHelp;
-    QPushButton *FFlagGerman;
-    QPushButton *FFlagEnglish;
-    QPushButton *FFlagCustom;
+    QLabel *FLogo = nullptr;
+    QLabel *FTitle = nullptr;
+    QLabel *FNoDatabase = nullptr;
+    QLabel *FLoginLabel = nullptr;
+    QLineEdit *FPassword = nullptr;
+    QPushButton *FLogin = nullptr;
+    QPushButton *FHelp = nullptr;
+    QPushButton *FFlagGerman = nullptr;
+    QPushButton *FFlagEnglish = nullptr;
+    QPushButton *FFlagCustom = nullptr;
 };

@@ -29,13 +29,13 @@ public:
 
     struct TWidgets
     {
-        TPageSoftware *Page;
+        TPageSoftware *Page = nullptr;
         TSystemGroups Groups;
-        TImportFolderGroup *ImportFolder;
-        TWorkshopGroup *Workshop;
-        QTabWidget *Pages;
-        QWidget *OrdersPage;
-        QWidget *XmlPage;
+        TImportFolderGroup *ImportFolder = nullptr;
+        TWorkshopGroup *Workshop = nullptr;
+        QTabWidget *Pages = nullptr;
+        QWidget *OrdersPage = nullptr;
+        QWidget *XmlPage = nullptr;
     };
 
     TSoftwareSelectionView(TSoftwareSelection &selection, const TWidgets &widgets, TMonitorOutput &output,

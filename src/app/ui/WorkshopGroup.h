@@ -52,10 +52,10 @@ private:
     TIniFile FIni;
     std::function<TSoftware()> FSoftware;
     std::function<bool()> FProgrammstart;
-    QLabel *FLabel;
-    QLineEdit *FEdit;
-    QPushButton *FOk;
-    QCheckBox *FExtended;
+    QLabel *FLabel = nullptr;
+    QLineEdit *FEdit = nullptr;
+    QPushButton *FOk = nullptr;
+    QCheckBox *FExtended = nullptr;
     QString FWorkshopnumber;
     QString FOkCaption;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "AppContext.h"
 #include "IniFile.h"
 
 namespace {
@@ -30,6 +31,16 @@ TConnectorNetwork::TConnectorNetwork(QObject *parent)
 QString TConnectorNetwork::CaFileFromIni(const TIniFile &ini)
 {
     return ini.ReadString(QStringLiteral("TLS"), QStringLiteral("CAFile")).trimmed();
+}
+
+TConnectorNetwork *TConnectorNetwork::FromIni(const TAppContext &context, QObject *parent)
+{
+    auto *network = new TConnectorNetwork(parent);
+    QString error;
+    const QString caFile = CaFileFromIni(context.Ini());
+    if (!caFile.isEmpty() && !network->SetCaFile(caFile, &error))
+        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
+    return network;
 }
 
 bool TConnectorNetwork::SetCaFile(const QString &path, QString *error)

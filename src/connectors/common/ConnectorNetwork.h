@@ -6,6 +6,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+class TAppContext;
 class TIniFile;
 
 // One trust set-up for the web-service connectors: the system's CAs plus the
@@ -20,6 +21,10 @@ public:
 
     // [TLS] CAFile of the configuration; empty when not set.
     static QString CaFileFromIni(const TIniFile &ini);
+    // The trust set-up of the configuration: the system's CAs plus [TLS]
+    // CAFile; a file that cannot be used is recorded and the system's CAs
+    // stay in force.
+    static TConnectorNetwork *FromIni(const TAppContext &context, QObject *parent);
 
     // Adds the CAs of a PEM file to the system's; an empty path means the
     // system's alone. A file that cannot be read or holds no certificate is
@@ -31,7 +36,7 @@ public:
     QNetworkAccessManager &Manager() { return *FManager; }
 
 private:
-    QNetworkAccessManager *FManager;
+    QNetworkAccessManager *FManager = nullptr;
     QSslConfiguration FSsl;
     QString FCaFile;
 };

@@ -27,21 +27,8 @@ TDracarConnector::TDracarConnector(TAppContext &context, const QString &connecti
     , FContext(context)
     , FConnectionName(connectionName)
     , FConnection(std::move(connection))
-    , FNetwork(network ? network : new TConnectorNetwork(this))
+    , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
 {
-    // A shared trust set-up is configured by its owner.
-    if (network)
-        return;
-    QString error;
-    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
-        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
-}
-
-void TDracarConnector::Attach(const TConnectorLinks &links)
-{
-    RegisterWith(links.Router);
-    AttachSerialLink(links.Bus);
-    AttachNetworkUnits(links.Units);
 }
 
 void TDracarConnector::RegisterWith(TConnectorRouter &router)

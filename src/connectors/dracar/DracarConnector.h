@@ -38,11 +38,9 @@ public:
 
     QList<TSoftware> Systems() const override { return { pDracar }; }
 
-    void Attach(const TConnectorLinks &links) override;
-
-    void RegisterWith(TConnectorRouter &router);
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void RegisterWith(TConnectorRouter &router) override;
+    void AttachSerialLink(TFormVerbindung &link) override;
+    void AttachNetworkUnits(TNetworkUnits &units) override;
     // For the transfer timer of the dispensing reporting.
     TTransferHandler TransferHandler() override;
 
@@ -79,7 +77,7 @@ private:
     TAppContext &FContext;
     QString FConnectionName;
     TConnectionSource FConnection;
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     QSet<int> FInFlight;
     bool FTest = false;
     int FTimeoutMs = 20000;

@@ -24,21 +24,8 @@ TMaximoConnector::TMaximoConnector(
     : QObject(parent)
     , FContext(context)
     , FConnection(std::move(connection))
-    , FNetwork(network ? network : new TConnectorNetwork(this))
+    , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
 {
-    // A shared trust set-up is configured by its owner.
-    if (network)
-        return;
-    QString error;
-    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
-        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
-}
-
-void TMaximoConnector::Attach(const TConnectorLinks &links)
-{
-    RegisterWith(links.Router);
-    AttachSerialLink(links.Bus);
-    AttachNetworkUnits(links.Units);
 }
 
 void TMaximoConnector::RegisterWith(TConnectorRouter &router)

@@ -36,11 +36,9 @@ public:
 
     QList<TSoftware> Systems() const override { return { pQNT }; }
 
-    void Attach(const TConnectorLinks &links) override;
-
-    void RegisterWith(TConnectorRouter &router);
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void RegisterWith(TConnectorRouter &router) override;
+    void AttachSerialLink(TFormVerbindung &link) override;
+    void AttachNetworkUnits(TNetworkUnits &units) override;
 
     // "XML Test": the built-in answer instead of the service.
     void SetTest(bool on) override { FTest = on; }
@@ -74,7 +72,7 @@ private:
 
     TAppContext &FContext;
     TConnectionSource FConnection;
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     bool FTest = false;
     int FTimeoutMs = 20000;
 };

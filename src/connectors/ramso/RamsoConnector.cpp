@@ -18,22 +18,9 @@ TRamsoConnector::TRamsoConnector(
     : QObject(parent)
     , FContext(context)
     , FConnectionName(connectionName)
-    , FNetwork(network ? network : new TConnectorNetwork(this))
+    , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
     , FRamosDaten(TRamosDaten::Read(context.Ini()))
 {
-    // A shared trust set-up is configured by its owner.
-    if (network)
-        return;
-    QString error;
-    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
-        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
-}
-
-void TRamsoConnector::Attach(const TConnectorLinks &links)
-{
-    RegisterWith(links.Router);
-    AttachSerialLink(links.Bus);
-    AttachNetworkUnits(links.Units);
 }
 
 void TRamsoConnector::RegisterWith(TConnectorRouter &router)

@@ -35,11 +35,9 @@ public:
 
     QList<TSoftware> Systems() const override { return { pRamos }; }
 
-    void Attach(const TConnectorLinks &links) override;
-
-    void RegisterWith(TConnectorRouter &router);
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void RegisterWith(TConnectorRouter &router) override;
+    void AttachSerialLink(TFormVerbindung &link) override;
+    void AttachNetworkUnits(TNetworkUnits &units) override;
     TTransferHandler TransferHandler() override;
 
     const TRamosDaten &RamosDaten() const { return FRamosDaten; }
@@ -66,7 +64,7 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     TRamosDaten FRamosDaten;
     QSet<int> FInFlight;
     int FTimeoutMs = 20000;

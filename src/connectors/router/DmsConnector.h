@@ -27,7 +27,18 @@ public:
     virtual ~TDmsConnector() = default;
 
     virtual QList<TSoftware> Systems() const = 0;
-    virtual void Attach(const TConnectorLinks &links) = 0;
+    // The one attach point: questions and resends through the router,
+    // verdicts back to the bus and the units, their finished dispensings in.
+    void Attach(const TConnectorLinks &links)
+    {
+        RegisterWith(links.Router);
+        AttachSerialLink(links.Bus);
+        AttachNetworkUnits(links.Units);
+    }
+    // The three parts of Attach, also for rigs that have only a bus or units.
+    virtual void RegisterWith(TConnectorRouter &router) = 0;
+    virtual void AttachSerialLink(TFormVerbindung &bus) = 0;
+    virtual void AttachNetworkUnits(TNetworkUnits &units) = 0;
 
     // The selected system (a connector takes records only for its own).
     virtual void SetSoftware(TSoftware) { }

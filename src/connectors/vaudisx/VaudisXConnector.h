@@ -42,15 +42,14 @@ class TVaudisXConnector : public QObject,
     Q_OBJECT
 
 public:
-    TVaudisXConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    TVaudisXConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
 
     QList<TSoftware> Systems() const override { return { pVaudisX }; }
 
-    void Attach(const TConnectorLinks &links) override;
-
-    void RegisterWith(TConnectorRouter &router);
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void RegisterWith(TConnectorRouter &router) override;
+    void AttachSerialLink(TFormVerbindung &link) override;
+    void AttachNetworkUnits(TNetworkUnits &units) override;
     // The alive test of the web-service settings runs the diagnostic.
     void AttachAliveTest(TXmlConnector &xml);
 
@@ -102,9 +101,9 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
-    TVaudisXRest *FRest;
-    TOrderCheckRelay *FRelay;
+    TConnectorNetwork *FNetwork = nullptr;
+    TVaudisXRest *FRest = nullptr;
+    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TXmlConnection FConnection;
     TSoftware FSoftware = pFile;

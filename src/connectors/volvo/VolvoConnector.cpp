@@ -26,28 +26,17 @@ QString Number(double value) { return QLocale::c().toString(value, 'g', QLocale:
 
 } // namespace
 
-TVolvoConnector::TVolvoConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+TVolvoConnector::TVolvoConnector(
+    TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
     , FContext(context)
     , FConnectionName(connectionName)
-    , FNetwork(new TConnectorNetwork(this))
+    , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
     , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
-    // The system's CAs are in place already; only a configured file adds to them.
-    QString error;
-    const QString caFile = TConnectorNetwork::CaFileFromIni(context.Ini());
-    if (!caFile.isEmpty() && !FNetwork->SetCaFile(caFile, &error))
-        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
     FDoppelOrders.SetLog([this](const QString &text) { Log(text); });
     connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
         [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("VOLVO GDS: ") + e); });
-}
-
-void TVolvoConnector::Attach(const TConnectorLinks &links)
-{
-    RegisterWith(links.Router);
-    AttachSerialLink(links.Bus);
-    AttachNetworkUnits(links.Units);
 }
 
 void TVolvoConnector::RegisterWith(TConnectorRouter &router)

@@ -33,15 +33,14 @@ public:
     using TBoolDone = std::function<void(bool)>;
     using TTokenDone = std::function<void(const QString &token)>;
 
-    TVolvoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    TVolvoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
 
     QList<TSoftware> Systems() const override { return { pVolvo }; }
 
-    void Attach(const TConnectorLinks &links) override;
-
-    void RegisterWith(TConnectorRouter &router);
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void RegisterWith(TConnectorRouter &router) override;
+    void AttachSerialLink(TFormVerbindung &link) override;
+    void AttachNetworkUnits(TNetworkUnits &units) override;
     void SetSoftware(TSoftware software) override { FSoftware = software; }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
@@ -97,8 +96,8 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
-    TOrderCheckRelay *FRelay;
+    TConnectorNetwork *FNetwork = nullptr;
+    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TVOLVO_Data FSettings;
     TSoftware FSoftware = pFile;

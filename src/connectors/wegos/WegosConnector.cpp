@@ -25,29 +25,18 @@ QString StripQuality(const QString &text)
 
 } // namespace
 
-TWegosConnector::TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+TWegosConnector::TWegosConnector(
+    TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
     , FContext(context)
     , FConnectionName(connectionName)
-    , FNetwork(new TConnectorNetwork(this))
+    , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
     , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
-    // The system's CAs are in place already; only a configured file adds to them.
-    QString error;
-    const QString caFile = TConnectorNetwork::CaFileFromIni(context.Ini());
-    if (!caFile.isEmpty() && !FNetwork->SetCaFile(caFile, &error))
-        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
     FDoppelOrders.SetSkipText(QStringLiteral("skip DoppelOrder:"));
     FDoppelOrders.SetLog([this](const QString &text) { emit PrintStatus(text); });
     connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
         [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("WEGOS: ") + e); });
-}
-
-void TWegosConnector::Attach(const TConnectorLinks &links)
-{
-    RegisterWith(links.Router);
-    AttachSerialLink(links.Bus);
-    AttachNetworkUnits(links.Units);
 }
 
 void TWegosConnector::RegisterWith(TConnectorRouter &router)

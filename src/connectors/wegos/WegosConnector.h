@@ -42,15 +42,14 @@ public:
     using TBoolDone = std::function<void(bool)>;
     using TListDone = std::function<void(const QList<QPair<QString, QString>> &orders)>;
 
-    TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
 
     QList<TSoftware> Systems() const override { return { pWegos }; }
 
-    void Attach(const TConnectorLinks &links) override;
-
-    void RegisterWith(TConnectorRouter &router);
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void RegisterWith(TConnectorRouter &router) override;
+    void AttachSerialLink(TFormVerbindung &link) override;
+    void AttachNetworkUnits(TNetworkUnits &units) override;
     void SetSoftware(TSoftware software) override { FSoftware = software; }
 
     // Reads the settings row; on an error the previous values stay.
@@ -95,8 +94,8 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    TConnectorNetwork *FNetwork;
-    TOrderCheckRelay *FRelay;
+    TConnectorNetwork *FNetwork = nullptr;
+    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TWEGOSSettings FSettings;
     TSoftware FSoftware = pFile;

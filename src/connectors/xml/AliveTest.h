@@ -44,7 +44,7 @@ private:
     void Deliver();
 
     TXmlJobEnv FEnv;
-    TXmlMonitor *FMonitor;
+    TXmlMonitor *FMonitor = nullptr;
     bool FTest;
     TAliveDiagnostic FDiagnostic;
     QTimer Timer;

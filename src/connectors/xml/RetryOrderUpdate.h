@@ -35,7 +35,7 @@ private:
     void End(const QString &error = {});
 
     TXmlJobEnv FEnv;
-    TXmlMonitor *FMonitor;
+    TXmlMonitor *FMonitor = nullptr;
     bool FTest;
     QString FID, FOrdernumber, FSparepart, FCountry, FRegion, FDealer, FOrderItemID, FUrl, FUsername, FPassword;
     double FOrderStocks = 0.0;

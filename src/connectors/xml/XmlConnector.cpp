@@ -14,14 +14,12 @@
 #include "XmlOrderDispatcher.h"
 #include "XmlOrderReporter.h"
 
-TXmlConnector::TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent)
+TXmlConnector::TXmlConnector(
+    TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
-    , FNetwork(new TConnectorNetwork(this))
+    , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
     , FContext(context)
 {
-    QString error;
-    if (!FNetwork->SetCaFile(TConnectorNetwork::CaFileFromIni(context.Ini()), &error))
-        context.WriteErrorMessageToIniFile(QStringLiteral("[TLS] CAFile: ") + error);
     const TXmlJobEnv env { context, *FNetwork, connectionName };
     FDispatcher = new TXmlOrderDispatcher(env, this);
     FReporter = new TXmlOrderReporter(env, this);
@@ -31,13 +29,6 @@ TXmlConnector::TXmlConnector(TAppContext &context, const QString &connectionName
         SetConnection(connection);
         emit ConnectionAccepted(connection);
     });
-}
-
-void TXmlConnector::Attach(const TConnectorLinks &links)
-{
-    RegisterWith(links.Router);
-    AttachSerialLink(links.Bus);
-    AttachNetworkUnits(links.Units);
 }
 
 void TXmlConnector::RegisterWith(TConnectorRouter &router)

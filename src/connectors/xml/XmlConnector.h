@@ -22,17 +22,17 @@ class TXmlConnector : public QObject, public TDmsConnector
     Q_OBJECT
 
 public:
-    TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr);
+    TXmlConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
+        TConnectorNetwork *network = nullptr);
 
     // ec@ros 2 and VaudisPro questions of the bus and the units come here.
     QList<TSoftware> Systems() const override { return { pEcaros, pVaudisPro }; }
-    void Attach(const TConnectorLinks &links) override;
-    void RegisterWith(TConnectorRouter &router);
+    void RegisterWith(TConnectorRouter &router) override;
     // Verdicts for the bus come back to the link; its finished dispensings go
     // to the order update.
-    void AttachSerialLink(TFormVerbindung &link);
+    void AttachSerialLink(TFormVerbindung &link) override;
     // Verdicts for the units come back to their release engine.
-    void AttachNetworkUnits(TNetworkUnits &units);
+    void AttachNetworkUnits(TNetworkUnits &units) override;
 
     void SetConnection(const TXmlConnection &connection);
     const TXmlConnection &Connection() const { return FConnection; }
@@ -55,11 +55,11 @@ signals:
     void DatenAktualisieren();
 
 private:
-    TConnectorNetwork *FNetwork;
+    TConnectorNetwork *FNetwork = nullptr;
     TXmlConnection FConnection;
-    TXmlOrderDispatcher *FDispatcher;
-    TXmlOrderReporter *FReporter;
-    TAliveTestRunner *FAliveTests;
+    TXmlOrderDispatcher *FDispatcher = nullptr;
+    TXmlOrderReporter *FReporter = nullptr;
+    TAliveTestRunner *FAliveTests = nullptr;
     TAppContext &FContext;
     bool FTest = false;
 };

@@ -65,7 +65,7 @@ private:
 
     TAppContext &FContext;
     TDataView &FView;
-    TDataExport *FDataExport;
+    TDataExport *FDataExport = nullptr;
     TUnitDataImport *FImport = nullptr;
     TFileDialog FSaveDialog;
     TFileDialog FOpenDialog;
@@ -73,14 +73,14 @@ private:
     bool FCostCentre = false;
     bool FUpdatingRange = false;
 
-    QTableView *FGrid;
-    QCheckBox *FAutomatic;
-    QDateEdit *FStart;
-    QDateEdit *FEnd;
-    QPushButton *FExport;
-    QCheckBox *FHeadline;
-    QComboBox *FSeparator;
-    QPushButton *FImportButton;
-    QLabel *FCounter;
-    QProgressBar *FProgress;
+    QTableView *FGrid = nullptr;
+    QCheckBox *FAutomatic = nullptr;
+    QDateEdit *FStart = nullptr;
+    QDateEdit *FEnd = nullptr;
+    QPushButton *FExport = nullptr;
+    QCheckBox *FHeadline = nullptr;
+    QComboBox *FSeparator = nullptr;
+    QPushButton *FImportButton = nullptr;
+    QLabel *FCounter = nullptr;
+    QProgressBar *FProgress = nullptr;
 };

@@ -35,9 +35,9 @@ private:
     void AskAndClear();
 
     TOrderList &FOrders;
-    TOrderListModel *FModel;
-    QTableView *FView;
-    QLabel *FCount;
-    QPushButton *FDelete;
+    TOrderListModel *FModel = nullptr;
+    QTableView *FView = nullptr;
+    QLabel *FCount = nullptr;
+    QPushButton *FDelete = nullptr;
     std::function<bool()> FConfirmDelete;
 };

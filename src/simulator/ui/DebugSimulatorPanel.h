@@ -40,12 +40,12 @@ private:
     void ButtonFreezeClick();
 
     TLoadSimulator &FLoad;
-    QLineEdit *FEditDebugCount;
-    QLineEdit *FEditDebugSleepMin;
-    QLineEdit *FEditDebugSleepMax;
-    QProgressBar *FProgressBarDebug;
-    QPushButton *FButtonDebugStartThread;
-    QPushButton *FButtonGenerateDispensingData;
-    QPushButton *FButtonFreeze;
-    QPushButton *FButtonSimulator;
+    QLineEdit *FEditDebugCount = nullptr;
+    QLineEdit *FEditDebugSleepMin = nullptr;
+    QLineEdit *FEditDebugSleepMax = nullptr;
+    QProgressBar *FProgressBarDebug = nullptr;
+    QPushButton *FButtonDebugStartThread = nullptr;
+    QPushButton *FButtonGenerateDispensingData = nullptr;
+    QPushButton *FButtonFreeze = nullptr;
+    QPushButton *FButtonSimulator = nullptr;
 };

@@ -19,10 +19,10 @@ class TNetworkUnitsView : public QObject
 public:
     struct TWidgets
     {
-        QTabWidget *Pages;
-        TPageUnitAdmin *Admin;
-        TPageMobidos *UnitPage;
-        QWidget *NetworkPage;
+        QTabWidget *Pages = nullptr;
+        TPageUnitAdmin *Admin = nullptr;
+        TPageMobidos *UnitPage = nullptr;
+        QWidget *NetworkPage = nullptr;
     };
 
     TNetworkUnitsView(TNetworkUnits &units, TMonitorOutput &output, const TWidgets &widgets, QObject *parent = nullptr);

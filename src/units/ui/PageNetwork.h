@@ -30,9 +30,9 @@ private:
     void ShowOrderDate();
 
     TPendingRequests &FPending;
-    QWidget *FMonitor;
-    QTableView *FOrders;
-    QLabel *FOrderDate;
-    QLineEdit *FEditCrc;
-    QPushButton *FCrc;
+    QWidget *FMonitor = nullptr;
+    QTableView *FOrders = nullptr;
+    QLabel *FOrderDate = nullptr;
+    QLineEdit *FEditCrc = nullptr;
+    QPushButton *FCrc = nullptr;
 };

@@ -31,7 +31,7 @@ signals:
 
 private:
     TDracarConnector &FConnector;
-    QCheckBox *FMechanicNo;
-    QPushButton *FTest;
+    QCheckBox *FMechanicNo = nullptr;
+    QPushButton *FTest = nullptr;
     bool FLoading = false;
 };

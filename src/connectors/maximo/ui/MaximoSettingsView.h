@@ -24,12 +24,12 @@ class TMaximoSettingsView : public QObject
 public:
     struct TWidgets
     {
-        QGroupBox *Receiver; // holds the receiver and site-ID edits and its save button
-        QGroupBox *WebService; // the web-service access group; gets the "Save" button
-        QLineEdit *Url;
-        QLineEdit *Username;
-        QLineEdit *Password;
-        QLineEdit *APIservice;
+        QGroupBox *Receiver = nullptr; // holds the receiver and site-ID edits and its save button
+        QGroupBox *WebService = nullptr; // the web-service access group; gets the "Save" button
+        QLineEdit *Url = nullptr;
+        QLineEdit *Username = nullptr;
+        QLineEdit *Password = nullptr;
+        QLineEdit *APIservice = nullptr;
     };
 
     TMaximoSettingsView(const TWidgets &widgets, TMaximoConnector &connector, TAppContext &context,
@@ -67,8 +67,8 @@ private:
     QLineEdit *FReceiver = nullptr;
     QLineEdit *FSiteId = nullptr;
     QPushButton *FSaveReceiver = nullptr;
-    QPushButton *FSaveWeb;
-    QPushButton *FTest;
+    QPushButton *FSaveWeb = nullptr;
+    QPushButton *FTest = nullptr;
     TSaveButtonCaption *FReceiverCaption = nullptr;
-    TSaveButtonCaption *FWebCaption;
+    TSaveButtonCaption *FWebCaption = nullptr;
 };

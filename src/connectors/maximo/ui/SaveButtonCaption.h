@@ -20,7 +20,7 @@ public:
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    QAbstractButton *FButton;
+    QAbstractButton *FButton = nullptr;
     QString FOk = QStringLiteral("OK");
     QString FSave;
 };

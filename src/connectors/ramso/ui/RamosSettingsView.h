@@ -35,15 +35,15 @@ private:
     QLineEdit *AddEdit(const QString &label, const QString &name, int tag = 0);
 
     TRamsoConnector &FConnector;
-    QGroupBox *FGroup;
-    QLineEdit *FOrderUrl;
-    QLineEdit *FTransactionUrl;
-    QLineEdit *FUser;
-    QLineEdit *FPw;
-    QLineEdit *FCompany;
-    QLineEdit *FBranch;
-    QLineEdit *FStock;
-    QCheckBox *FShowPw;
-    QPushButton *FSave;
-    TSaveButtonCaption *FCaption;
+    QGroupBox *FGroup = nullptr;
+    QLineEdit *FOrderUrl = nullptr;
+    QLineEdit *FTransactionUrl = nullptr;
+    QLineEdit *FUser = nullptr;
+    QLineEdit *FPw = nullptr;
+    QLineEdit *FCompany = nullptr;
+    QLineEdit *FBranch = nullptr;
+    QLineEdit *FStock = nullptr;
+    QCheckBox *FShowPw = nullptr;
+    QPushButton *FSave = nullptr;
+    TSaveButtonCaption *FCaption = nullptr;
 };

@@ -27,15 +27,15 @@ private:
     void Save();
 
     TVolvoConnector &FConnector;
-    QLineEdit *Edit_Protokoll_Volvo_URL;
-    QLineEdit *Edit_Protokoll_Volvo_Token_URL;
-    QLineEdit *Edit_Protokoll_Volvo_Username;
-    QLineEdit *Edit_Protokoll_Volvo_Password;
-    QCheckBox *CheckBoxShowPwd2;
-    QLineEdit *Edit_Protokoll_Volvo_Dealer;
-    QLineEdit *LabeledEdit_Protokoll_Volvo_Branch;
-    QLineEdit *LabeledEdit_Protokoll_Volvo_MarketCode;
-    QLineEdit *LabeledEdit_Protokoll_Volvo_DQP;
-    QLineEdit *LabeledEdit_Protokoll_Volvo_Timeout;
-    QPushButton *Button_Protokoll_Volvo_Save;
+    QLineEdit *Edit_Protokoll_Volvo_URL = nullptr;
+    QLineEdit *Edit_Protokoll_Volvo_Token_URL = nullptr;
+    QLineEdit *Edit_Protokoll_Volvo_Username = nullptr;
+    QLineEdit *Edit_Protokoll_Volvo_Password = nullptr;
+    QCheckBox *CheckBoxShowPwd2 = nullptr;
+    QLineEdit *Edit_Protokoll_Volvo_Dealer = nullptr;
+    QLineEdit *LabeledEdit_Protokoll_Volvo_Branch = nullptr;
+    QLineEdit *LabeledEdit_Protokoll_Volvo_MarketCode = nullptr;
+    QLineEdit *LabeledEdit_Protokoll_Volvo_DQP = nullptr;
+    QLineEdit *LabeledEdit_Protokoll_Volvo_Timeout = nullptr;
+    QPushButton *Button_Protokoll_Volvo_Save = nullptr;
 };

@@ -18,13 +18,13 @@ class TXmlWebServiceView : public QObject
 public:
     struct TWidgets
     {
-        QLineEdit *Url;
-        QLineEdit *Username;
-        QLineEdit *Password;
-        QLineEdit *SubSystemName; // may be null
-        QLineEdit *APIservice;
-        QPushButton *AliveTest;
-        QLabel *Result;
+        QLineEdit *Url = nullptr;
+        QLineEdit *Username = nullptr;
+        QLineEdit *Password = nullptr;
+        QLineEdit *SubSystemName = nullptr; // may be null
+        QLineEdit *APIservice = nullptr;
+        QPushButton *AliveTest = nullptr;
+        QLabel *Result = nullptr;
     };
 
     TXmlWebServiceView(const TWidgets &widgets, TXmlConnector &connector, QObject *parent = nullptr);
