@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Runs apt-get update once and installs only what is missing.
+#   --package   also what checking the Debian package needs (lintian)
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,12 @@ PACKAGES=(
   libbenchmark-dev
   qt6-charts-dev libqt6opengl6-dev poppler-utils
 )
+for arg in "$@"; do
+  case "$arg" in
+    --package) PACKAGES+=(lintian) ;;
+    *) echo "usage: scripts/bootstrap.sh [--package]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,14 +5,14 @@
 # build-fuzz/fuzz-artifacts/<target>/. TARVEX_JOBS sets the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage.sh
 jobs=${TARVEX_JOBS:-$(nproc)}
 export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-60}
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVEX_FUZZ_SECONDS="$TARVEX_FUZZ_SECONDS" >/dev/null
-cmake --build build-fuzz -j "$jobs"
+stage "fuzz build" cmake --build build-fuzz -j "$jobs"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:print_stacktrace=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-cd build-fuzz
-ctest --output-on-failure -j"$jobs"
+stage "fuzz run" ctest --test-dir build-fuzz --output-on-failure -j"$jobs"

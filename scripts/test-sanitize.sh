@@ -4,15 +4,15 @@
 # that caused it. TARVEX_JOBS sets the build's parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage.sh
 jobs=${TARVEX_JOBS:-$(nproc)}
 
 # Debug: unoptimised code compiles fastest and keeps the reports' stacks exact.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEX_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+stage "sanitizer build" cmake --build build-asan -j "$jobs"
 
 supp="$PWD/tests/sanitizer"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:print_stacktrace=1:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-cd build-asan
-ctest --output-on-failure -j"$jobs"
+stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test through CTest.
 #   scripts/test.sh          the normal build and its tests
-#   scripts/test.sh --all    then the fuzz targets and the sanitizer build's tests
-# On CI (CI=true) both follow the normal tests: the fuzz targets as a short
-# gate, then the whole suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (scripts/test-sanitize.sh).
+#   scripts/test.sh --all    then the fuzz targets, the sanitizer build's tests
+#                            and the Debian package
+# On CI (CI=true) all of them follow the normal tests: the fuzz targets as a
+# short gate, the whole suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/test-sanitize.sh), then the package
+# test (scripts/test-package.sh). Every stage prints its duration; the summary
+# at the end lists them all with the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage.sh
 
 all=false
 for arg in "$@"; do
@@ -15,11 +19,8 @@ for arg in "$@"; do
     *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
   esac
 done
-fuzz=$all
-sanitize=$all
 if [ "${CI:-}" = "true" ]; then
-  fuzz=true
-  sanitize=true
+  all=true
   # CI has 2 cores and must finish everything well inside its time limit:
   # three cold builds, two suite runs and the fuzz targets two at a time.
   export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-30}
@@ -28,13 +29,30 @@ if [ "${CI:-}" = "true" ]; then
   export TARVEX_FUZZ_SEED=${TARVEX_FUZZ_SEED:-1}
 fi
 
-scripts/bootstrap.sh
-scripts/build.sh
-(cd build && ctest --output-on-failure -j"$(nproc)")
+TARVEX_STAGE_LOG=$(mktemp /tmp/tarvex-stages.XXXXXX)
+export TARVEX_STAGE_LOG
+started=$SECONDS
+summary() {
+  local rc=$?
+  echo "== stage summary (compiler cache: $(ccache_state))"
+  cat "$TARVEX_STAGE_LOG"
+  printf '== total %d s (%d min %d s), cpu %d s, %s\n' $((SECONDS - started)) $(((SECONDS - started) / 60)) \
+    $(((SECONDS - started) % 60)) "$(stage_cpu_seconds)" "$([ $rc -eq 0 ] && echo passed || echo failed)"
+  rm -f "$TARVEX_STAGE_LOG"
+}
+ccache_state() {
+  if [ -n "${CCACHE_DISABLE:-}" ] || ! command -v ccache >/dev/null; then echo none; else echo ccache; fi
+}
+trap summary EXIT
 
-if $fuzz; then
+bootstrap_args=()
+$all && bootstrap_args+=(--package)
+stage bootstrap scripts/bootstrap.sh "${bootstrap_args[@]}"
+stage build scripts/build.sh
+stage tests ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+if $all; then
   scripts/test-fuzz.sh
-fi
-if $sanitize; then
   scripts/test-sanitize.sh
+  stage package scripts/test-package.sh
 fi

@@ -1,0 +1,114 @@
+# Precompiled headers: four small targets each compile one header set once,
+# and every other target that builds on Qt reuses one of them, chosen by what
+# it links (Qt Test, Qt Widgets, both or neither). A test is one executable per
+# test file, so a header compiled per target would cost more than it saves.
+#
+# GCC takes a precompiled header only where the compiler options match and the
+# macros it reads are defined alike; the macros that differ between targets
+# (QT_WIDGETS_LIB, QT_TESTCASE_BUILDDIR and the like) are read only by <QTest>
+# and the Qt Test event headers, which the sets leave out. -Winvalid-pch
+# (CMake's PCH_WARN_INVALID) turns a header that does not fit into a warning.
+#
+# Only GCC: clang rejects a header built with other -D options outright.
+
+set(TARVEX_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# tarvex_pch_closure(<target> <out-var>)
+# Every target that <target> links, directly or through its dependencies.
+function(tarvex_pch_closure target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+      continue()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      # Qt's imported targets wrap some links in $<LINK_ONLY:...>.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(TARGET "${link}")
+        list(APPEND queue "${link}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# tarvex_pch_targets(<dir> <out-var>): the targets of <dir> and below.
+function(tarvex_pch_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    tarvex_pch_targets(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# tarvex_precompile_headers()
+# Called once, after every target is defined.
+function(tarvex_precompile_headers)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(sets core widgets test test_widgets)
+  set(core_links Qt6::Core)
+  set(widgets_links Qt6::Widgets)
+  set(test_links Qt6::Test)
+  set(test_widgets_links Qt6::Test Qt6::Widgets)
+  foreach(set IN LISTS sets)
+    set(pch tarvex_pch_${set})
+    add_library(${pch} OBJECT ${TARVEX_PCH_DIR}/empty.cpp)
+    target_link_libraries(${pch} PRIVATE ${${set}_links})
+    target_precompile_headers(${pch} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${TARVEX_PCH_DIR}/${set}.h>")
+  endforeach()
+
+  tarvex_pch_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR target MATCHES "^tarvex_pch_")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    if(NOT sources)
+      continue()
+    endif()
+    # A target without Qt is compiled without -fPIC and could not use the header.
+    tarvex_pch_closure(${target} closure)
+    if(NOT "Qt6::Core" IN_LIST closure)
+      continue()
+    endif()
+    set(set core)
+    if("Qt6::Test" IN_LIST closure)
+      set(set test)
+    endif()
+    if("Qt6::Widgets" IN_LIST closure)
+      if(set STREQUAL "test")
+        set(set test_widgets)
+      else()
+        set(set widgets)
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tarvex_pch_${set})
+  endforeach()
+endfunction()

@@ -1,0 +1,5 @@
+// Precompiled for the test executables that build windows.
+#pragma once
+
+#include "test.h"
+#include "widgets.h"
