@@ -1,13 +1,14 @@
-# Precompiled headers: four small targets each compile one header set once,
+# Precompiled headers: two small targets each compile one header set once,
 # and every other target that builds on Qt reuses one of them, chosen by what
-# it links (Qt Test, Qt Widgets, both or neither). A test is one executable per
-# test file, so a header compiled per target would cost more than it saves.
+# it links (Qt Widgets or not). A test is one executable per test file, so a
+# header compiled per target would cost more than it saves.
 #
 # GCC takes a precompiled header only where the compiler options match and the
-# macros it reads are defined alike; the macros that differ between targets
-# (QT_WIDGETS_LIB, QT_TESTCASE_BUILDDIR and the like) are read only by <QTest>
-# and the Qt Test event headers, which the sets leave out. -Winvalid-pch
-# (CMake's PCH_WARN_INVALID) turns a header that does not fit into a warning.
+# macros it reads are defined alike. The Qt Test headers stay out of both
+# sets: <QtTest/qtestcase.h> (also behind <QSignalSpy>) reads
+# QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, which Qt Test defines as
+# each target's own folders. -Winvalid-pch (CMake's PCH_WARN_INVALID) turns a
+# header that does not fit into a warning.
 #
 # Only GCC: clang rejects a header built with other -D options outright.
 
@@ -69,11 +70,9 @@ function(tarvex_precompile_headers)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  set(sets core widgets test test_widgets)
+  set(sets core widgets)
   set(core_links Qt6::Core)
   set(widgets_links Qt6::Widgets)
-  set(test_links Qt6::Test)
-  set(test_widgets_links Qt6::Test Qt6::Widgets)
   foreach(set IN LISTS sets)
     set(pch tarvex_pch_${set})
     add_library(${pch} OBJECT ${TARVEX_PCH_DIR}/empty.cpp)
@@ -99,15 +98,8 @@ function(tarvex_precompile_headers)
       continue()
     endif()
     set(set core)
-    if("Qt6::Test" IN_LIST closure)
-      set(set test)
-    endif()
     if("Qt6::Widgets" IN_LIST closure)
-      if(set STREQUAL "test")
-        set(set test_widgets)
-      else()
-        set(set widgets)
-      endif()
+      set(set widgets)
     endif()
     target_precompile_headers(${target} REUSE_FROM tarvex_pch_${set})
   endforeach()

@@ -8,3 +8,7 @@ inline constexpr bool ADDRESS_SANITIZER_BUILD = true;
 #else
 inline constexpr bool ADDRESS_SANITIZER_BUILD = false;
 #endif
+
+// How many times longer a program needs for the same work in that build;
+// waits that bound how long a process takes scale with it.
+inline constexpr int SANITIZER_SLOWDOWN = ADDRESS_SANITIZER_BUILD ? 4 : 1;

@@ -8,6 +8,7 @@
 #include "BusDriver.h"
 #include "KmxBus.h"
 #include "LoadUnit.h"
+#include "SanitizerBuild.h"
 #include "TarvexInstance.h"
 
 namespace {
@@ -26,6 +27,11 @@ int EnvInt(const char *name, int fallback, int low, int high)
 TLoadVolume TLoadVolume::FromEnvironment()
 {
     TLoadVolume v;
+    if (ADDRESS_SANITIZER_BUILD) {
+        v.Units = 10;
+        v.UnitRounds = 5;
+        v.Controllers = 8;
+    }
     v.Units = EnvInt("TARVEX_LOAD_UNITS", v.Units, 1, 250);
     v.UnitRounds = EnvInt("TARVEX_LOAD_ROUNDS", v.UnitRounds, 1, 10000);
     v.Controllers = EnvInt("TARVEX_LOAD_CONTROLLERS", v.Controllers, 1, TBusDriver::ADDRESS_COUNT);

@@ -12,10 +12,11 @@ class TKmxBus;
 class TLoadUnit;
 class TTarvexInstance;
 
-// Volume of a load run, read from the environment so that a sanitizer build
-// can run a smaller one: TARVEX_LOAD_UNITS (default 50), TARVEX_LOAD_ROUNDS
-// (dispensings per unit, default 10), TARVEX_LOAD_CONTROLLERS (default 36),
-// TARVEX_LOAD_BUS_ROUNDS (dispensings per controller, default 2).
+// Volume of a load run, read from the environment: TARVEX_LOAD_UNITS (default
+// 50), TARVEX_LOAD_ROUNDS (dispensings per unit, default 10),
+// TARVEX_LOAD_CONTROLLERS (default 36), TARVEX_LOAD_BUS_ROUNDS (dispensings per
+// controller, default 2). The sanitizer build, several times slower, runs a
+// smaller default: it is there to find memory faults, not to measure.
 struct TLoadVolume
 {
     int Units = 50;

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "LoadScenario.h"
+#include "SanitizerBuild.h"
 #include "TarvexInstance.h"
 
 // TarvexFile killed without warning while it stores dispensings under load,
@@ -38,7 +39,8 @@ void TestKill::AcknowledgedRecordsSurviveKills()
         // has been acknowledged since the last start.
         const int target = std::min(expected - 1,
             scenario.AcknowledgedRecords() + 1 + static_cast<int>(random.bounded(expected / (KILLS * 2) + 1)));
-        QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgedRecords() >= target || scenario.PeersDone(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            scenario.AcknowledgedRecords() >= target || scenario.PeersDone(), 30000 * SANITIZER_SLOWDOWN);
         if (scenario.PeersDone())
             break;
         program.Kill();
@@ -48,7 +50,7 @@ void TestKill::AcknowledgedRecordsSurviveKills()
     }
     // No wait for an answer to every packet here: a packet that reached a
     // killed program is never answered, its repetition is.
-    QTRY_VERIFY_WITH_TIMEOUT(scenario.PeersDone(), 80000);
+    QTRY_VERIFY_WITH_TIMEOUT(scenario.PeersDone(), 80000 * SANITIZER_SLOWDOWN);
     QVERIFY(program.Stop());
 
     const QStringList faults = scenario.Verify(false);

@@ -31,11 +31,11 @@ void TestLoad::EveryDispensingOneRowOneAcknowledgement()
     clock.start();
     // The resident set once the program has handled its first records and
     // built its caches and statements.
-    QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgedRecords() >= 10, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgedRecords() >= 10, 30000 * SANITIZER_SLOWDOWN);
     const qint64 rssStart = program.RssKb();
     QVERIFY(rssStart > 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(scenario.PeersDone(), 80000);
+    QTRY_VERIFY_WITH_TIMEOUT(scenario.PeersDone(), 80000 * SANITIZER_SLOWDOWN);
     QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgementsSettled(), 10000);
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     const qint64 rssEnd = program.RssKb();
