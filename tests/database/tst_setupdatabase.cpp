@@ -5,6 +5,7 @@
 #include "DataFolderSetup.h"
 #include "DbTestFolder.h"
 #include "FrmDataModul.h"
+#include "IniFile.h"
 #include "MasterData.h"
 
 // The setup tool builds "database/file.db" from the template: the program
@@ -15,6 +16,7 @@ class TestSetupDatabase : public QObject
 
 private slots:
     void setupCreatesACurrentDatabase();
+    void upgradeAddsMissingTextsAndKeepsEditedOnes();
 };
 
 void TestSetupDatabase::setupCreatesACurrentDatabase()
@@ -51,6 +53,40 @@ void TestSetupDatabase::setupCreatesACurrentDatabase()
     QVERIFY(again.Run());
     QVERIFY(!again.Written().contains(QStringLiteral("database/file.db")));
     QVERIFY(TableRows(folder.DatabaseFile(), "T_USER").join('\n').contains("kept"));
+}
+
+// An installation from before the overview: its language file lacks the new
+// numbers, and the workshop edited one text. Running the setup again (as the
+// package does on an upgrade) adds the missing texts and keeps the edited one.
+void TestSetupDatabase::upgradeAddsMissingTextsAndKeepsEditedOnes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    QVERIFY(QDir().mkpath(root + "/speech"));
+    const QString english = root + "/speech/english.ini";
+    {
+        QFile file(english);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[MESSAGES]\r\n110=Old question\r\n[INDEX]\r\n1010=Okay!\r\n");
+    }
+    TDataFolderSetup setup(root);
+    QVERIFY2(setup.Run(), qPrintable(setup.Error()));
+    QCOMPARE(ReadIniString(english, "INDEX", "1010", ""), QStringLiteral("Okay!"));
+    QCOMPARE(ReadIniString(english, "MESSAGES", "110", ""), QStringLiteral("Old question"));
+    QCOMPARE(ReadIniString(english, "INDEX", "2013", ""), QStringLiteral("Overview"));
+    QVERIFY(!ReadIniString(english, "MESSAGES", "120", "").isEmpty());
+
+    // A second run finds nothing to add and leaves the file as it is.
+    const QByteArray upgraded = [&] {
+        QFile file(english);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    TDataFolderSetup again(root);
+    QVERIFY2(again.Run(), qPrintable(again.Error()));
+    QFile file(english);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), upgraded);
 }
 
 QTEST_GUILESS_MAIN(TestSetupDatabase)

@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include "IniFile.h"
 
 // The payload lives in a static library; without this call the linker drops it.
 static void InitPayload() { Q_INIT_RESOURCE(payload); }
@@ -73,8 +76,11 @@ bool TDataFolderSetup::CopyPayload(const QString &resourceDir, const QString &ta
         const QString source = it.next();
         const QString relative = source.mid(resourceDir.size() + 1);
         const QString target = targetDir + QLatin1Char('/') + relative;
-        if (QFileInfo::exists(target))
+        if (QFileInfo::exists(target)) {
+            if (relative.startsWith(QLatin1String("speech/")) && !AddMissingTexts(source, target))
+                return false;
             continue;
+        }
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(source, target)) {
             FError = QStringLiteral("cannot write %1").arg(target);
@@ -84,5 +90,39 @@ bool TDataFolderSetup::CopyPayload(const QString &resourceDir, const QString &ta
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         FWritten.append(relative);
     }
+    return true;
+}
+
+bool TDataFolderSetup::AddMissingTexts(const QString &source, const QString &target)
+{
+    // A newer program brings texts under new numbers; an installed language
+    // file keeps every text it has (the workshop may have edited them) and
+    // only gains the numbers it lacks.
+    static const QStringList sections { QStringLiteral("MESSAGES"), QStringLiteral("INDEX") };
+    int added = 0;
+    for (const QString &section : sections) {
+        const QStringList installedKeys = ReadIniSectionKeys(target, section);
+        QSet<QString> installed;
+        QList<QPair<QString, QString>> values;
+        for (const QString &key : installedKeys) {
+            installed.insert(key.toLower());
+            values.append({ key, ReadIniString(target, section, key, QString()) });
+        }
+        const int before = static_cast<int>(values.size());
+        for (const QString &key : ReadIniSectionKeys(source, section)) {
+            if (!installed.contains(key.toLower()))
+                values.append({ key, ReadIniString(source, section, key, QString()) });
+        }
+        if (values.size() == before)
+            continue;
+        if (!WriteIniSection(target, section, values)) {
+            FError = QStringLiteral("cannot write %1").arg(target);
+            return false;
+        }
+        added += static_cast<int>(values.size()) - before;
+    }
+    if (added > 0)
+        FWritten.append(
+            QStringLiteral("%1 (%2 new texts)").arg(target.section(QLatin1Char('/'), -2), QString::number(added)));
     return true;
 }

@@ -7,7 +7,9 @@
 // database/, log/ and backup/, filled from the payload built into the tool;
 // "database/file.db" is built from the template script when it is missing.
 // Files that exist already are kept, so running it again never destroys a
-// workshop's configuration or records.
+// workshop's configuration or records; an installed language file only gains
+// the texts of a newer program it lacks (the package runs it on every
+// upgrade).
 class TDataFolderSetup
 {
 public:
@@ -19,6 +21,7 @@ public:
 
 private:
     bool CopyPayload(const QString &resourceDir, const QString &targetDir);
+    bool AddMissingTexts(const QString &source, const QString &target);
     bool CreateDatabase();
 
     QString FDataFolder;
