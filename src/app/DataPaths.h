@@ -3,7 +3,7 @@
 #include <QString>
 
 // The program's folders. Every folder text ends with "/" so that file names
-// can be appended directly, as the design's folder fields do.
+// can be appended directly, as the folder fields of the forms do.
 struct TDataPaths
 {
     QString DirProgramFiles; // folder of the running executable

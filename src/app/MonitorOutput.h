@@ -22,7 +22,7 @@ class TMonitorOutput : public QObject
 public:
     // The monitor and network lists are emptied once they hold this many lines.
     static constexpr int MONITOR_LINE_LIMIT = 2000;
-    // The debug list has no limit of its own in the design; it still must not
+    // The debug list had no limit of its own; it still must not
     // grow without end in a program that runs for months.
     static constexpr int DEBUG_LINE_LIMIT = 50000;
 

@@ -32,8 +32,8 @@ struct TSoftwareProfile
     bool AliveTest = false; // alive-test button of the web-service group
     bool Files = false; // file names, workshop number, Orders tab, delete-after-dispensing
     bool DataFileName = false; // data-file name inside the file-name group
-    int FileNameGroupHeight = 0; // 0: the design's own height
-    int WorkshopGroupHeight = 0; // 0: the design's own height
+    int FileNameGroupHeight = 0; // 0: the form's own height
+    int WorkshopGroupHeight = 0; // 0: the form's own height
     bool Import = false; // import-folder group and file import timer
     bool ImportAsFileImport = false; // import group titled as file import folder
     bool NetworkTimer = false; // serial engine's 100 ms network timer

@@ -19,6 +19,8 @@ void TDataQuery::Build(const QString &closingLine)
     if (!FAutomatic) {
         FLines << QStringLiteral("WHERE DispensingDate >= :START") << QStringLiteral("AND DispensingDate <= :ENDE");
     }
+    if (!FFilter.isEmpty())
+        FLines << (FAutomatic ? QStringLiteral("WHERE (") : QStringLiteral("AND (")) + FFilter + QLatin1Char(')');
     FLines << QLatin1String(DEFAULT_ORDER) << closingLine;
 }
 

@@ -5,7 +5,8 @@
 
 // The text of the data view's query. Automatic mode shows the newest 100
 // records; date-range mode all records of the range, sortable by a column.
-// Only column names of T_DISPENSING_DATA are ever spliced into the text; the
+// Only column names of T_DISPENSING_DATA and conditions built by the program
+// itself (the overview's delivery states) are ever spliced into the text; the
 // dates are bound as :START and :ENDE.
 class TDataQuery
 {
@@ -18,6 +19,10 @@ public:
     // to the newest first.
     void Build(const QString &closingLine);
     bool Automatic() const { return FAutomatic; }
+    // A condition of our own that narrows the records shown (empty: none);
+    // it takes effect at the next Build.
+    void SetFilter(const QString &condition) { FFilter = condition; }
+    const QString &Filter() const { return FFilter; }
     const QStringList &Lines() const { return FLines; }
     QString Text() const { return FLines.join(QLatin1Char('\n')); }
 
@@ -30,5 +35,6 @@ public:
 
 private:
     QStringList FLines;
+    QString FFilter;
     bool FAutomatic = true;
 };

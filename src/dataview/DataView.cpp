@@ -99,6 +99,7 @@ void TDataView::TimerRefreshDataTimer()
 
 void TDataView::CheckBoxAktualisierenDataClick(bool on)
 {
+    ClearFilter();
     if (on)
         ResetRange();
     OpenDataQuery(QLatin1String(on ? TDataQuery::CLOSING_AUTOMATIC : TDataQuery::CLOSING_RANGE));
@@ -107,6 +108,7 @@ void TDataView::CheckBoxAktualisierenDataClick(bool on)
 
 void TDataView::DateTimePickerDataStartChange(const QDate &start, const QDate &ende)
 {
+    ClearFilter();
     FStart = start;
     FEnde = ende;
     OpenDataQuery(QLatin1String(TDataQuery::CLOSING_RANGE));
@@ -161,4 +163,22 @@ void TDataView::DBGridDataDblClick(int row)
     }
     if (resend)
         emit ResendRequested(FSoftware, record);
+}
+
+void TDataView::ShowFiltered(const QString &condition, const QDate &start, const QDate &ende)
+{
+    FStart = start;
+    FEnde = ende;
+    FQuery.SetFilter(condition);
+    OpenDataQuery(QLatin1String(TDataQuery::CLOSING_RANGE));
+    emit RangeChanged(FStart, FEnde, false);
+    emit FilterChanged(!condition.isEmpty());
+}
+
+void TDataView::ClearFilter()
+{
+    if (FQuery.Filter().isEmpty())
+        return;
+    FQuery.SetFilter(QString());
+    emit FilterChanged(false);
 }

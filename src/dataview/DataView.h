@@ -55,10 +55,15 @@ public slots:
     void ClockTick(const QDate &today);
     bool DBGridDataTitleClick(int column);
     void DBGridDataDblClick(int row);
+    // The records of a condition of our own within a range (the overview's
+    // delivery counts); the next change of range or mode shows all again.
+    void ShowFiltered(const QString &condition, const QDate &start, const QDate &ende);
 
 signals:
     void Reloaded();
     void RangeChanged(const QDate &start, const QDate &ende, bool automatic);
+    // The records shown are narrowed to a condition, or no longer.
+    void FilterChanged(bool filtered);
     // A record the user asked to report to the DMS again.
     void ResendRequested(TSoftware software, const QSqlRecord &record);
     void QueryFailed(const QString &error);
@@ -66,6 +71,7 @@ signals:
 private:
     bool Exec();
     void ResetRange();
+    void ClearFilter();
 
     QString FConnectionName;
     TDataViewModel *FModel = nullptr;

@@ -67,8 +67,11 @@ void TDataFileOutbox::Handle(const TDispensingRecord &record)
             Flush();
         return;
     }
-    if (FDataFile.DataProtokollExport(record))
+    if (FDataFile.DataProtokollExport(record)) {
+        emit LineWritten();
         return;
+    }
+    emit LineFailed(QStringLiteral("Data file not writable, order ") + record.Ordernumber);
     if (record.Id > 0 && MarkPending(record.Id)) {
         FContext.Logger().Warning(QStringLiteral("Data file line kept pending, order ") + record.Ordernumber);
         emit PendingChanged(PendingCount());
@@ -105,8 +108,12 @@ bool TDataFileOutbox::Flush()
             break;
         ++written;
     }
-    if (written > 0)
+    if (written > 0) {
         FContext.Logger().Info(QStringLiteral("Pending data file lines written: ") + QString::number(written));
+        emit LineWritten();
+    }
+    if (written < rows.size())
+        emit LineFailed(QStringLiteral("Data file not writable, %1 lines pending").arg(rows.size() - written));
     const bool done = written == rows.size();
     if (!rows.isEmpty())
         emit PendingChanged(static_cast<int>(rows.size()) - written);

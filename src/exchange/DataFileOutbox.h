@@ -40,6 +40,9 @@ public:
 
 signals:
     void PendingChanged(int count);
+    // A line reached the data file, or one could not be written and waits.
+    void LineWritten();
+    void LineFailed(const QString &error);
 
 private:
     bool MarkPending(qint64 id);

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 
 #include "AppContext.h"
@@ -17,7 +20,9 @@
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
 #include "DebugSettings.h"
+#include "DeliveryCounts.h"
 #include "DispensingReporting.h"
+#include "DmsHealth.h"
 #include "DracarConnector.h"
 #include "FrmDataModul.h"
 #include "FrmVerbindung.h"
@@ -81,6 +86,7 @@ THub::THub(TAppContext &context, QObject *parent)
     , FRouter(std::make_unique<TConnectorRouter>())
     , FReporting(new TDispensingReporting(context, *FOrders, FDataModule->ConnectionName(), this))
     , FUnits(new TNetworkUnits(context, FDataModule->ConnectionName(), this))
+    , FHealth(new TDmsHealth(this))
     , FTimerRestartApp(new QTimer(this))
     , FTimerProgramStart(new QTimer(this))
     , FLauncher([](const QString &program, const QStringList &arguments) { return StartProgram(program, arguments); })
@@ -180,6 +186,12 @@ void THub::CreateConnectors()
     FWegos = new TWegosConnector(FContext, connection, this, network);
     FVolvo = new TVolvoConnector(FContext, connection, this, network);
     FConnectors = { FXml, FMaximo, FDracar, FRamos, FVaudisX, FWegos, FVolvo };
+    // Every web request and every data-file line tells how the exchange with
+    // the connected system goes; only one system is connected at a time.
+    connect(network, &TConnectorNetwork::ExchangeSucceeded, FHealth, &TDmsHealth::Succeeded);
+    connect(network, &TConnectorNetwork::ExchangeFailed, FHealth, &TDmsHealth::Failed);
+    connect(&FReporting->Outbox(), &TDataFileOutbox::LineWritten, FHealth, &TDmsHealth::Succeeded);
+    connect(&FReporting->Outbox(), &TDataFileOutbox::LineFailed, FHealth, &TDmsHealth::Failed);
 
     const TConnectorLinks links { *FRouter, *FBus, *FUnits };
     for (TDmsConnector *connector : std::as_const(FConnectors)) {
@@ -217,6 +229,7 @@ void THub::CreateReports()
 // every later change.
 void THub::ApplySoftware(TSoftware software)
 {
+    FHealth->Reset();
     FBus->SetTarvexSoftware(software);
     FUnits->SetSoftware(software);
     FOrders->SetFormat(OrderFormatFor(software));
@@ -636,3 +649,54 @@ bool THub::ConnectSerialPort(const QString &port, const QString &baud)
 }
 
 void THub::DisconnectSerialPort() { FBus->DisconnectByUser(); }
+
+// ---- delivery ---------------------------------------------------------------
+
+int THub::ResendPending()
+{
+    const TSoftware software = Software();
+    QSqlDatabase db = QSqlDatabase::database(FDataModule->ConnectionName(), false);
+    if (FNoDatabase || !db.isOpen())
+        return 0;
+    const TDeliveryPath path = DeliveryPathOf(software);
+    QString condition;
+    if (path == dpWebService) {
+        if (!FRouter->HasResend(software))
+            return 0;
+        // Each connector takes again what its system allows, as on a
+        // double-click in the data view. With the transfer on, its timer
+        // sends the records not yet sent; a resend beside it could report
+        // one twice.
+        condition =
+            DeliveryCondition(software, dsWaiting) + QStringLiteral(" OR ") + DeliveryCondition(software, dsGivenUp);
+        if (!FTransfer)
+            condition += QStringLiteral(" OR ") + DeliveryCondition(software, dsNotSent);
+    } else {
+        condition = DeliveryCondition(software, dsLinePending);
+    }
+    // The conditions are fixed texts of our own, with nothing from outside.
+    QSqlQuery query(db);
+    if (!query.exec(
+            QStringLiteral("SELECT * FROM T_DISPENSING_DATA WHERE ") + condition + QStringLiteral(" ORDER BY ID"))) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
+        return 0;
+    }
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    query.finish();
+    switch (path) {
+    case dpDataFile:
+        FReporting->Outbox().Flush();
+        break;
+    case dpExportFile:
+        FReporting->Kick(software);
+        break;
+    case dpWebService:
+        for (const QSqlRecord &row : std::as_const(rows))
+            FRouter->Resend(software, row);
+        break;
+    }
+    FContext.Logger().Info(QStringLiteral("Resend pending: %1 records").arg(rows.size()));
+    return static_cast<int>(rows.size());
+}

@@ -20,6 +20,7 @@ class TDataModule1;
 class TDatabaseBackup;
 class TDispensingReporting;
 class TDmsConnector;
+class TDmsHealth;
 class TDracarConnector;
 class TFormVerbindung;
 class TMaximoConnector;
@@ -146,7 +147,17 @@ public:
     // The overview's live state of bus and units, and the reports engine.
     TOverviewState &Overview() const { return *FOverview; }
     TReports &Reports() const { return *FReports; }
+    // How the exchange with the connected system went lately.
+    TDmsHealth &DmsHealth() const { return *FHealth; }
     QString OrderListFile() const;
+
+    // Everything of the connected system that may be sent again: web-service
+    // records waiting or given up, and those not yet sent while the transfer
+    // is off, each handed to its connector, which takes what its system
+    // allows (as on a double-click in the data view); pending data-file
+    // lines; export files not yet written. Returns how many records it
+    // handed on.
+    int ResendPending();
 
 signals:
     void SoftwareChanged(TSoftware software);
@@ -210,6 +221,7 @@ private:
     QList<TDmsConnector *> FConnectors;
     TReports *FReports = nullptr;
     TOverviewState *FOverview = nullptr;
+    TDmsHealth *FHealth = nullptr;
     QTimer *FTimerRestartApp = nullptr;
     QTimer *FTimerProgramStart = nullptr;
     TQuestion FQuestion;

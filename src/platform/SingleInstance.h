@@ -14,7 +14,7 @@ class QLockFile;
 inline constexpr std::chrono::milliseconds RESTART_LOCK_WAIT { 20000 };
 std::chrono::milliseconds RestartWaitFor(const QStringList &arguments);
 
-// The named single-instance lock. On Windows the design uses a named mutex;
+// The named single-instance lock. On Windows this is a named mutex;
 // here a lock file in the data folder plays that part, so two installations
 // with different data folders do not block each other. A lock left behind by a
 // crashed process is taken over (the owner's PID is checked).

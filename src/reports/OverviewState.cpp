@@ -85,6 +85,10 @@ void TOverviewState::ControllerOnlineChanged(int adr, int generation, bool onlin
     if (adr < 1 || adr > ADDRESS_COUNT)
         return;
     const bool known = FControllers.contains(adr);
+    // The poll cycle also reports addresses it probed in vain: only an
+    // address that is or was online this run gets a tile.
+    if (!known && !online)
+        return;
     TControllerTile &tile = Tile(adr);
     bool changed = !known;
     if (generation != 0 && tile.Generation != generation) {

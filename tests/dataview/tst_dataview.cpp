@@ -117,6 +117,33 @@ private slots:
         QVERIFY(!FView->Automatic());
     }
 
+    // A count on the overview opens the records of one delivery state: the
+    // condition narrows the range; the next range the user picks shows all.
+    void FilteredRangeShowsMatchingRecordsUntilTheRangeChanges()
+    {
+        Insert(QStringLiteral("written"), TODAY, QTime(8, 0), 1.0);
+        Insert(QStringLiteral("pending"), TODAY, QTime(9, 0), 1.0, QStringLiteral("p"));
+        Insert(QStringLiteral("old-pending"), TODAY.addDays(-30), QTime(9, 0), 1.0, QStringLiteral("p"));
+        QSignalSpy filtered(FView.get(), &TDataView::FilterChanged);
+        FView->ShowFiltered(QStringLiteral("Xml = 'p'"), TODAY, TODAY);
+        QCOMPARE(Orders(), (QStringList { "pending" }));
+        QCOMPARE(FView->TotalRows(), 1);
+        FView->ShowFiltered(QStringLiteral("Xml = 'p'"), QDate(1900, 1, 1), TODAY);
+        QCOMPARE(Orders(), (QStringList { "old-pending", "pending" }));
+        // Sorting keeps the filter.
+        QVERIFY(FView->DBGridDataTitleClick(TDataViewModel::colOrdernumber));
+        QCOMPARE(Orders(), (QStringList { "pending", "old-pending" }));
+        QCOMPARE(filtered.size(), 2);
+        QCOMPARE(filtered.last().at(0).toBool(), true);
+
+        FView->DateTimePickerDataStartChange(TODAY, TODAY);
+        QCOMPARE(filtered.last().at(0).toBool(), false);
+        QCOMPARE(Orders(), (QStringList { "pending", "written" }));
+        FView->ShowFiltered(QStringLiteral("Xml = 'p'"), TODAY, TODAY);
+        FView->CheckBoxAktualisierenDataClick(true);
+        QCOMPARE(Orders(), (QStringList { "old-pending", "pending", "written" }));
+    }
+
     void SortClickCycle()
     {
         Insert(QStringLiteral("a"), QDate(2024, 6, 3), QTime(8, 0), 1.0);

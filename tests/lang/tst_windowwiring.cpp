@@ -1,23 +1,27 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QPushButton>
-#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include "DataView.h"
 #include "DatabaseBackup.h"
 #include "FormFixture.h"
 #include "FrmVerbindung.h"
 #include "Hub.h"
 #include "LanguageSwitcher.h"
 #include "LanguageText.h"
+#include "OrderList.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
-#include "OrderList.h"
 #include "PageEinstellung.h"
 #include "PageOrders.h"
+#include "PageOverview.h"
+#include "PageTransact.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
 
@@ -39,6 +43,8 @@ private slots:
     void OrdersDeleteAsksMessage120();
     void OrderTitlesFollowLanguage();
     void EinstellungFollowsSystemAndExtendedFields();
+    void OverviewCountOpensTransactFiltered_data();
+    void OverviewCountOpensTransactFiltered();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -174,6 +180,32 @@ void TestWindowWiring::EinstellungFollowsSystemAndExtendedFields()
     QVERIFY(!operators->isHidden());
     extended->click();
     QVERIFY(operators->isHidden());
+}
+
+void TestWindowWiring::OverviewCountOpensTransactFiltered_data()
+{
+    QTest::addColumn<bool>("today");
+    QTest::newRow("today") << true;
+    QTest::newRow("total") << false;
+}
+
+// A count on the Overview tab opens the Transact tab with those records: for
+// a data-file system, the lines still pending.
+void TestWindowWiring::OverviewCountOpensTransactFiltered()
+{
+    QFETCH(bool, today);
+    auto *overview = FForm->findChild<TPageOverview *>();
+    auto *transact = FForm->findChild<TPageTransact *>();
+    auto *view = FForm->findChild<TDataView *>();
+    auto *tabs = FForm->findChild<QTabWidget *>();
+    QVERIFY(overview && transact && view && tabs);
+    QCOMPARE(tabs->indexOf(overview), 0);
+    overview->CountButton(dsLinePending, today)->click();
+    QCOMPARE(tabs->currentWidget(), transact);
+    QCOMPARE(view->Query().Filter(), QStringLiteral("Xml = 'p'"));
+    QVERIFY(!view->Automatic());
+    QCOMPARE(view->Ende(), QDate::currentDate());
+    QCOMPARE(view->Start() == QDate::currentDate(), today);
 }
 
 QTEST_MAIN(TestWindowWiring)

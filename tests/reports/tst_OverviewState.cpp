@@ -25,6 +25,7 @@ private slots:
     void pointGoesThroughAskingReleasedDispensingFinished();
     void refusedRequestReturnsToIdle();
     void silentControllerTurnsOffline();
+    void addressProbedInVainGetsNoTile();
     void silentUnitTurnsOffline();
 
 private:
@@ -160,6 +161,20 @@ void TestOverviewState::silentControllerTurnsOffline()
     QTRY_VERIFY_WITH_TIMEOUT(FState->Controller(1)->Online, 20000);
     QCOMPARE(FState->Controller(1)->Since, FNow);
     QCOMPARE(FState->Controllers().size(), 1);
+}
+
+// The poll cycle reports an address it lost after probing it in vain, also
+// one that never answered: that address gets no tile, one seen before keeps
+// its tile offline.
+void TestOverviewState::addressProbedInVainGetsNoTile()
+{
+    FState->ControllerOnlineChanged(5, 0, false);
+    QVERIFY(!FState->Controller(5));
+    QVERIFY(FState->Controllers().isEmpty());
+    FState->ControllerOnlineChanged(5, 3, true);
+    FState->ControllerOnlineChanged(5, 0, false);
+    QVERIFY(FState->Controller(5));
+    QVERIFY(!FState->Controller(5)->Online);
 }
 
 void TestOverviewState::silentUnitTurnsOffline()

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "ConnectorRouter.h"
+#include "DmsHealth.h"
 #include "FrmDataModul.h"
 #include "HubRig.h"
 #include "KmxBus.h"
@@ -35,6 +36,7 @@ private slots:
     void busDispensingIsBooked();
     void vaudisProUnitGetsNoMoreThanOrdered();
     void ecarosRowIsSentAgainThroughTheRouter();
+    void resendPendingSendsFailedRecordsAndHealthFollowsTheService();
 
 private:
     void Configure(TSoftware software);
@@ -274,6 +276,40 @@ void TestHubConnectors::ecarosRowIsSentAgainThroughTheRouter()
     QSqlQuery(FRig->Hub().DataModule().Database()).exec(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = '-'"));
     QVERIFY(FRig->Hub().Router().Resend(pEcaros, Rows().first()));
     QTRY_COMPARE_WITH_TIMEOUT(Count(*FStub, "NAME=\"UpdateOrder\""), 2, 10000);
+}
+
+void TestHubConnectors::resendPendingSendsFailedRecordsAndHealthFollowsTheService()
+{
+    // "Resend pending" on the overview: a record whose update failed goes to
+    // the service again; one confirmed stays where it is. The health shown
+    // beside it follows every exchange with the service.
+    Configure(pEcaros);
+    QVERIFY(FRig->Start());
+    THub &hub = FRig->Hub();
+    QVERIFY(!hub.DmsHealth().LastSuccess().isValid());
+    bool released = false;
+    QVERIFY(Dispense(QStringLiteral("00000004711"), 2000, 1800, &released));
+    QVERIFY(released);
+    QTRY_COMPARE_WITH_TIMEOUT(Count(*FStub, "NAME=\"UpdateOrder\""), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hub.DmsHealth().LastSuccess().isValid(), 5000);
+    QVERIFY(hub.DmsHealth().LastError().isEmpty());
+
+    // Confirmed: nothing to resend.
+    QTRY_VERIFY_WITH_TIMEOUT(QStringList({ "T", "d" }).contains(Rows().first().value("Xml").toString()), 10000);
+    QCOMPARE(hub.ResendPending(), 0);
+
+    // Failed while the service answered with errors.
+    FStub->Status = 500;
+    QVERIFY(QSqlQuery(hub.DataModule().Database()).exec(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = '-'")));
+    QCOMPARE(hub.ResendPending(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Count(*FStub, "NAME=\"UpdateOrder\""), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(hub.DmsHealth().LastError(), QStringLiteral("HTTP 500"), 10000);
+    QVERIFY(hub.DmsHealth().LastErrorTime().isValid());
+
+    // Another system starts with a clean slate.
+    QVERIFY(hub.SetSoftware(pFile) == TSoftwareSelection::srChanged);
+    QVERIFY(!hub.DmsHealth().LastSuccess().isValid());
+    QVERIFY(hub.DmsHealth().LastError().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHubConnectors)

@@ -52,6 +52,7 @@
 #include "NetworkUnits.h"
 #include "NetworkUnitsView.h"
 #include "OrderList.h"
+#include "OverviewPages.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
 #include "PageDebug.h"
@@ -60,10 +61,8 @@
 #include "PageMobidos.h"
 #include "PageNetwork.h"
 #include "PageOrders.h"
-#include "PageOverview.h"
 #include "PagePassword.h"
 #include "PageProtocol.h"
-#include "PageReports.h"
 #include "PageSoftware.h"
 #include "PageStart.h"
 #include "PageTransact.h"
@@ -127,7 +126,7 @@ TFormMain::TFormMain(TAppContext &context, THub &hub, QWidget *parent)
     CreateSerialLink();
     FUnitPages->CreateAdministration(*FAdminLockView);
     CreateSimulator();
-    CreateOverviewPages();
+    FOverviewPages = new TOverviewPages(FHub, *FLanguage, { FPages, FPageTransact, *FDataView }, this);
     FConnectorViews =
         new TConnectorViews(FHub, *FLanguage, { FPageSystem->Groups(), FPageXml, FFormVTQ_Simulator, this }, this);
     connect(FConnectorViews, &TConnectorViews::WriteFailed, this, &TFormMain::ShowError);
@@ -625,19 +624,4 @@ void TFormMain::CreateSimulator()
         &TFormVTQ_Simulator::ToggleSimulator);
     connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
         [this] { FDeviceSimulator->GenerateDispensingData(); });
-}
-
-// ---- overview and reports -----------------------------------------------------
-
-void TFormMain::CreateOverviewPages()
-{
-    auto *pageOverview = new TPageOverview(FHub.Overview(), FHub.Reports(), FPages);
-    auto *pageReports = new TPageReports(FHub.Reports(), FPages);
-    const auto text = [this](int number) { return FLanguage->Text(number); };
-    pageOverview->SetTextSource(text);
-    pageReports->SetTextSource(text);
-    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, pageOverview, &TPageOverview::Retranslate);
-    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, pageReports, &TPageReports::Retranslate);
-    InsertTaggedTab(FPages, 0, pageOverview, QStringLiteral("Übersicht"), 2013);
-    InsertTaggedTab(FPages, FPages->indexOf(FPageTransact) + 1, pageReports, QStringLiteral("Auswertung"), 2014);
 }

@@ -25,6 +25,7 @@ class TLanguageFlagsView;
 class TLanguageSwitcher;
 class TLoadSimulator;
 class TMonitorView;
+class TOverviewPages;
 class TPageConnection;
 class TPageDatabase;
 class TPageDebug;
@@ -106,7 +107,6 @@ private:
     void CreateNetworkUnitPages();
     void CreateSimulator();
     // The Overview and Reports tabs over the hub's reports and overview state.
-    void CreateOverviewPages();
     void LanguageSwitched();
     void FormCreate();
     void FormShow();
@@ -132,6 +132,7 @@ private:
     TSystemPage *FPageSystem = nullptr;
     TPageTransact *FPageTransact = nullptr;
     TDataView *FDataView = nullptr;
+    TOverviewPages *FOverviewPages = nullptr;
     TPageProtocol *FPageProtocol = nullptr;
     QTabWidget *FPageAdministration = nullptr;
     TPageEinstellung *FPageEinstellung = nullptr;

@@ -1,6 +1,7 @@
 #include "ConnectorNetwork.h"
 
 #include <QFile>
+#include <QNetworkReply>
 
 #include "AppContext.h"
 #include "IniFile.h"
@@ -26,6 +27,19 @@ TConnectorNetwork::TConnectorNetwork(QObject *parent)
     FSsl.setProtocol(QSsl::TlsV1_2OrLater);
     FSsl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     FSsl.setCaCertificates(SystemCaCertificates());
+    connect(FManager, &QNetworkAccessManager::finished, this, &TConnectorNetwork::ReplyFinished);
+}
+
+void TConnectorNetwork::ReplyFinished(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An HTTP error status says more than the text Qt makes of it.
+    if (status >= 400)
+        emit ExchangeFailed(QStringLiteral("HTTP %1").arg(status));
+    else if (reply->error() != QNetworkReply::NoError)
+        emit ExchangeFailed(reply->errorString());
+    else
+        emit ExchangeSucceeded();
 }
 
 QString TConnectorNetwork::CaFileFromIni(const TIniFile &ini)

@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 
 class TAppContext;
+class QNetworkReply;
 class TIniFile;
 
 // One trust set-up for the web-service connectors: the system's CAs plus the
@@ -35,7 +36,15 @@ public:
     QSslConfiguration SslConfiguration() const { return FSsl; }
     QNetworkAccessManager &Manager() { return *FManager; }
 
+signals:
+    // Every finished request of the connectors: the transport and the HTTP
+    // status, not what the service said in its body.
+    void ExchangeSucceeded();
+    void ExchangeFailed(const QString &error);
+
 private:
+    void ReplyFinished(QNetworkReply *reply);
+
     QNetworkAccessManager *FManager = nullptr;
     QSslConfiguration FSsl;
     QString FCaFile;

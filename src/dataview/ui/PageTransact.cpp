@@ -158,7 +158,7 @@ void TPageTransact::ApplyColumns()
 {
     const QList<TDataColumn> &columns = TDataViewModel::Columns();
     for (int i = 0; i < columns.size(); ++i) {
-        // The design's width, widened where a translated title would be cut.
+        // The form's width, widened where a translated title would be cut.
         const QString title = FView.Model().headerData(i, Qt::Horizontal).toString();
         const int titleWidth = FGrid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 12;
         FGrid->setColumnWidth(i, qMax(columns.at(i).Width, titleWidth));

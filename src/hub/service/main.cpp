@@ -37,8 +37,11 @@ int main(int argc, char **argv)
         QCoreApplication::quit();
     };
     QObject::connect(&termination, &TTerminationSignals::TerminationRequested, &app, close);
-    // Under systemd the restart simply ends in order; Restart=always starts
-    // the service again.
+    // Under systemd (the packaged unit passes the option) the daily restart
+    // only ends in order and Restart=always starts the service again: a
+    // detached copy would be ended with the old one's process group anyway.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--restart-by-service-manager")))
+        hub.SetLauncher([](const QString &, const QStringList &) { return true; });
     QObject::connect(&hub, &THub::QuitRequested, &app, &QCoreApplication::quit);
 
     QTimer::singleShot(0, &hub, [&hub] {
