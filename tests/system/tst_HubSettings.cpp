@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "DatabaseBackup.h"
+#include "DispensingReporting.h"
+#include "DmsHealth.h"
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "OrderFileImport.h"
@@ -24,6 +26,7 @@ private slots:
     void coswareChecksAgainstTheOrderList_data();
     void coswareChecksAgainstTheOrderList();
     void failedBackupLeavesTheBusPolling();
+    void pendingDataLineIsResentAndHealthFollowsTheFolder();
 
 private:
     bool DropOrderFile(const QString &order) const;
@@ -144,6 +147,45 @@ void TestHubSettings::failedBackupLeavesTheBusPolling()
     const QStringList errors = FRig->Folder().Errors();
     QVERIFY2(errors.join('\n').contains(QStringLiteral("BACKUP EXCEPTION")), qPrintable(errors.join('\n')));
     QVERIFY(FRig->Ini().ReadString("Backup", "message").endsWith(QStringLiteral("result: fail")));
+}
+
+// The File DMS's exchange folder is away when a dispensing ends: the overview's
+// health shows the failure and the line waits; once the folder is back,
+// "Resend pending" writes it at once and the health shows the success.
+void TestHubSettings::pendingDataLineIsResentAndHealthFollowsTheFolder()
+{
+    QVERIFY(FRig->Start());
+    THub &hub = FRig->Hub();
+    TDataFileOutbox &outbox = hub.Reporting().Outbox();
+    // Only the resend may write the line here, not the outbox's own retry.
+    outbox.SetRetryInterval(std::chrono::minutes(10));
+    const QString exchange = FRig->Folder().Exchange();
+    QVERIFY(QDir(exchange).removeRecursively());
+
+    bool released = false;
+    QVERIFY(Request(QStringLiteral("00090000002"), &released));
+    QVERIFY(released);
+    const int acks = FBus->CountReceived(QStringLiteral("0L"));
+    TKmxPoint point;
+    point.State = 3;
+    point.Order = QStringLiteral("00090000002");
+    point.Quantity = 1990;
+    FBus->SetPoint('0', 1, point);
+    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0L")) > acks, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(outbox.PendingCount(), 1, 10000);
+    QVERIFY(!hub.DmsHealth().LastError().isEmpty());
+    QVERIFY(!hub.DmsHealth().LastSuccess().isValid());
+
+    QVERIFY(QDir().mkpath(exchange));
+    QCOMPARE(hub.ResendPending(), 1);
+    QCOMPARE(outbox.PendingCount(), 0);
+    QFile data(exchange + QStringLiteral("Transact.txt"));
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = data.readAll().split('\n');
+    QCOMPARE(lines.count() - 1, 1);
+    QVERIFY(lines.first().contains("90000002"));
+    QVERIFY(hub.DmsHealth().LastSuccess().isValid());
+    QCOMPARE(hub.ResendPending(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHubSettings)
