@@ -72,10 +72,14 @@ done < <(find "$root" -type f -print0)
 # The system unit: the service user, the data folder and the hardening.
 unit="$root/usr/lib/systemd/system/tarvex-hub.service"
 for line in User=tarvex SupplementaryGroups=dialout Environment=TARVEX_PROGRAMDATA=/var/lib/tarvexfile \
-  ExecStart=/usr/lib/tarvexfile/tarvex-hub NoNewPrivileges=yes ProtectSystem=strict ProtectHome=yes \
+  NoNewPrivileges=yes ProtectSystem=strict ProtectHome=yes \
   PrivateTmp=yes ReadWritePaths=/var/lib/tarvexfile Restart=always; do
   grep -qx "$line" "$unit" || fail "tarvex-hub.service lacks $line"
 done
+# Under systemd the daily restart only ends the hub; Restart=always brings it back.
+exec_start="ExecStart=/usr/lib/tarvexfile/tarvex-hub --restart-by-service-manager"
+grep -qx "$exec_start" "$unit" || fail "tarvex-hub.service lacks $exec_start"
+
 
 # Maintainer scripts: executable and valid shell.
 control="$root.control"
