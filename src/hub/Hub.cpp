@@ -675,28 +675,32 @@ int THub::ResendPending()
         condition = DeliveryCondition(software, dsLinePending);
     }
     // The conditions are fixed texts of our own, with nothing from outside.
+    // Only the web-service records are read whole: the file paths rewrite
+    // from their own rows and need just the count.
+    const bool web = path == dpWebService;
     QSqlQuery query(db);
-    if (!query.exec(
-            QStringLiteral("SELECT * FROM T_DISPENSING_DATA WHERE ") + condition + QStringLiteral(" ORDER BY ID"))) {
+    if (!query.exec((web ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT COUNT(*) "))
+            + QStringLiteral("FROM T_DISPENSING_DATA WHERE ") + condition + (web ? QStringLiteral(" ORDER BY ID") : QString()))) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
         return 0;
     }
-    QList<QSqlRecord> rows;
-    while (query.next())
-        rows.append(query.record());
-    query.finish();
-    switch (path) {
-    case dpDataFile:
-        FReporting->Outbox().Flush();
-        break;
-    case dpExportFile:
-        FReporting->Kick(software);
-        break;
-    case dpWebService:
+    int count = 0;
+    if (!web) {
+        count = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        if (path == dpDataFile)
+            FReporting->Outbox().Flush();
+        else
+            FReporting->Kick(software);
+    } else {
+        QList<QSqlRecord> rows;
+        while (query.next())
+            rows.append(query.record());
+        query.finish();
         for (const QSqlRecord &row : std::as_const(rows))
             FRouter->Resend(software, row);
-        break;
+        count = static_cast<int>(rows.size());
     }
-    FContext.Logger().Info(QStringLiteral("Resend pending: %1 records").arg(rows.size()));
-    return static_cast<int>(rows.size());
+    FContext.Logger().Info(QStringLiteral("Resend pending: %1 records").arg(count));
+    return count;
 }
