@@ -295,4 +295,26 @@ bool TSyncCounter::Install()
 
 long long TSyncCounter::Count() { return SyncCount.load(); }
 
+bool WriteOrderFile(const QString &path, qint64 lines, qint64 firstOrder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    for (qint64 i = 0; i < lines; ++i) {
+        chunk += QStringLiteral("010000%1%2%3%4\r\n")
+                     .arg(firstOrder + i / 3, 11, 10, QLatin1Char('0'))
+                     .arg(i % 3 + 1, 4, 10, QLatin1Char('0'))
+                     .arg(11 + i % 5, 2, 10, QLatin1Char('0'))
+                     .arg(1000 + i % 9000, 7, 10, QLatin1Char('0'))
+                     .toLatin1();
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return file.error() == QFile::NoError;
+}
+
 } // namespace Bench

@@ -81,4 +81,9 @@ public:
     static long long Count();
 };
 
+// An order file of standard entries ("01" "0000" order(11) position(4)
+// quality(2) millilitres(7), CR LF), three positions per order numbered from
+// firstOrder; written in 1 MB pieces.
+bool WriteOrderFile(const QString &path, qint64 lines, qint64 firstOrder = 3000000);
+
 } // namespace Bench

@@ -19,29 +19,6 @@ using namespace Bench;
 
 namespace {
 
-bool WriteOrderFile(const QString &path, qint64 lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    for (qint64 i = 0; i < lines; ++i) {
-        // "01" "0000" order(11) position(4) quality(2) millilitres(7), CR LF.
-        chunk += QStringLiteral("010000%1%2%3%4\r\n")
-                     .arg(3000000 + i / 3, 11, 10, QLatin1Char('0'))
-                     .arg(i % 3 + 1, 4, 10, QLatin1Char('0'))
-                     .arg(11 + i % 5, 2, 10, QLatin1Char('0'))
-                     .arg(1000 + i % 9000, 7, 10, QLatin1Char('0'))
-                     .toLatin1();
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-    return file.error() == QFile::NoError;
-}
-
 // Thread CPU seconds of the import tick (the wall seconds are printed too).
 struct TImportFigures
 {

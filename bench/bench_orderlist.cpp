@@ -27,29 +27,6 @@ double StatusMb(const char *key)
     return 0.0;
 }
 
-bool WriteListFile(const QString &path, qint64 entries)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    for (qint64 i = 0; i < entries; ++i) {
-        // A standard entry: "01" "0000" order(11) position(4) quality(2) millilitres(7).
-        chunk += QStringLiteral("010000%1%2%3%4\r\n")
-                     .arg(3000000 + i / 3, 11, 10, QLatin1Char('0'))
-                     .arg(i % 3 + 1, 4, 10, QLatin1Char('0'))
-                     .arg(11 + i % 5, 2, 10, QLatin1Char('0'))
-                     .arg(1000 + i % 9000, 7, 10, QLatin1Char('0'))
-                     .toLatin1();
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-    return file.error() == QFile::NoError;
-}
-
 // The child: loads the file and prints "<count> <cpu s> <wall s> <peak MB> <rss MB> <list bytes>".
 int Load(const QString &path)
 {
@@ -83,7 +60,7 @@ TFigures Measure(const QString &work, qint64 entries)
 {
     TFigures f;
     const QString path = work + QStringLiteral("/Ordernumber-%1.txt").arg(entries);
-    if (!QFile::exists(path) && !WriteListFile(path, entries))
+    if (!QFile::exists(path) && !WriteOrderFile(path, entries))
         return f;
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--load"), path });

@@ -205,29 +205,6 @@ private:
     int FRefused = 0;
 };
 
-bool WriteOrderFile(const QString &path, qint64 lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    for (qint64 i = 0; i < lines; ++i) {
-        // "01" "0000" order(11) position(4) quality(2) millilitres(7), CR LF.
-        chunk += QStringLiteral("010000%1%2%3%4\r\n")
-                     .arg(30000000 + i / 3, 11, 10, QLatin1Char('0'))
-                     .arg(i % 3 + 1, 4, 10, QLatin1Char('0'))
-                     .arg(11 + i % 5, 2, 10, QLatin1Char('0'))
-                     .arg(1000 + i % 9000, 7, 10, QLatin1Char('0'))
-                     .toLatin1();
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-    return file.error() == QFile::NoError;
-}
-
 // A file of that size without data blocks: only its size is looked at.
 bool WriteBytes(const QString &path, qint64 size)
 {
@@ -406,7 +383,7 @@ int main(int argc, char **argv)
     ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Network"), exchange);
     ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Workshop"), QStringLiteral("0000"));
     const QString orderSource = work + QStringLiteral("/orders-%1.txt").arg(IMPORT_LINES);
-    if (!QFile::exists(orderSource) && !WriteOrderFile(orderSource, IMPORT_LINES)) {
+    if (!QFile::exists(orderSource) && !WriteOrderFile(orderSource, IMPORT_LINES, 30000000)) {
         std::fprintf(stderr, "cannot write the order files\n");
         return 1;
     }
