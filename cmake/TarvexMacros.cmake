@@ -19,8 +19,20 @@ function(tarvex_add_test name)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Labels let a short run pick the engine tests: "process" for tests that
+  # start the programs, "window" for tests that build widgets (GUI, or linking
+  # a window library, whose targets end in _ui).
+  set(labels)
   if(T_SERIAL)
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE LABELS process)
+    list(APPEND labels process)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  list(FILTER T_LIBS INCLUDE REGEX "_ui$")
+  if(T_GUI OR T_LIBS)
+    list(APPEND labels window)
+  endif()
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
 

@@ -23,7 +23,7 @@ if [ "${CI:-}" = "true" ]; then
   all=true
   # CI has 2 cores and must finish everything well inside its time limit:
   # three cold builds, two suite runs and the fuzz targets two at a time.
-  export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-30}
+  export TARVEX_FUZZ_SECONDS=${TARVEX_FUZZ_SECONDS:-15}
   # CI's short run is a regression gate over the seed corpora with a fixed
   # seed; finding new faults is the job of long runs (scripts/test-fuzz.sh).
   export TARVEX_FUZZ_SEED=${TARVEX_FUZZ_SEED:-1}
