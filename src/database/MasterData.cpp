@@ -251,17 +251,3 @@ bool TMasterData::SaveKmxCodes(int kmx, const TKmxCodes &codes)
             { QStringLiteral("KMX"), kmx } },
         QStringLiteral("FormMain.SaveXMLSetting-Produkt:SQL EXCEPTION: "));
 }
-
-std::optional<TSettingRow> TMasterData::ReadSettingRow()
-{
-    QSqlQuery query(Database());
-    if (!query.exec(
-            QStringLiteral("SELECT Url, Username, Passwort, SubSystemName, APIservice FROM T_SETTING WHERE ID = 1;"))) {
-        Report(PREFIX, query.lastError().text());
-        return std::nullopt;
-    }
-    if (!query.next())
-        return TSettingRow {};
-    return TSettingRow { query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-        query.value(3).toString(), query.value(4).toString() };
-}

@@ -35,16 +35,6 @@ struct TKmxCodes
     QString Brand;
 };
 
-// Row 1 of T_SETTING: the web-service access data of the connected DMS.
-struct TSettingRow
-{
-    QString Url;
-    QString Username;
-    QString Passwort;
-    QString SubSystemName;
-    QString APIservice;
-};
-
 enum TQualitySaveResult
 {
     qsSaved,
@@ -96,8 +86,6 @@ public:
 
     std::optional<TKmxCodes> KmxCodes(int kmx);
     bool SaveKmxCodes(int kmx, const TKmxCodes &codes);
-
-    std::optional<TSettingRow> ReadSettingRow();
 
 private:
     QSqlDatabase Database() const;

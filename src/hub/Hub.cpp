@@ -42,6 +42,7 @@
 #include "RestartPolicy.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
+#include "SettingStore.h"
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "Shell.h"
@@ -440,8 +441,11 @@ bool THub::Ask(int messageNumber) const
 void THub::LoadConnectorSettings()
 {
     // The edits are filled even when the row cannot be read.
-    const TSettingRow row = FDataModule->MasterData().ReadSettingRow().value_or(TSettingRow {});
-    const TXmlConnection connection { row.Url, row.Username, row.Passwort, row.SubSystemName, row.APIservice };
+    TSettingRow row;
+    QString error;
+    if (TSettingStore(FDataModule->ConnectionName()).Read(row, &error) == TSettingStore::srFailed)
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+    const TXmlConnection connection = TXmlConnection::FromRow(row);
     FXml->SetConnection(connection);
     FVaudisX->SetConnection(connection);
     for (TDmsConnector *connector : std::as_const(FConnectors))

@@ -19,9 +19,13 @@ public:
         QSqlQuery q(Db());
         q.exec(QStringLiteral("CREATE TABLE T_KMX_XML (ID INTEGER PRIMARY KEY AUTOINCREMENT, KMX INTEGER, "
                               "Country VARCHAR(10), Region VARCHAR(10), Dealer VARCHAR(10), Brand VARCHAR(10))"));
+        // Row 1 with every column the schema upgrades give it.
         q.exec(
             QStringLiteral("CREATE TABLE T_SETTING (ID INTEGER PRIMARY KEY, Url VARCHAR(250), Username VARCHAR(100), "
-                           "Passwort VARCHAR(100), SubSystemName VARCHAR(100), APIservice VARCHAR(100))"));
+                           "Passwort VARCHAR(100), SubSystemName VARCHAR(100), APIservice VARCHAR(100), "
+                           "name VARCHAR(100), wsdllocation VARCHAR(250), soapaction VARCHAR(250), "
+                           "query_code INTEGER, query_quantity INTEGER, allow_zero INTEGER, "
+                           "send_mechanic_no INTEGER, timeout INTEGER, send_posquery INTEGER)"));
         q.exec(QStringLiteral("INSERT INTO T_SETTING (ID) VALUES (1)"));
         for (int kmx = 0; kmx <= 36; ++kmx)
             q.exec(QStringLiteral("INSERT INTO T_KMX_XML (KMX) VALUES (%1)").arg(kmx));

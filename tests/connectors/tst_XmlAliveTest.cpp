@@ -5,6 +5,7 @@
 
 #include "AliveTest.h"
 #include "AliveTestRunner.h"
+#include "SettingStore.h"
 #include "StubWebService.h"
 #include "XmlDispensingStore.h"
 #include "XmlTestEnv.h"
@@ -51,9 +52,9 @@ void TestXmlAliveTest::cleanup()
 
 TXmlConnection TestXmlAliveTest::Stored() const
 {
-    TXmlConnection c;
-    TXmlConnectionStore(FEnv->Connection()).Read(c);
-    return c;
+    TSettingRow row;
+    TSettingStore(FEnv->Connection()).Read(row);
+    return TXmlConnection::FromRow(row);
 }
 
 void TestXmlAliveTest::Evaluation_data()

@@ -4,6 +4,7 @@
 #include "DbTestFolder.h"
 #include "FrmDataModul.h"
 #include "MasterData.h"
+#include "SettingStore.h"
 
 class TestMasterData : public QObject
 {
@@ -25,7 +26,10 @@ private slots:
     void emptyNamesShowTheNumber();
     void operators();
     void kmxCodes();
-    void settingRow();
+    void settingRowRoundTrip();
+    void settingRowStoredValues_data();
+    void settingRowStoredValues();
+    void settingRowMissing();
     void failureGoesToTheErrorSink();
     void lookupsSurviveReconnect();
 
@@ -211,19 +215,101 @@ void TestMasterData::kmxCodes()
     QVERIFY(!data.KmxCodes(99).has_value());
 }
 
-void TestMasterData::settingRow()
+void TestMasterData::settingRowRoundTrip()
 {
+    TSettingRow row;
+    row.Url = QStringLiteral("https://127.0.0.1/ws");
+    row.Username = QStringLiteral("user");
+    row.Passwort = QStringLiteral("pa'ss; DROP TABLE T_USER; --");
+    row.SubSystemName = QStringLiteral("12345");
+    row.APIservice = QStringLiteral("200");
+    row.Name = QStringLiteral("dealer");
+    row.WsdlLocation = QStringLiteral("wsdl/");
+    row.SoapAction = QStringLiteral("urn:act/");
+    row.QueryCode = true;
+    row.SendPosQuery = true;
+    row.Timeout = 7;
+    const TSettingStore store(FModule->ConnectionName());
+    QString error;
+    QVERIFY2(store.Save(row, &error), qPrintable(error));
+
+    TSettingRow read;
+    QCOMPARE(store.Read(read, &error), TSettingStore::srRead);
+    QCOMPARE(read.Url, row.Url);
+    QCOMPARE(read.Username, row.Username);
+    QCOMPARE(read.Passwort, row.Passwort);
+    QCOMPARE(read.SubSystemName, row.SubSystemName);
+    QCOMPARE(read.APIservice, row.APIservice);
+    QCOMPARE(read.Name, row.Name);
+    QCOMPARE(read.WsdlLocation, row.WsdlLocation);
+    QCOMPARE(read.SoapAction, row.SoapAction);
+    QCOMPARE(read.QueryCode, true);
+    QCOMPARE(read.QueryQuantity, false);
+    QCOMPARE(read.AllowZero, false);
+    QCOMPARE(read.SendMechanicNo, false);
+    QCOMPARE(read.SendPosQuery, true);
+    QCOMPARE(read.Timeout, std::optional<int>(7));
+    QVERIFY(Scalar("SELECT COUNT(*) FROM T_USER").toInt() > 0);
+
+    // No timeout entered stays NULL, so each system keeps its own default.
+    row.Timeout.reset();
+    QVERIFY(store.Save(row));
+    QVERIFY(Scalar("SELECT timeout IS NULL FROM T_SETTING WHERE ID = 1").toBool());
+}
+
+// Rows written by older programs or by hand: only 1 is on, and a timeout that
+// is no number is no timeout.
+void TestMasterData::settingRowStoredValues_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<std::optional<int>>("seconds");
+    QTest::newRow("one, number") << "1"
+                                 << "4" << true << std::optional<int>(4);
+    QTest::newRow("two, text") << "2"
+                               << "'x'" << false << std::optional<int>();
+    QTest::newRow("null, null") << "NULL"
+                                << "NULL" << false << std::optional<int>();
+    QTest::newRow("zero, zero") << "0"
+                                << "0" << false << std::optional<int>(0);
+}
+
+void TestMasterData::settingRowStoredValues()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, timeout);
+    QFETCH(bool, on);
+    QFETCH(std::optional<int>, seconds);
     QSqlQuery query(FModule->Database());
-    query.prepare("UPDATE T_SETTING SET Url = :u, Username = :n, Passwort = :p WHERE ID = 1");
-    query.bindValue(":u", "https://127.0.0.1/ws");
-    query.bindValue(":n", "user");
-    query.bindValue(":p", "pa'ss");
-    QVERIFY(query.exec());
-    const std::optional<TSettingRow> row = FModule->MasterData().ReadSettingRow();
-    QVERIFY(row.has_value());
-    QCOMPARE(row->Url, QStringLiteral("https://127.0.0.1/ws"));
-    QCOMPARE(row->Passwort, QStringLiteral("pa'ss"));
-    QCOMPARE(row->APIservice, QString());
+    QVERIFY(
+        query.exec(QStringLiteral("UPDATE T_SETTING SET query_code = %1, allow_zero = %1, timeout = %2 WHERE ID = 1")
+                       .arg(option, timeout)));
+    TSettingRow row;
+    QCOMPARE(TSettingStore(FModule->ConnectionName()).Read(row), TSettingStore::srRead);
+    QCOMPARE(row.QueryCode, on);
+    QCOMPARE(row.AllowZero, on);
+    QCOMPARE(row.Timeout, seconds);
+}
+
+void TestMasterData::settingRowMissing()
+{
+    TSettingRow row;
+    row.Url = QStringLiteral("kept");
+    const TSettingStore store(FModule->ConnectionName());
+    QSqlQuery query(FModule->Database());
+    QVERIFY(query.exec("DELETE FROM T_SETTING"));
+    QCOMPARE(store.Read(row), TSettingStore::srNoRow);
+    QCOMPARE(row.Url, QStringLiteral("kept"));
+
+    QVERIFY(query.exec("DROP TABLE T_SETTING"));
+    QString error;
+    QCOMPARE(store.Read(row, &error), TSettingStore::srFailed);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(row.Url, QStringLiteral("kept"));
+    error.clear();
+    QVERIFY(!store.Save(row, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void TestMasterData::failureGoesToTheErrorSink()

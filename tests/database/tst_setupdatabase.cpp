@@ -7,6 +7,7 @@
 #include "FrmDataModul.h"
 #include "IniFile.h"
 #include "MasterData.h"
+#include "SettingStore.h"
 
 // The setup tool builds "database/file.db" from the template: the program
 // then starts on a database that needs no upgrade and has its master rows.
@@ -44,7 +45,8 @@ void TestSetupDatabase::setupCreatesACurrentDatabase()
         QCOMPARE(query.value(0).toInt(), 99);
         QCOMPARE(module.MasterData().Username(42), QStringLiteral("042"));
         QCOMPARE(module.MasterData().ProduktQualityBezeichnung("045").Designation, QStringLiteral("Brake fl. 5"));
-        QVERIFY(module.MasterData().ReadSettingRow().has_value());
+        TSettingRow settings;
+        QCOMPARE(TSettingStore(module.ConnectionName()).Read(settings), TSettingStore::srRead);
         QVERIFY(module.MasterData().SaveUsername(42, QStringLiteral("kept")));
     }
 

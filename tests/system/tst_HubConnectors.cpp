@@ -11,6 +11,7 @@
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"
+#include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -154,8 +155,10 @@ void TestHubConnectors::Configure(TSoftware software)
         settings.User = QStringLiteral("client-id");
         settings.Pw = QStringLiteral("secret");
         settings.timeout = 5;
-        QVERIFY2(
-            TWegosSettingsStore(hub.DataModule().ConnectionName()).Save(settings.Packed(), &error), qPrintable(error));
+        const TWEGOSSettings packed = settings.Packed();
+        QVERIFY2(TSettingStore(hub.DataModule().ConnectionName())
+                     .Update([&packed](TSettingRow &row) { packed.ToRow(row); }, &error),
+            qPrintable(error));
         hub.DataModule().DisconnectDatabase();
         break;
     }
@@ -178,9 +181,11 @@ void TestHubConnectors::Configure(TSoftware software)
     default: {
         QVERIFY(hub.DataModule().ConnectDatabase(FRig->Context().Paths().DirUserDataDatabase));
         const QString api = software == pVaudisX ? QStringLiteral("vx") : QString();
-        QVERIFY(TXmlConnectionStore(hub.DataModule().ConnectionName())
-                    .Save({ FStub->Url(), QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("Sub"), api },
-                        &error));
+        const TXmlConnection connection { FStub->Url(), QStringLiteral("user"), QStringLiteral("pw"),
+            QStringLiteral("Sub"), api };
+        QVERIFY2(TSettingStore(hub.DataModule().ConnectionName())
+                     .Update([&connection](TSettingRow &row) { connection.ToRow(row); }, &error),
+            qPrintable(error));
         hub.DataModule().DisconnectDatabase();
         break;
     }

@@ -10,6 +10,7 @@
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "ResultCapture.h"
+#include "SettingStore.h"
 #include "VolvoRest.h"
 #include "VolvoSettings.h"
 #include "XmlDispensingStore.h"
@@ -66,20 +67,24 @@ void TVolvoConnector::AttachNetworkUnits(TNetworkUnits &units)
 bool TVolvoConnector::DisplayAliveTestData()
 {
     QString error;
-    TVOLVO_Data read = FSettings;
-    if (!TVolvoSettingsStore(FConnectionName).Read(read, &error)) {
+    TSettingRow row;
+    const TSettingStore::TReadResult read = TSettingStore(FConnectionName).Read(row, &error);
+    if (read != TSettingStore::srRead) {
+        if (read == TSettingStore::srNoRow)
+            error = QStringLiteral("T_SETTING has no row 1");
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return false;
     }
-    FSettings = read;
+    VolvoSettings::TakeRow(row, FSettings);
     return true;
 }
 
 bool TVolvoConnector::Protokoll_Volvo_Save(const TVOLVO_Data &entered)
 {
-    const TVOLVO_Data packed = TVolvoSettingsStore::Pack(entered);
+    const TVOLVO_Data packed = VolvoSettings::Pack(entered);
     QString error;
-    if (!TVolvoSettingsStore(FConnectionName).Save(packed, &error)) {
+    if (!TSettingStore(FConnectionName)
+             .Update([&packed](TSettingRow &row) { VolvoSettings::ToRow(packed, row); }, &error)) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return false;
     }

@@ -1,44 +1,42 @@
 #include "VolvoSettings.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
-
+#include "SettingStore.h"
 #include "VolvoRest.h"
 
-TVolvoSettingsStore::TVolvoSettingsStore(const QString &connectionName)
-    : FConnectionName(connectionName)
+namespace VolvoSettings {
+
+void TakeRow(const TSettingRow &row, TVOLVO_Data &data)
 {
+    data.URL = row.Url;
+    data.Username = row.Username;
+    data.Password = row.Passwort;
+    data.branch = row.SubSystemName;
+    data.Market_Code = row.APIservice;
+    data.dealer = row.Name;
+    data.DQP = row.WsdlLocation;
+    data.TOKEN_URL = row.SoapAction;
+    data.Timeout = row.Timeout && *row.Timeout > 0 ? *row.Timeout : 5;
 }
 
-bool TVolvoSettingsStore::Read(TVOLVO_Data &data, QString *error) const
+void ToRow(const TVOLVO_Data &data, TSettingRow &row)
 {
-    QSqlQuery q(QSqlDatabase::database(FConnectionName));
-    if (!q.exec(QStringLiteral("SELECT Url, Username, Passwort, SubSystemName, APIservice, name, wsdllocation, "
-                               "soapaction, timeout FROM T_SETTING WHERE ID = 1"))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    if (!q.next()) {
-        *error = QStringLiteral("T_SETTING has no row 1");
-        return false;
-    }
-    data.URL = q.value(0).toString();
-    data.Username = q.value(1).toString();
-    data.Password = q.value(2).toString();
-    data.branch = q.value(3).toString();
-    data.Market_Code = q.value(4).toString();
-    data.dealer = q.value(5).toString();
-    data.DQP = q.value(6).toString();
-    data.TOKEN_URL = q.value(7).toString();
-    bool ok = false;
-    const int timeout = q.value(8).toInt(&ok);
-    data.Timeout = ok && timeout > 0 ? timeout : 5;
-    return true;
+    row.Url = VolvoRest::IncludeTrailingURLDelimiter(data.URL);
+    row.SoapAction = VolvoRest::ExcludeTrailingURLDelimiter(data.TOKEN_URL);
+    row.Username = data.Username;
+    row.SubSystemName = data.branch;
+    row.APIservice = data.Market_Code;
+    row.Passwort = data.Password;
+    row.Name = data.dealer;
+    row.WsdlLocation = data.DQP;
+    row.QueryCode = false;
+    row.QueryQuantity = false;
+    row.AllowZero = false;
+    row.SendMechanicNo = false;
+    row.SendPosQuery = false;
+    row.Timeout = data.Timeout;
 }
 
-TVOLVO_Data TVolvoSettingsStore::Pack(const TVOLVO_Data &entered)
+TVOLVO_Data Pack(const TVOLVO_Data &entered)
 {
     TVOLVO_Data d = entered;
     d.URL = VolvoRest::IncludeTrailingURLDelimiter(entered.URL.trimmed());
@@ -52,30 +50,4 @@ TVOLVO_Data TVolvoSettingsStore::Pack(const TVOLVO_Data &entered)
     return d;
 }
 
-bool TVolvoSettingsStore::Save(const TVOLVO_Data &data, QString *error) const
-{
-    QSqlQuery q(QSqlDatabase::database(FConnectionName));
-    q.prepare(QStringLiteral("UPDATE T_SETTING SET Url = :Url, soapaction = :soapaction, Username = :Username, "
-                             "SubSystemName = :SubSystemName, APIservice = :APIservice, Passwort = :Passwort, "
-                             "name = :name, wsdllocation = :wsdllocation, query_code = :query_code, "
-                             "query_quantity = :query_quantity, allow_zero = :allow_zero, "
-                             "send_mechanic_no = :send_mechanic_no, send_posquery = :send_posquery, "
-                             "timeout = :timeout WHERE ID = 1;"));
-    q.bindValue(QStringLiteral(":Url"), VolvoRest::IncludeTrailingURLDelimiter(data.URL));
-    q.bindValue(QStringLiteral(":soapaction"), VolvoRest::ExcludeTrailingURLDelimiter(data.TOKEN_URL));
-    q.bindValue(QStringLiteral(":Username"), data.Username);
-    q.bindValue(QStringLiteral(":SubSystemName"), data.branch);
-    q.bindValue(QStringLiteral(":APIservice"), data.Market_Code);
-    q.bindValue(QStringLiteral(":Passwort"), data.Password);
-    q.bindValue(QStringLiteral(":name"), data.dealer);
-    q.bindValue(QStringLiteral(":wsdllocation"), data.DQP);
-    for (const char *option :
-        { ":query_code", ":query_quantity", ":allow_zero", ":send_mechanic_no", ":send_posquery" })
-        q.bindValue(QLatin1String(option), 0);
-    q.bindValue(QStringLiteral(":timeout"), data.Timeout);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
+} // namespace VolvoSettings

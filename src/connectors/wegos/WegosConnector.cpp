@@ -10,6 +10,7 @@
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "ResultCapture.h"
+#include "SettingStore.h"
 #include "SystemInfo.h"
 #include "UnitComDecoder.h"
 #include "XmlDispensingStore.h"
@@ -68,10 +69,15 @@ void TWegosConnector::AttachNetworkUnits(TNetworkUnits &units)
 bool TWegosConnector::ReadWegosConfiguration()
 {
     QString error;
-    if (!TWegosSettingsStore(FConnectionName).Read(FSettings, &error)) {
+    TSettingRow row;
+    const TSettingStore::TReadResult read = TSettingStore(FConnectionName).Read(row, &error);
+    if (read != TSettingStore::srRead) {
+        if (read == TSettingStore::srNoRow)
+            error = QStringLiteral("T_SETTING has no row 1");
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return false;
     }
+    FSettings.TakeRow(row);
     emit SettingsRead(FSettings);
     return true;
 }
@@ -80,7 +86,7 @@ bool TWegosConnector::SaveWEGOStoDB(const TWEGOSSettings &entered)
 {
     const TWEGOSSettings packed = entered.Packed();
     QString error;
-    if (!TWegosSettingsStore(FConnectionName).Save(packed, &error)) {
+    if (!TSettingStore(FConnectionName).Update([&packed](TSettingRow &row) { packed.ToRow(row); }, &error)) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return false;
     }

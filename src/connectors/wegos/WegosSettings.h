@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct TSettingRow;
+
 // The WEGOS access settings of T_SETTING row 1.
 struct TWEGOSSettings
 {
@@ -31,18 +33,10 @@ struct TWEGOSSettings
     void Derive();
     // Texts trimmed, "/" appended to URL and SOAP action where missing.
     TWEGOSSettings Packed() const;
-};
 
-// Reads and saves the settings row; every value bound.
-class TWegosSettingsStore
-{
-public:
-    explicit TWegosSettingsStore(const QString &connectionName);
-
-    // On an error the settings keep their previous values.
-    bool Read(TWEGOSSettings &settings, QString *error) const;
-    bool Save(const TWEGOSSettings &settings, QString *error) const;
-
-private:
-    QString FConnectionName;
+    // Takes the stored values of row 1 (the works number is kept in
+    // SubSystemName, the SAP client in APIservice) and derives the rest; the
+    // settings the row does not hold keep their values.
+    void TakeRow(const TSettingRow &row);
+    void ToRow(TSettingRow &row) const;
 };

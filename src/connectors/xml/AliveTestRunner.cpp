@@ -2,6 +2,7 @@
 
 #include "AliveTest.h"
 #include "AppContext.h"
+#include "SettingStore.h"
 
 TAliveTestRunner::TAliveTestRunner(const TXmlJobEnv &env, QObject *parent)
     : QObject(parent)
@@ -19,7 +20,7 @@ bool TAliveTestRunner::Start(const TXmlConnection &entered, bool debug, bool tes
     connect(job, &TAliveTest::GetAliveTestResult, this, [this, values](const QString &text, bool passed) {
         if (passed) {
             QString error;
-            if (!TXmlConnectionStore(FEnv.ConnectionName).Save(values, &error))
+            if (!TSettingStore(FEnv.ConnectionName).Update([&values](TSettingRow &row) { values.ToRow(row); }, &error))
                 FEnv.Context.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
             emit ConnectionAccepted(values);
         }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct TSettingRow;
+
 // The web-service connection of T_SETTING row 1.
 struct TXmlConnection
 {
@@ -12,17 +14,8 @@ struct TXmlConnection
     QString APIservice;
 
     TXmlConnection Trimmed() const;
-};
 
-// Reads and stores the connection row. Stored only after a passed alive test.
-class TXmlConnectionStore
-{
-public:
-    explicit TXmlConnectionStore(const QString &connectionName);
-
-    bool Read(TXmlConnection &connection, QString *error = nullptr) const;
-    bool Save(const TXmlConnection &connection, QString *error = nullptr) const;
-
-private:
-    QString FConnectionName;
+    static TXmlConnection FromRow(const TSettingRow &row);
+    // Puts the five connection columns into the row; the others stay.
+    void ToRow(TSettingRow &row) const;
 };

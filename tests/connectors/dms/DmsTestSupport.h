@@ -17,15 +17,6 @@
 #include "UnitLink.h"
 #include "XmlTestEnv.h"
 
-// The T_SETTING columns the WEGOS and Volvo settings use besides the web-service access.
-inline void AddSettingColumns(const QSqlDatabase &db)
-{
-    for (const char *column : { "name VARCHAR(100)", "wsdllocation VARCHAR(250)", "soapaction VARCHAR(250)",
-             "query_code INTEGER", "query_quantity INTEGER", "allow_zero INTEGER", "send_mechanic_no INTEGER",
-             "send_posquery INTEGER", "timeout INTEGER" })
-        QSqlQuery(db).exec(QStringLiteral("ALTER TABLE T_SETTING ADD COLUMN ") + QLatin1String(column));
-}
-
 // The network units of one system on 127.0.0.1 with their release questions
 // going through a router, and one emulated unit. A connector registers with
 // Router() and attaches to Units(); Start() then opens the link and lets the

@@ -13,6 +13,7 @@
 #include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -290,7 +291,8 @@ void TestVaudisXRelease::AliveTestTakesTheEnteredValues()
     connector.Rest().SetTimeoutMs(5000);
     const TXmlConnection stored { storedKey.isEmpty() ? QString() : FStub->Url(), "Tarvex", storedKey, "OilBar", "vx" };
     connector.SetConnection(stored);
-    QVERIFY(TXmlConnectionStore(FEnv->Connection()).Save(stored));
+    const TSettingStore store(FEnv->Connection());
+    QVERIFY(store.Update([&stored](TSettingRow &row) { stored.ToRow(row); }));
     TAliveTestRunner runner(FEnv->JobEnv(pVaudisX));
     runner.SetDiagnostic([&connector](const TXmlConnection &entered, std::function<void(bool)> done) {
         connector.Diagnostic(entered, std::move(done));
@@ -302,9 +304,9 @@ void TestVaudisXRelease::AliveTestTakesTheEnteredValues()
     QCOMPARE(outcome.first().at(1).toBool(), passes);
     QCOMPARE(FStub->Requests.size(), 1);
     // Only values that passed are stored; failed ones leave the old in place.
-    TXmlConnection now;
-    QVERIFY(TXmlConnectionStore(FEnv->Connection()).Read(now));
-    QCOMPARE(now.Password, passes ? enteredKey : storedKey);
+    TSettingRow row;
+    QCOMPARE(store.Read(row), TSettingStore::srRead);
+    QCOMPARE(TXmlConnection::FromRow(row).Password, passes ? enteredKey : storedKey);
 }
 
 QTEST_GUILESS_MAIN(TestVaudisXRelease)

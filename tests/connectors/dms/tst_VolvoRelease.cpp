@@ -55,7 +55,6 @@ const char *PASSWORD = "Api&Key 1";
 void TestVolvoRelease::init()
 {
     FEnv = std::make_unique<TXmlTestEnv>();
-    AddSettingColumns(FEnv->Db());
     FStub = std::make_unique<TStubWebService>();
     QVERIFY(FStub->Listen());
     FReturnCode = "00";

@@ -201,7 +201,7 @@ void TestVolvoRest::PackForSaving()
     TVOLVO_Data d = Settings();
     d.URL = " https://gds.example/api ";
     d.Market_Code = " de ";
-    const TVOLVO_Data p = TVolvoSettingsStore::Pack(d);
+    const TVOLVO_Data p = VolvoSettings::Pack(d);
     QCOMPARE(p.URL, QString("https://gds.example/api/"));
     QCOMPARE(p.TOKEN_URL, QString("https://token.example/auth?grant=1/"));
     QCOMPARE(p.Market_Code, QString("DE"));

@@ -10,6 +10,7 @@
 #include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -66,7 +67,6 @@ QList<TStubWebService::TRequest> Calls(const TStubWebService &stub, const QByteA
 void TestWegosRelease::init()
 {
     FEnv = std::make_unique<TXmlTestEnv>();
-    AddSettingColumns(FEnv->Db());
     FStub = std::make_unique<TStubWebService>();
     QVERIFY(FStub->Listen());
     FUnauthorised = 0;
@@ -277,10 +277,14 @@ void TestWegosRelease::SoapActionNamesEachFunction()
     QFETCH(QString, prefix);
     StoreSettings(true, false);
     // The prefix as the settings view saves it.
+    const TSettingStore store(FEnv->Connection());
+    TSettingRow row;
+    QCOMPARE(store.Read(row), TSettingStore::srRead);
     TWEGOSSettings settings;
-    QVERIFY(TWegosSettingsStore(FEnv->Connection()).Read(settings, nullptr));
+    settings.TakeRow(row);
     settings.SOAPAction = stored;
-    QVERIFY(TWegosSettingsStore(FEnv->Connection()).Save(settings.Packed(), nullptr));
+    settings.Packed().ToRow(row);
+    QVERIFY(store.Save(row));
     TWegosConnector connector(FEnv->Context(), FEnv->Connection());
     connector.SetSoftware(pWegos);
     QVERIFY(connector.ReadWegosConfiguration());

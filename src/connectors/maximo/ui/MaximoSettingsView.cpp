@@ -8,6 +8,7 @@
 #include "AppContext.h"
 #include "MaximoConnector.h"
 #include "SaveButtonCaption.h"
+#include "SettingStore.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void TMaximoSettingsView::ButtonSaveQntSettingsClick()
         FWidgets.Username->text().trimmed().left(FIELD_MAX), FWidgets.Password->text().trimmed().left(FIELD_MAX),
         FCurrent ? FCurrent().SubSystemName : QString(), FWidgets.APIservice->text().trimmed() };
     QString error;
-    if (!TXmlConnectionStore(FConnectionName).Save(connection, &error)) {
+    if (!TSettingStore(FConnectionName).Update([&connection](TSettingRow &row) { connection.ToRow(row); }, &error)) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return;
     }
