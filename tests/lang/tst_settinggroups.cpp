@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "FileExchangeSettings.h"
+#include "CoswareGroup.h"
 #include "FormFixture.h"
 #include "ImportFolderGroup.h"
 #include "PageSoftware.h"
@@ -252,7 +252,7 @@ void TestSettingGroups::coswareKeysShownAndStored()
     if (!stored.isNull())
         FFixture->SetIni(QStringLiteral("COSEWARE"), key, stored);
     FForm->SoftwareSelection().SetProgrammstart(true);
-    auto *settings = FForm->findChild<TFileExchangeSettings *>();
+    auto *settings = FForm->findChild<TCoswareGroup *>();
     QVERIFY(settings);
     settings->Load();
     auto *edit = FForm->findChild<QLineEdit *>(objectName);

@@ -11,10 +11,14 @@
 
 #include "DebugModeView.h"
 #include "FormFixture.h"
+#include "LanguageSwitcher.h"
 #include "PageOrders.h"
 #include "PageSoftware.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
+#include "VolvoGroup.h"
+#include "WebServiceGroup.h"
+#include "WegosGroup.h"
 
 namespace {
 
@@ -47,9 +51,14 @@ private slots:
     void xmlTabOnlyInDebugMode_data();
     void xmlTabOnlyInDebugMode();
     void altF9WithXmlTestSelectsNext();
+    void debugControlsOnlyForTheirSystem_data();
+    void debugControlsOnlyForTheirSystem();
+    void vaudisXNamesItsOwnFields();
 
 private:
     QStringList ShownGroups() const;
+    QStringList ShownDebugControls() const;
+    QStringList WebServiceLabels() const;
     void Click(int ordinal);
 
     std::unique_ptr<TFormFixture> FFixture;
@@ -85,6 +94,29 @@ QStringList TestSoftwareSelectionView::ShownGroups() const
     }
     shown.sort();
     return shown;
+}
+
+QStringList TestSoftwareSelectionView::ShownDebugControls() const
+{
+    const auto *web = FForm->findChild<TWebServiceGroup *>();
+    const QList<std::pair<QString, QWidget *>> controls { { "WEGOS", FForm->findChild<TWegosGroup *>()->DebugButton() },
+        { "VOLVO", FForm->findChild<TVolvoGroup *>()->DebugButton() }, { "VaudisXAdmin", web->VaudisXAdmin() },
+        { "APIservice", web->ApiService() } };
+    QStringList shown;
+    for (const auto &[name, control] : controls)
+        if (!control->isHidden())
+            shown.append(name);
+    return shown;
+}
+
+QStringList TestSoftwareSelectionView::WebServiceLabels() const
+{
+    QStringList texts;
+    for (const QLabel *label : FForm->findChild<TWebServiceGroup *>()->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    texts.sort();
+    return texts;
 }
 
 void TestSoftwareSelectionView::Click(int ordinal) { FPage->Entry(ordinal)->click(); }
@@ -278,6 +310,59 @@ void TestSoftwareSelectionView::altF9WithXmlTestSelectsNext()
     QCOMPARE(FForm->TarvexSoftware(), pFile);
     QTest::keyClick(FForm, Qt::Key_F9, Qt::AltModifier);
     QCOMPARE(FForm->TarvexSoftware(), pAutomaster);
+}
+
+void TestSoftwareSelectionView::debugControlsOnlyForTheirSystem_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QStringList>("shown"); // in debug mode
+    for (int i = 0; i < SOFTWARE_COUNT; ++i) {
+        QStringList shown;
+        if (i == pWegos)
+            shown = QStringList { "WEGOS" };
+        else if (i == pVolvo)
+            shown = QStringList { "VOLVO" };
+        else if (i == pVaudisX)
+            shown = QStringList { "VaudisXAdmin", "APIservice" };
+        QTest::addRow("%d", i) << i << shown;
+    }
+}
+
+// The test windows of WEGOS, VOLVO GDS and VaudisX are reached only in debug
+// mode and only while their own system is selected.
+void TestSoftwareSelectionView::debugControlsOnlyForTheirSystem()
+{
+    QFETCH(int, software);
+    QFETCH(QStringList, shown);
+    Click(software);
+    QCOMPARE(ShownDebugControls(), QStringList());
+    FForm->DebugModeView().Toggle();
+    QCOMPARE(ShownDebugControls(), shown);
+    // Another system in debug mode hides them again.
+    Click(software == pFile ? pAutomaster : pFile);
+    QCOMPARE(ShownDebugControls(), QStringList());
+    FForm->DebugModeView().Toggle();
+    Click(software);
+    QCOMPARE(ShownDebugControls(), QStringList());
+}
+
+// VaudisX calls the access fields by its own names, also after the language
+// changes; the next system gets the language's labels back.
+void TestSoftwareSelectionView::vaudisXNamesItsOwnFields()
+{
+    Click(pEcaros);
+    const QStringList languageLabels = WebServiceLabels();
+    QVERIFY(!languageLabels.contains(QStringLiteral("App ID")));
+    const QStringList vaudisx { "App ID", "App Key", "BaseServiceURL" };
+    Click(pVaudisX);
+    for (const QString &label : vaudisx)
+        QVERIFY2(WebServiceLabels().contains(label), qPrintable(WebServiceLabels().join(',')));
+    FForm->Language().Sprachumschaltung(1);
+    for (const QString &label : vaudisx)
+        QVERIFY2(WebServiceLabels().contains(label), qPrintable(WebServiceLabels().join(',')));
+    FForm->Language().Sprachumschaltung(0);
+    Click(pEcaros);
+    QCOMPARE(WebServiceLabels(), languageLabels);
 }
 
 QTEST_MAIN(TestSoftwareSelectionView)

@@ -13,6 +13,7 @@
 #include "FrmVolvoGDS.h"
 #include "LoadSimulator.h"
 #include "SimKmx.h"
+#include "SimulatorTools.h"
 
 // The simulator inside the main window: created hidden, reached from the
 // Debug tab, and no load worker outlives the window.
@@ -44,7 +45,7 @@ void TestSimulatorWiring::cleanup() { FFixture.reset(); }
 void TestSimulatorWiring::WindowCreatedHidden()
 {
     TFormMain &form = FFixture->Create();
-    TFormVTQ_Simulator *simulator = form.FormVTQ_Simulator();
+    TFormVTQ_Simulator *simulator = form.Simulator().FormVTQ_Simulator();
     QVERIFY(simulator);
     QVERIFY(simulator->isWindow());
     QCOMPARE(simulator->windowTitle(), QString("Dispenser-Simulator"));
@@ -55,7 +56,7 @@ void TestSimulatorWiring::WindowCreatedHidden()
 void TestSimulatorWiring::DebugTabControls()
 {
     TFormMain &form = FFixture->Create();
-    TDebugSimulatorPanel *panel = form.DebugSimulatorPanel();
+    TDebugSimulatorPanel *panel = form.Simulator().Panel();
     QVERIFY(panel);
     // On the Debug tab, which only debug mode shows.
     const int debugTab = form.PageControl()->indexOf(panel->parentWidget());
@@ -85,18 +86,17 @@ void TestSimulatorWiring::TestButtonFollowsDebugSetting()
     if (!value.isEmpty())
         FFixture->SetIni("DEBUG", "testButton", value);
     TFormMain &form = FFixture->Create();
-    QCOMPARE(
-        form.DebugSimulatorPanel()->ButtonGenerateDispensingData()->isVisibleTo(form.DebugSimulatorPanel()), visible);
+    QCOMPARE(form.Simulator().Panel()->ButtonGenerateDispensingData()->isVisibleTo(form.Simulator().Panel()), visible);
 }
 
 void TestSimulatorWiring::SimulatorButtonShowsAndHidesWindow()
 {
     TFormMain &form = FFixture->Create();
-    TFormVTQ_Simulator *simulator = form.FormVTQ_Simulator();
-    form.DebugSimulatorPanel()->ButtonSimulator()->click();
+    TFormVTQ_Simulator *simulator = form.Simulator().FormVTQ_Simulator();
+    form.Simulator().Panel()->ButtonSimulator()->click();
     QVERIFY(simulator->isVisible());
     QCOMPARE(simulator->pos(), QPoint(0, 600));
-    form.DebugSimulatorPanel()->ButtonSimulator()->click();
+    form.Simulator().Panel()->ButtonSimulator()->click();
     QVERIFY(!simulator->isVisible());
 }
 
@@ -110,7 +110,7 @@ void TestSimulatorWiring::VaudisXSimulationButtonPlaysInSimulator()
     vaudisx->findChild<QLineEdit *>("EditOrder")->setText("4711");
     vaudisx->findChild<QLineEdit *>("EditPosition")->setText("3");
     vaudisx->findChild<QPushButton *>("Button_Auftrag:seriell")->click();
-    const TSimulatorFields &fields = form.FormVTQ_Simulator()->Fields();
+    const TSimulatorFields &fields = form.Simulator().FormVTQ_Simulator()->Fields();
     QCOMPARE(fields.EditAuftragNummer->text(), QString("4711"));
     QCOMPARE(fields.EditPos->text(), QString("0003"));
     QCOMPARE(fields.EditKmx3Abgabestatus->text(), QString("1"));
@@ -138,10 +138,10 @@ void TestSimulatorWiring::VolvoSimulationButtonsReachUnitEntryPoints()
 void TestSimulatorWiring::NonIntegerCountIsReported()
 {
     TFormMain &form = FFixture->Create();
-    TDebugSimulatorPanel *panel = form.DebugSimulatorPanel();
+    TDebugSimulatorPanel *panel = form.Simulator().Panel();
     panel->EditDebugCount()->setText("zehn");
     panel->ButtonDebugStartThread()->click();
-    QCOMPARE(form.LoadSimulator().RunningCount(), 0);
+    QCOMPARE(form.Simulator().LoadSimulator().RunningCount(), 0);
     const QStringList keys = ReadIniSectionKeys(FFixture->Paths().ErrorIniFile(), "EXCEPTION");
     QCOMPARE(keys.size(), 1);
     QVERIFY(ReadIniString(FFixture->Paths().ErrorIniFile(), "EXCEPTION", keys.first(), QString()).contains("zehn"));
@@ -150,9 +150,9 @@ void TestSimulatorWiring::NonIntegerCountIsReported()
 void TestSimulatorWiring::NoWorkerOutlivesWindow()
 {
     TFormMain &form = FFixture->Create();
-    QSignalSpy handed(&form.LoadSimulator(), &TLoadSimulator::TelegramHandedOver);
+    QSignalSpy handed(&form.Simulator().LoadSimulator(), &TLoadSimulator::TelegramHandedOver);
     // Long pauses: the worker is sleeping when the window goes.
-    QPointer<TSimKmx> worker = form.LoadSimulator().Start(1000, 600000, 700000);
+    QPointer<TSimKmx> worker = form.Simulator().LoadSimulator().Start(1000, 600000, 700000);
     QVERIFY(handed.wait(10000));
     QVERIFY(worker && worker->isRunning());
     // Destroying a running QThread aborts the process; the window must have

@@ -1,12 +1,10 @@
 #include "ConnectorViews.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLayout>
 #include <QPushButton>
 
 #include "DeviceSimulator.h"
 #include "DracarConnector.h"
+#include "DracarGroup.h"
 #include "DracarSettingsView.h"
 #include "FrmDataModul.h"
 #include "FrmVTQ_Simulator.h"
@@ -19,14 +17,20 @@
 #include "MaximoConnector.h"
 #include "MaximoSettingsView.h"
 #include "MonitorView.h"
+#include "QntGroup.h"
+#include "RamosGroup.h"
 #include "RamosSettingsView.h"
 #include "RamsoConnector.h"
+#include "SystemPage.h"
 #include "VaudisXConnector.h"
 #include "VolvoConnector.h"
+#include "VolvoGroup.h"
 #include "VolvoSettingsView.h"
+#include "WebServiceGroup.h"
 #include "WegosConnector.h"
-#include "WegosSettingsView.h"
+#include "WegosGroup.h"
 #include "XmlConnector.h"
+#include "XmlSettingsGroup.h"
 #include "XmlWebServiceView.h"
 
 namespace {
@@ -77,13 +81,16 @@ TConnectorViews::TConnectorViews(THub &hub, TLanguageSwitcher &language, const T
 
 void TConnectorViews::CreateXmlViews()
 {
-    const TSystemGroups &g = FWidgets.Groups;
+    const TSystemPage &system = *FWidgets.System;
+    const TWebServiceGroup &web = *system.WebService();
     TAppContext &context = FHub.Context();
     FXmlView = new TXmlWebServiceView(
-        { g.UrlEdit, g.UserEdit, g.PasswordEdit, g.SubSystemEdit, g.ApiService, g.AliveTest, g.AliveResult },
+        { web.UrlEdit(), web.UserEdit(), web.PasswordEdit(), system.XmlSettings()->SubSystemEdit(), web.ApiService(),
+            web.AliveTest(), web.AliveResult() },
         FHub.Xml(), this);
 
-    FMaximoView = new TMaximoSettingsView({ g.Qnt, g.WebService, g.UrlEdit, g.UserEdit, g.PasswordEdit, g.ApiService },
+    FMaximoView = new TMaximoSettingsView(
+        { system.Qnt(), system.WebService(), web.UrlEdit(), web.UserEdit(), web.PasswordEdit(), web.ApiService() },
         FHub.Maximo(), context, FHub.DataModule().ConnectionName(), this);
     FMaximoView->SetCurrentConnection([this] { return FHub.Xml().Connection(); });
     FWidgets.XmlPage->AddButton(FMaximoView->ButtonMaximoTest());
@@ -92,21 +99,19 @@ void TConnectorViews::CreateXmlViews()
     connect(&FHub, &THub::WebServiceConnectionChanged, FXmlView, &TXmlWebServiceView::ShowConnection);
     connect(&FHub, &THub::SoftwareChanged, FMaximoView, &TMaximoSettingsView::SetSoftware);
 
-    FDracarView = new TDracarSettingsView(g.Dracar, FHub.Dracar(), this);
-    SetTag(FDracarView->CheckBoxDracarUser(), 6708);
-    FWidgets.XmlPage->AddButton(FDracarView->ButtonDracarTest());
-    connect(&FHub, &THub::SoftwareChanged, FDracarView, &TDracarSettingsView::SetSoftware);
-    connect(FDracarView, &TDracarSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
-
-    FRamosView = new TRamosSettingsView(g.Ramos, FHub.Ramos(), this);
-    connect(FRamosView, &TRamosSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
+    TDracarSettingsView *dracar = system.Dracar()->View();
+    FWidgets.XmlPage->AddButton(dracar->ButtonDracarTest());
+    connect(&FHub, &THub::SoftwareChanged, dracar, &TDracarSettingsView::SetSoftware);
+    connect(dracar, &TDracarSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
+    connect(system.Ramos()->View(), &TRamosSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
 }
 
 void TConnectorViews::CreateVaudisXWindow()
 {
     FFormVaudisX = new TFormVaudisX(FHub.VaudisX(), FWidgets.Window);
     FFormVaudisX->hide();
-    connect(FWidgets.Groups.VaudisXAdmin, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVaudisX); });
+    connect(FWidgets.System->WebService()->VaudisXAdmin(), &QPushButton::clicked, this,
+        [this] { ToggleWindow(FFormVaudisX); });
     TFormVTQ_Simulator *simulator = FWidgets.Simulator;
     connect(FFormVaudisX, &TFormVaudisX::SimulatorToggleRequested, simulator, &TFormVTQ_Simulator::ToggleSimulator);
     connect(FFormVaudisX, &TFormVaudisX::SimulationRequested, simulator,
@@ -118,23 +123,16 @@ void TConnectorViews::CreateVaudisXWindow()
 
 void TConnectorViews::CreateWegosViews()
 {
-    QGroupBox *group = FWidgets.Groups.Wegos;
-    if (QLayout *layout = group->layout())
-        layout->addWidget(new TWegosSettingsView(FHub.Wegos(), group));
     FFormWEGOS = new TFormWEGOS(FHub.Wegos(), FWidgets.Window);
     FFormWEGOS->hide();
-    connect(FWidgets.Groups.WegosDebug, &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
+    connect(FWidgets.System->Wegos()->DebugButton(), &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
 }
 
 void TConnectorViews::CreateVolvoViews()
 {
-    QGroupBox *group = FWidgets.Groups.Volvo;
-    auto *settings = new TVolvoSettingsView(FHub.Volvo(), group);
-    if (QLayout *layout = group->layout())
-        layout->addWidget(settings);
     FFormVolvo = new TFormVOLVO_GDS(FHub.Volvo(), FWidgets.Window);
     FFormVolvo->hide();
-    connect(FWidgets.Groups.VolvoMenu, &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
+    connect(FWidgets.System->Volvo()->DebugButton(), &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
     TFormVTQ_Simulator *simulator = FWidgets.Simulator;
     connect(FFormVolvo, &TFormVOLVO_GDS::SimulatorToggleRequested, simulator, &TFormVTQ_Simulator::ToggleSimulator);
     connect(
@@ -146,21 +144,20 @@ void TConnectorViews::CreateVolvoViews()
 
 void TConnectorViews::ShowStoredValues()
 {
+    const TSystemPage &system = *FWidgets.System;
     FXmlView->ShowConnection(FHub.Xml().Connection());
     FMaximoView->ShowStoredValues();
     FMaximoView->SetSoftware(FHub.Software());
-    FDracarView->ShowStoredValues();
-    FDracarView->SetSoftware(FHub.Software());
-    FRamosView->ShowStoredValues();
-    if (FHub.Volvo().DisplayAliveTestData()) {
-        if (auto *view = FWidgets.Groups.Volvo->findChild<TVolvoSettingsView *>())
-            view->ShowSettings(FHub.Volvo().Settings());
-    }
+    system.Dracar()->View()->ShowStoredValues();
+    system.Dracar()->View()->SetSoftware(FHub.Software());
+    system.Ramos()->View()->ShowStoredValues();
+    if (FHub.Volvo().DisplayAliveTestData())
+        system.Volvo()->Settings()->ShowSettings(FHub.Volvo().Settings());
 }
 
 void TConnectorViews::ApplyCaptions()
 {
     const TButtonCaptions &captions = FLanguage.Captions();
     FMaximoView->SetButtonCaptions(captions.Ok, captions.Save);
-    FRamosView->SetButtonCaptions(captions.Ok, captions.Save);
+    FWidgets.System->Ramos()->View()->SetButtonCaptions(captions.Ok, captions.Save);
 }

@@ -2,25 +2,23 @@
 
 #include <QObject>
 
-#include "SystemGroups.h"
-
 class QWidget;
 class TFormVOLVO_GDS;
 class TFormVTQ_Simulator;
 class TFormVaudisX;
 class TFormWEGOS;
 class THub;
-class TDracarSettingsView;
 class TLanguageSwitcher;
 class TMaximoSettingsView;
 class TMonitorView;
-class TRamosSettingsView;
+class TSystemPage;
 class TXmlWebServiceView;
 
-// The settings views and debug windows of the DMS connectors: the web-service
-// access group with its alive test, the Maximo/SAP ERP, DRACAR+, RAMOS, WEGOS
-// and VOLVO GDS groups, the test buttons of the XML tab and the VaudisX, WEGOS
-// and VOLVO GDS windows. The connectors themselves belong to the hub.
+// The settings views and debug windows of the DMS connectors over the groups
+// of the System page: the web-service access with its alive test, the
+// Maximo/SAP ERP, DRACAR+, RAMOS, WEGOS and VOLVO GDS settings, the test
+// buttons of the XML tab and the VaudisX, WEGOS and VOLVO GDS windows. The
+// connectors themselves belong to the hub.
 class TConnectorViews : public QObject
 {
     Q_OBJECT
@@ -28,7 +26,7 @@ class TConnectorViews : public QObject
 public:
     struct TWidgets
     {
-        TSystemGroups Groups;
+        TSystemPage *System = nullptr; // holds the connectors' settings groups
         TMonitorView *XmlPage = nullptr;
         TFormVTQ_Simulator *Simulator = nullptr;
         QWidget *Window = nullptr; // parent of the connector windows
@@ -59,8 +57,6 @@ private:
     TWidgets FWidgets;
     TXmlWebServiceView *FXmlView = nullptr;
     TMaximoSettingsView *FMaximoView = nullptr;
-    TDracarSettingsView *FDracarView = nullptr;
-    TRamosSettingsView *FRamosView = nullptr;
     TFormVaudisX *FFormVaudisX = nullptr;
     TFormWEGOS *FFormWEGOS = nullptr;
     TFormVOLVO_GDS *FFormVolvo = nullptr;

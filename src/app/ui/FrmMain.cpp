@@ -1,57 +1,42 @@
 #include "FrmMain.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDate>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "AdminLock.h"
 #include "AdminLockView.h"
+#include "AdministrationPages.h"
 #include "AppContext.h"
+#include "CloseSequence.h"
 #include "ConnectorRouter.h"
 #include "ConnectorViews.h"
 #include "DataView.h"
 #include "DataViewModel.h"
 #include "DatabaseBackup.h"
 #include "DebugModeView.h"
+#include "DebugSettings.h"
 #include "DebugSimulatorPanel.h"
-#include "DesktopShell.h"
-#include "DeviceSimulator.h"
-#include "DispensingReporting.h"
-#include "FileExchangeSettings.h"
-#include "FormConfigWLAN.h"
 #include "FrmDataModul.h"
-#include "FrmVTQ_Simulator.h"
 #include "FrmVerbindung.h"
-#include "GroupPage.h"
+#include "HelpPdf.h"
 #include "Hub.h"
 #include "ImportFolderGroup.h"
 #include "LanguageFlagsView.h"
 #include "LanguageSwitcher.h"
 #include "LanguageTags.h"
 #include "LanguageText.h"
-#include "LoadSimulator.h"
-#include "MasterData.h"
+#include "MainStatusBar.h"
+#include "MainTabs.h"
 #include "MonitorOutput.h"
 #include "MonitorView.h"
 #include "NetworkUnits.h"
-#include "NetworkUnitsView.h"
-#include "OrderList.h"
 #include "OverviewPages.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
@@ -66,29 +51,20 @@
 #include "PageSoftware.h"
 #include "PageStart.h"
 #include "PageTransact.h"
-#include "PageUnitAdmin.h"
-#include "ProgramSettingsView.h"
-#include "SerialPorts.h"
-#include "SimulatorLog.h"
+#include "SimulatorTools.h"
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
 #include "SystemPage.h"
 #include "TrayIcon.h"
-#include "UnitDataImport.h"
-#include "UnitLink.h"
 #include "UnitPages.h"
-#include "UnitRegistry.h"
 #include "Version.h"
-#include "WlanConfig.h"
 #include "WorkshopGroup.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "tarvex.startup")
 
 namespace {
 
-constexpr int STATUS_PANELS = 5;
-constexpr int CLOCK_PANEL = 4;
 constexpr int WINDOW_WIDTH = 830;
 constexpr int WINDOW_HEIGHT = 594;
 
@@ -107,46 +83,50 @@ TFormMain::TFormMain(TAppContext &context, THub &hub, QWidget *parent)
     // The settings store and the selected system are in effect before any
     // control shows them.
     FHub.LoadSettings();
-    FHub.SetQuestion([this](int number) {
-        return QMessageBox::warning(
-                   this, ProgramCaption(), FLanguage->Message(number), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    });
-    connect(&FHub, &THub::QuitRequested, this, [this] {
-        FClosing = true;
-        QCoreApplication::quit();
-    });
+    FHub.SetQuestion([this](int number) { return Ask(number); });
     connect(&FHub, &THub::WriteFailed, this, &TFormMain::ShowError);
     connect(&FHub, &THub::DatabaseError, this, &TFormMain::ShowError);
     CreatePages();
-    CreateStatusBar();
-    CreateTimers();
+    FStatusBar = new TMainStatusBar(FContext.Output(), this);
+    setStatusBar(FStatusBar);
+    connect(FStatusBar, &TMainStatusBar::ClockTicked, FDataView, &TDataView::ClockTick);
     CreateShortcuts();
     CreateViews();
     CreateSerialLink();
     FUnitPages->CreateAdministration(*FAdminLockView);
-    CreateSimulator();
+    FSimulator = new TSimulatorTools(FHub.Bus(), FHub.Units(), FHub.DataModule().MasterData(), FContext, this);
+    FPageDebug->AddToolPanel(FSimulator->Panel());
     FOverviewPages = new TOverviewPages(FHub, *FLanguage, { FPages, FPageTransact, *FDataView }, this);
-    FConnectorViews =
-        new TConnectorViews(FHub, *FLanguage, { FPageSystem->Groups(), FPageXml, FFormVTQ_Simulator, this }, this);
+    FConnectorViews = new TConnectorViews(
+        FHub, *FLanguage, { FAdministration->System(), FPageXml, FSimulator->FormVTQ_Simulator(), this }, this);
     connect(FConnectorViews, &TConnectorViews::WriteFailed, this, &TFormMain::ShowError);
+    FClose = new TCloseSequence(
+        FHub, [this] { return Ask(100); }, this);
+    connect(FClose, &TCloseSequence::Stopping, FSimulator, &TSimulatorTools::StopAll);
+    connect(FClose, &TCloseSequence::Stopping, FStatusBar, &TMainStatusBar::StopClock);
     FormCreate();
 }
 
 TFormMain::~TFormMain()
 {
     // No load simulator thread may outlive the engines it feeds.
-    FLoadSimulator->StopAll();
+    FSimulator->StopAll();
 }
 
 TSoftwareSelection &TFormMain::SoftwareSelection() const { return FHub.Selection(); }
 
 void TFormMain::ShowError(const QString &message) { QMessageBox::critical(this, QStringLiteral("PC Tarvex"), message); }
 
+bool TFormMain::Ask(int message)
+{
+    return QMessageBox::warning(this, ProgramCaption(), FLanguage->Message(message), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void TFormMain::CreatePages()
 {
     TMonitorOutput &output = FContext.Output();
-    FPages = new QTabWidget(this);
+    FPages = new TMainTabs(this);
     FPageStart = new TPageStart(FPages);
     FPageConnection = new TPageConnection(FHub, FPages);
     FPageOrders = new TPageOrders(FHub.Orders(), FPages);
@@ -160,10 +140,14 @@ void TFormMain::CreatePages()
     FPageTransact = new TPageTransact(FContext, *FDataView, FPages);
     FPageTransact->SetProgrammstart([this] { return Programmstart(); });
     FPageProtocol = new TPageProtocol(FContext, FPages);
-    FPageAdministration = new QTabWidget(FPages);
-    CreateDatabasePages();
+    FAdministration = new TAdministrationPages(FHub, FPageConnection, FPages);
+    connect(FAdministration, &TAdministrationPages::WriteFailed, this, &TFormMain::ShowError);
+    FPageEinstellung = new TPageEinstellung(FHub.DataModule().MasterData(), FPages);
     FPageMonitor = new TMonitorView(output.StatusModel(), false, FPages);
-    CreateNetworkUnitPages();
+    FUnitPages = new TUnitPages(FHub, *FLanguage, { FPages, FAdministration, FPageTransact, this }, this);
+    connect(FUnitPages, &TUnitPages::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
+    FPageMobidos = FUnitPages->Mobidos();
+    FPageNetwork = FUnitPages->Network();
     FPageDebug = new TPageDebug(output, FPages);
     FPageXml = new TMonitorView(output.XmlModel(), false, FPages);
 
@@ -172,7 +156,7 @@ void TFormMain::CreatePages()
     FPages->addTab(FPageOrders, QStringLiteral("Aufträge"));
     FPages->addTab(FPageTransact, QStringLiteral("Transact"));
     FPages->addTab(FPageProtocol, QStringLiteral("Protokoll"));
-    FPages->addTab(FPageAdministration, QStringLiteral("Administration"));
+    FPages->addTab(FAdministration, QStringLiteral("Administration"));
     FPages->addTab(FPageEinstellung, QStringLiteral("Einstellung"));
     FPages->addTab(FPageMobidos, QStringLiteral("Mobidos"));
     FPages->addTab(FPageMonitor, QStringLiteral("Monitor"));
@@ -182,53 +166,15 @@ void TFormMain::CreatePages()
     setCentralWidget(FPages);
     for (int i = 0; i < FPages->count(); ++i)
         SetTabTag(FPages, i, 2001 + i);
-    CreateAdministration();
-
-    FPageAdministration->addTab(FPageDatabase, QStringLiteral("Database"));
 
     connect(FPageDebug->ShutdownButton(), &QPushButton::clicked, this, &TFormMain::RestartApplication);
-    connect(FPageStart->HelpButton(), &QPushButton::clicked, this, &TFormMain::OpenHelpPdf);
+    connect(FPageStart->HelpButton(), &QPushButton::clicked, this, &TFormMain::OpenHelp);
     connect(FPageProtocol, &TPageProtocol::AutoRestartChanged, &FHub, &THub::SetAutoRestart);
-}
-
-void TFormMain::CreateStatusBar()
-{
-    for (int i = 0; i < STATUS_PANELS; ++i) {
-        auto *panel = new QLabel(this);
-        panel->setMinimumWidth(i == 3 ? 300 : 80);
-        FStatusPanels.append(panel);
-        statusBar()->addWidget(panel, i == 3 ? 1 : 0);
-    }
-    FLed = new QLabel(this);
-    FLed->setFixedSize(14, 14);
-    FLed->setStyleSheet(QStringLiteral("background: #c00000; border-radius: 7px;"));
-    statusBar()->addPermanentWidget(FLed);
-    connect(&FContext.Output(), &TMonitorOutput::StatusTextChanged, this, &TFormMain::ShowStatusText);
-    connect(&FContext.Output(), &TMonitorOutput::ActivityShown, this, [this] {
-        FLed->setStyleSheet(QStringLiteral("background: #00b000; border-radius: 7px;"));
-        FTimerLED->start();
+    connect(&FHub.Backup(), &TDatabaseBackup::BackupFolderMissing, this, [this] {
+        FTray->ShowBalloon(
+            ProgramCaption(), LanguageText(FContext.Paths().DirUserSpeechFiles, FLanguage->Landessprache(), 9060));
     });
-}
-
-void TFormMain::CreateTimers()
-{
-    FTimerTime = new QTimer(this);
-    FTimerTime->setInterval(TIMER_TIME_MS);
-    connect(FTimerTime, &QTimer::timeout, this, &TFormMain::TimerTimeTimer);
-
-    FTimerShowMainForm = new QTimer(this);
-    FTimerShowMainForm->setInterval(TIMER_SHOW_MAINFORM_MS);
-    FTimerShowMainForm->setSingleShot(true);
-    connect(FTimerShowMainForm, &QTimer::timeout, this, [this] {
-        if (FShowMainForm && FTray->Available())
-            hide();
-    });
-
-    FTimerLED = new QTimer(this);
-    FTimerLED->setInterval(TIMER_LED_MS);
-    FTimerLED->setSingleShot(true);
-    connect(FTimerLED, &QTimer::timeout, this,
-        [this] { FLed->setStyleSheet(QStringLiteral("background: #c00000; border-radius: 7px;")); });
+    connect(&FHub.DataModule(), &TDataModule1::LanguageUpdated, this, &TFormMain::Sprachumschaltung);
 }
 
 void TFormMain::CreateShortcuts()
@@ -237,11 +183,11 @@ void TFormMain::CreateShortcuts()
     connect(toggleLanguage, &QShortcut::activated, this, [this] { FFlagsView->ToggleGermanEnglish(); });
     auto *nextSoftware = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F9), this);
     connect(nextSoftware, &QShortcut::activated, this, [this] {
-        if (FPageDebugSettings->XmlTest()->isChecked())
+        if (FAdministration->DebugSettings()->XmlTest()->isChecked())
             FSelectionView->SelectNextEntry();
     });
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, &TFormMain::OpenHelpPdf);
+    connect(help, &QShortcut::activated, this, &TFormMain::OpenHelp);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
@@ -249,49 +195,36 @@ void TFormMain::CreateShortcuts()
 void TFormMain::FormCreate()
 {
     FContext.Output().SetDebugMode(false);
-    FWochentag = QDate::currentDate().dayOfWeek();
     FPageProtocol->ShowSettings();
 
     const TIniFile ini = FContext.Ini();
-    FPageSoftware->SetItemIndex(static_cast<int>(FHub.Software()));
+    FAdministration->Software()->SetItemIndex(static_cast<int>(FHub.Software()));
     ApplySoftwareSelection();
 
     bool speechOk = false;
     const int sprache =
         ini.ReadString(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("0")).toInt(&speechOk);
     FLanguage->Sprachumschaltung(speechOk ? sprache : 0);
-    FPageDatabase->LoadSettings();
-    FPageSystem->ProgramSettings()->Load();
+    FAdministration->Database()->LoadSettings();
+    FAdministration->System()->ShowSettings();
 
     FPages->setCurrentWidget(FPageStart);
-    FPageAdministration->setCurrentWidget(FPagePassword);
+    FAdministration->setCurrentWidget(FAdministration->Password());
     FPageConnection->ShowStoredPort();
 
     // The unit tab waits for the first show, the diagnostic tabs for debug
     // mode; the Orders tab follows the system.
-    SetPageVisible(FPageOrders, SoftwareProfile(FHub.Software()).Files);
-    SetPageVisible(FPageMobidos, false);
-    SetPageVisible(FPageMonitor, false);
-    SetPageVisible(FPageNetwork, false);
-    SetPageVisible(FPageDebug, false);
-    SetPageVisible(FPageXml, false);
+    FPages->SetPageVisible(FPageOrders, SoftwareProfile(FHub.Software()).Files);
+    for (QWidget *page :
+        std::initializer_list<QWidget *> { FPageMobidos, FPageMonitor, FPageNetwork, FPageDebug, FPageXml })
+        FPages->SetPageVisible(page, false);
     FFlagsView->LoadCustomFlag();
 
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    RecomputeTabWidth();
+    FPages->RecomputeTabWidth();
 
-    FShowMainForm = FHub.StartMinimized();
-    FTray->SetToolTip(windowTitle());
-    if (FShowMainForm)
-        FTray->ShowBalloon(QString(), windowTitle());
-
-    connect(FTray, &TTrayIcon::Clicked, this, [this] {
-        showNormal();
-        raise();
-        activateWindow();
-    });
-    FTimerTime->start();
-    TimerTimeTimer();
+    FTray->SetStartMinimized(FHub.StartMinimized());
+    FStatusBar->StartClock();
 }
 
 void TFormMain::showEvent(QShowEvent *event)
@@ -305,22 +238,19 @@ void TFormMain::FormShow()
 {
     if (!Programmstart() || FNoDatabase)
         return;
-    FPageAdministration->setTabVisible(FPageAdministration->indexOf(FPageDebugSettings), FContext.Output().DebugMode());
+    FAdministration->SetDebugSettingsVisible(FContext.Output().DebugMode());
     if (!FHub.Start()) {
         EnterNoDatabaseState();
         return;
     }
-    FDebugSettings = TDebugSettings::Read(FContext.Ini());
-    FPageDebugSettings->XmlTest()->setVisible(FDebugSettings.SectionExists);
-    FPageDebugSettings->DebugStart()->setVisible(FDebugSettings.SectionExists);
-    FPageDebugSettings->XmlTest()->setChecked(FDebugSettings.XmlTest);
-    FPageDebugSettings->DebugStart()->setChecked(FDebugSettings.OnStart);
+    const TDebugSettings debug = TDebugSettings::Read(FContext.Ini());
+    FAdministration->ShowDebugSettings(debug);
     LoadConfiguration();
     FUnitPages->ShowStarted();
-    if (FDebugSettings.OnStart)
+    if (debug.OnStart)
         FDebugModeView->Toggle();
     FPageStart->HelpButton()->setFocus();
-    FTimerShowMainForm->start();
+    FTray->WindowReady();
     // Start-up measurements and process-level tests wait for this line.
     qCInfo(lcStartup) << "main window ready";
 }
@@ -328,7 +258,8 @@ void TFormMain::FormShow()
 void TFormMain::EnterNoDatabaseState()
 {
     FNoDatabase = true;
-    FTimerTime->stop();
+    FClose->SetNoDatabase();
+    FStatusBar->StopClock();
     FPageStart->ShowNoDatabase();
     for (int i = 0; i < FPages->count(); ++i)
         FPages->setTabVisible(i, FPages->widget(i) == FPageStart);
@@ -343,11 +274,12 @@ void TFormMain::LoadConfiguration()
     const QString speech = FContext.Paths().DirUserSpeechFiles;
     const QString language = FLanguage->Landessprache();
     FPageEinstellung->SetButtonCaptions(LanguageText(speech, language, 1010), LanguageText(speech, language, 1020));
-    FPageDatabase->SetDialogTexts(LanguageText(speech, language, 9040), LanguageText(speech, language, 9070));
+    FAdministration->Database()->SetDialogTexts(
+        LanguageText(speech, language, 9040), LanguageText(speech, language, 9070));
     FPageEinstellung->SetSoftware(FHub.Software());
     const bool extended = ini.ReadFlag(QStringLiteral("Administration"), QStringLiteral("ExtendedXml"));
     FPageEinstellung->SetExtendedFields(extended);
-    FPageSystem->Load();
+    FAdministration->System()->Load();
     FPageConnection->ShowConnected(FHub.Bus().IsPortOpen());
     FAdminLock->ApplyAdminLock();
 }
@@ -355,6 +287,10 @@ void TFormMain::LoadConfiguration()
 bool TFormMain::Programmstart() const { return FHub.Starting(); }
 
 TSoftware TFormMain::TarvexSoftware() const { return FHub.Software(); }
+
+QTabWidget *TFormMain::PageControl() const { return FPages; }
+
+QTabWidget *TFormMain::PageAdministration() const { return FAdministration; }
 
 void TFormMain::ApplySoftwareSelection() { FSelectionView->ApplySoftwareSelection(); }
 
@@ -364,17 +300,11 @@ void TFormMain::LanguageSwitched()
 {
     const TButtonCaptions &captions = FLanguage->Captions();
     FPageConnection->SetCaptions(captions.Connect, captions.Disconnect);
-    FPageSystem->SetOkCaption(captions.Ok);
+    FAdministration->System()->SetOkCaption(captions.Ok);
     FPageEinstellung->SetButtonCaptions(captions.Ok, captions.Save);
     FPageEinstellung->SetTexts(FLanguage->Text(2909), FLanguage->Text(2910));
-    QStringList dataTitles;
-    for (int tag : TDataViewModel::TitleTags())
-        dataTitles << FLanguage->Text(tag);
-    FPageTransact->SetTitles(dataTitles);
-    QStringList orderTitles;
-    for (int tag : TPageOrders::TitleTags())
-        orderTitles << FLanguage->Text(tag);
-    FPageOrders->SetTitles(orderTitles);
+    FPageTransact->SetTitles(FLanguage->Texts(TDataViewModel::TitleTags()));
+    FPageOrders->SetTitles(FLanguage->Texts(TPageOrders::TitleTags()));
 }
 
 void TFormMain::ApplySoftwareCaption()
@@ -383,207 +313,76 @@ void TFormMain::ApplySoftwareCaption()
     setWindowTitle(
         QStringLiteral("PC Tarvex ") + caption + QLatin1Char(' ') + QString::fromLatin1(TARVEX_RELEASE_TEXT));
     FPageStart->TitleLabel()->setText(QStringLiteral("PC Tarvex ") + caption);
-    FTray->SetToolTip(windowTitle());
-}
-
-void TFormMain::SetPageVisible(QWidget *page, bool visible)
-{
-    const int index = FPages->indexOf(page);
-    if (index >= 0)
-        FPages->setTabVisible(index, visible);
-    RecomputeTabWidth();
-}
-
-void TFormMain::RecomputeTabWidth()
-{
-    int visible = 0;
-    for (int i = 0; i < FPages->count(); ++i)
-        visible += FPages->isTabVisible(i) ? 1 : 0;
-    if (visible == 0)
-        return;
-    const int width = (this->width() - 20) / visible;
-    FPages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(width - 4));
 }
 
 void TFormMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    RecomputeTabWidth();
-}
-
-void TFormMain::ShowStatusText(int panel, const QString &text)
-{
-    if (panel >= 0 && panel < FStatusPanels.size())
-        FStatusPanels.at(panel)->setText(text);
-}
-
-void TFormMain::TimerTimeTimer()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale;
-    ShowStatusText(CLOCK_PANEL,
-        locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("   ")
-            + locale.toString(now.time(), QLocale::LongFormat));
-    FWochentag = now.date().dayOfWeek();
-    FDataView->ClockTick(now.date());
+    FPages->RecomputeTabWidth();
 }
 
 void TFormMain::RestartApplication()
 {
-    FLoadSimulator->StopAll();
+    FSimulator->StopAll();
     FHub.RestartApplication();
 }
 
-void TFormMain::OpenHelpPdf()
-{
-    const QString dir = FContext.Paths().DirProgramFiles;
-    QString file = dir + QStringLiteral("PC Tarvex File DE.pdf");
-    if (FLanguage->Sprache() == 3)
-        file = dir + QStringLiteral("PC Tarvex File ES.pdf");
-    else if (FLanguage->Sprache() != 0 && QFileInfo::exists(dir + QStringLiteral("PC Tarvex File EN.pdf")))
-        file = dir + QStringLiteral("PC Tarvex File EN.pdf");
-    if (!QFileInfo::exists(file))
-        return;
-    if (!OpenDocument(file))
-        QMessageBox::critical(this, QStringLiteral("PC Tarvex"), QStringLiteral("Unable to open PDF file !"));
-}
-
-void TFormMain::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && FTray->Available()) {
-        FTray->ShowBalloon(QString(), windowTitle());
-        QTimer::singleShot(0, this, &QWidget::hide);
-    }
-}
+void TFormMain::OpenHelp() { OpenHelpPdf(this, FContext.Paths().DirProgramFiles, FLanguage->Sprache()); }
 
 void TFormMain::CloseWithoutQuestion()
 {
-    FCloseWithoutQuestion = true;
+    FClose->SkipQuestion();
     close();
 }
 
-bool TFormMain::AskClose()
-{
-    if (FNoDatabase || FCloseWithoutQuestion)
-        return true;
-    return QMessageBox::warning(this, ProgramCaption(), FLanguage->Message(100), QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-void TFormMain::closeEvent(QCloseEvent *event)
-{
-    if (FClosing) {
-        event->accept();
-        return;
-    }
-    if (!AskClose()) {
-        // The Watchdog ends and the settings are saved whatever the answer.
-        FHub.CloseQuestionAnswered();
-        event->ignore();
-        return;
-    }
-    FLoadSimulator->StopAll();
-    FTimerTime->stop();
-    FClosing = true;
-    FHub.Stop();
-    event->accept();
-    QCoreApplication::quit();
-}
-
-void TFormMain::CreateAdministration()
-{
-    FPagePassword = new TPagePassword(FPageAdministration);
-    FPageSoftware = new TPageSoftware(FPageAdministration);
-    FPageSystem = new TSystemPage(FHub, FPageConnection, FPageAdministration);
-    connect(FPageSystem, &TSystemPage::WriteFailed, this, &TFormMain::ShowError);
-    FPageDebugSettings = new TPageDebugSettings(FPageAdministration);
-    FPageAdministration->addTab(FPagePassword, QStringLiteral("Passwort"));
-    FPageAdministration->addTab(FPageSoftware, QStringLiteral("Software"));
-    FPageAdministration->addTab(FPageDebugSettings, QStringLiteral("Debug Settings"));
-    FPageAdministration->addTab(FPageSystem, QStringLiteral("System"));
-    SetTabTag(FPageAdministration, 0, 2020);
-    SetTabTag(FPageAdministration, 1, 2021);
-    SetTabTag(FPageAdministration, 2, 2022);
-    FPageAdministration->setTabVisible(2, false);
-
-    const TIniFile ini = FContext.Ini();
-    connect(FPageDebugSettings->XmlTest(), &QCheckBox::toggled, this, [this, ini](bool on) {
-        if (!Programmstart())
-            TDebugSettings::WriteXmlTest(ini, on);
-    });
-    connect(FPageDebugSettings->DebugStart(), &QCheckBox::toggled, this, [this, ini](bool on) {
-        if (!Programmstart())
-            TDebugSettings::WriteOnStart(ini, on);
-    });
-}
+void TFormMain::closeEvent(QCloseEvent *event) { event->setAccepted(FClose->CloseRequested()); }
 
 void TFormMain::CreateViews()
 {
-    const TSystemGroups &groups = FPageSystem->Groups();
-    TImportFolderGroup *importFolder = FPageSystem->ImportFolder();
-    TSoftwareSelectionView::TWidgets widgets { FPageSoftware, groups, importFolder, FPageSystem->Workshop(), FPages,
-        FPageOrders, FPageXml };
+    TSystemPage *system = FAdministration->System();
+    TSoftwareSelectionView::TWidgets widgets { FAdministration->Software(), system->Groups(), system->ImportFolder(),
+        system->Workshop(), system->FileNames(), system->WebService(), FPages, FPageOrders, FPageXml };
     FSelectionView = new TSoftwareSelectionView(FHub.Selection(), widgets, FContext.Output(), *FLanguage, this);
     FSelectionView->SetRequest([this](TSoftware software) { return FHub.SetSoftware(software); });
     FSelectionView->SetTransfer([this] { return FHub.Transfer(); });
     connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
-    connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
     connect(FSelectionView, &TSoftwareSelectionView::DataGridChanged, FPageTransact, &TPageTransact::SetDataGrid);
     connect(&FHub, &THub::SoftwareChanged, FDataView, &TDataView::SetSoftware);
     FDataView->SetSoftware(FHub.Software());
     // The Einstellung tab follows the system and "Extended Fields" at once.
     connect(&FHub, &THub::SoftwareChanged, FPageEinstellung, &TPageEinstellung::SetSoftware);
-    connect(FPageSystem->Workshop(), &TWorkshopGroup::ExtendedFieldsChanged, FPageEinstellung,
+    connect(system->Workshop(), &TWorkshopGroup::ExtendedFieldsChanged, FPageEinstellung,
         &TPageEinstellung::SetExtendedFields);
 
-    FAdminLockView = new TAdminLockView(*FAdminLock, FPageStart, FPagePassword, *FLanguage, FPages, this);
-    for (QWidget *control : std::initializer_list<QWidget *> { FPageConnection->ConnectButton(), importFolder->Edit(),
-             importFolder->SelectButton(), importFolder->SaveButton(), groups.ExportEdit, groups.ExportSelect,
-             groups.ExportSave })
-        FAdminLockView->AddProtectedControl(control);
+    FAdminLockView = new TAdminLockView(*FAdminLock, FPageStart, FAdministration->Password(), *FLanguage, FPages, this);
+    FAdminLockView->AddProtectedControl(FPageConnection->ConnectButton());
+    system->Protect(*FAdminLockView);
     FAdminLockView->AddProtectedControl(FPageOrders->DeleteButton());
     FAdminLockView->AddProtectedTab(FPageEinstellung);
     FAdminLockView->AddProtectedTab(FPageProtocol);
-    FAdminLockView->AddProtectedTab(FPageAdministration);
-    FAdminLockView->SetVismaOption(groups.VismaOnlyOrderNumbers, [this] { return FHub.Software(); });
-    FAdminLockView->SetImportFolder(importFolder, [this] { return FHub.Software(); });
-    connect(FAdminLockView, &TAdminLockView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    FAdminLockView->AddProtectedTab(FAdministration);
+    connect(FAdminLockView, &TAdminLockView::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
     connect(FAdminLockView, &TAdminLockView::WriteFailed, this, &TFormMain::ShowError);
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FPages->currentWidget() == FPageConnection) {
-            FPageSystem->ImportFolder()->Edit()->setText(FHub.ImportFolder());
+            FAdministration->System()->ImportFolder()->Edit()->setText(FHub.ImportFolder());
             FAdminLockView->ConnectionTabShown();
         }
     });
 
-    TDebugModeView::TWidgets debug { this, FPages, FPageStart, FPageMonitor, FPageNetwork, FPageDebug,
-        FPageAdministration, FPageDebugSettings };
+    TDebugModeView::TWidgets debug { this, FPages, FPageStart, FPageMonitor, FPageNetwork, FPageDebug, FAdministration,
+        FAdministration->DebugSettings() };
     FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
     FDebugModeView->SetDebugSectionExists([this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
     FDebugModeView->SetUdpActive([this] { return FHub.Units().Connected(); });
-    connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
+    connect(FDebugModeView, &TDebugModeView::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
     connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
 
     FFlagsView =
         new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles, this);
     connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::LanguageSwitched);
 }
-
-// ---- database: master-data tab, backup page -----------------------------------
-
-void TFormMain::CreateDatabasePages()
-{
-    FPageEinstellung = new TPageEinstellung(FHub.DataModule().MasterData(), FPages);
-    FPageDatabase = new TPageDatabase(FHub.Backup(), FContext.Paths().DirUserDataDatabase, FPages);
-    connect(&FHub.Backup(), &TDatabaseBackup::BackupFolderMissing, this, [this] {
-        FTray->ShowBalloon(
-            ProgramCaption(), LanguageText(FContext.Paths().DirUserSpeechFiles, FLanguage->Landessprache(), 9060));
-    });
-    connect(&FHub.DataModule(), &TDataModule1::LanguageUpdated, this, &TFormMain::Sprachumschaltung);
-}
-
-// ---- serial controller bus ----------------------------------------------------
 
 void TFormMain::CreateSerialLink()
 {
@@ -594,34 +393,4 @@ void TFormMain::CreateSerialLink()
     // A double-click on a stored record sends it again through its system's connector.
     connect(FDataView, &TDataView::ResendRequested, this,
         [this](TSoftware software, const QSqlRecord &record) { FHub.Router().Resend(software, record); });
-}
-
-// ---- network dispensing units -------------------------------------------------
-
-void TFormMain::CreateNetworkUnitPages()
-{
-    FUnitPages = new TUnitPages(FHub, *FLanguage, { FPages, FPageAdministration, FPageTransact, this }, this);
-    connect(FUnitPages, &TUnitPages::LayoutChanged, this, &TFormMain::RecomputeTabWidth);
-    FPageMobidos = FUnitPages->Mobidos();
-    FPageNetwork = FUnitPages->Network();
-}
-
-// ---- device simulator ---------------------------------------------------------
-
-void TFormMain::CreateSimulator()
-{
-    TFormVerbindung &bus = FHub.Bus();
-    FDeviceSimulator = new TDeviceSimulator(bus, FHub.Units(), FHub.DataModule().MasterData(), this);
-    FSimulatorLog = new TSimulatorLog(this);
-    FLoadSimulator = new TLoadSimulator(
-        FContext, [&bus](const QString &telegram) { bus.DataTelegram(telegram, true); }, this);
-    // A window of its own, created hidden; it keeps its values while hidden.
-    FFormVTQ_Simulator = new TFormVTQ_Simulator(*FDeviceSimulator, *FSimulatorLog, this);
-    FDebugSimulatorPanel = new TDebugSimulatorPanel(*FLoadSimulator, FPageDebug);
-    FPageDebug->AddToolPanel(FDebugSimulatorPanel);
-    FDebugSimulatorPanel->SetTestButtonVisible(TDebugSettings::Read(FContext.Ini()).TestButton);
-    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::SimulatorRequested, FFormVTQ_Simulator,
-        &TFormVTQ_Simulator::ToggleSimulator);
-    connect(FDebugSimulatorPanel, &TDebugSimulatorPanel::GenerateDispensingDataRequested, FDeviceSimulator,
-        [this] { FDeviceSimulator->GenerateDispensingData(); });
 }

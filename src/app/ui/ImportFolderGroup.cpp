@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr int TAG_IMPORT_FOLDER = 2210;
+constexpr int TAG_FILE_IMPORT_FOLDER = 2213;
+
 QString WithSlash(const QString &folder)
 {
     QString f = QDir::fromNativeSeparators(folder.trimmed());
@@ -23,15 +26,14 @@ QString WithSlash(const QString &folder)
 } // namespace
 
 TImportFolderGroup::TImportFolderGroup(TStore store, QWidget *parent)
-    : QGroupBox(QStringLiteral("Importverzeichnis"), parent)
+    : TSystemGroupBox(QStringLiteral("Importverzeichnis"), TAG_IMPORT_FOLDER, QStringLiteral("GroupBoxImportFolder"),
+        &TSoftwareProfile::Import, parent)
     , FStore(std::move(store))
     , FLabel(new QLabel(QStringLiteral("Verzeichnis"), this))
     , FEdit(new QLineEdit(this))
     , FSelect(new QPushButton(QStringLiteral("Auswählen"), this))
     , FSave(new QPushButton(QStringLiteral("Speichern"), this))
 {
-    setObjectName(QStringLiteral("GroupBoxImportFolder"));
-    SetTag(this, 2210);
     SetTag(FLabel, 2211);
     SetTag(FSelect, 2212);
     MarkSaveButton(FSave);
@@ -76,4 +78,10 @@ void TImportFolderGroup::SetEnabledAll(bool enabled)
     FEdit->setEnabled(enabled);
     FSelect->setEnabled(enabled);
     FSave->setEnabled(enabled);
+}
+
+void TImportFolderGroup::ShowFor(TSoftware software)
+{
+    TSystemGroupBox::ShowFor(software);
+    SetTag(this, SoftwareProfile(software).ImportAsFileImport ? TAG_FILE_IMPORT_FOLDER : TAG_IMPORT_FOLDER);
 }

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include <QGroupBox>
+#include "SystemGroupBox.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,7 @@ class QPushButton;
 // The import folder of the file-based systems: where the DMS drops its order
 // files. Saving checks that the folder exists before it is handed to the store
 // (the hub, which keeps it and starts the import there at once).
-class TImportFolderGroup : public QGroupBox
+class TImportFolderGroup : public TSystemGroupBox
 {
     Q_OBJECT
 
@@ -33,6 +33,8 @@ public:
     // "Auswählen": the chosen folder goes into the edit.
     void SelectFolder();
     void SetEnabledAll(bool enabled);
+    // Autoline CSV calls it the file import folder.
+    void ShowFor(TSoftware software) override;
 
 signals:
     void ImportFolderSaved(const QString &folder);

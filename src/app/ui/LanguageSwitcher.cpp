@@ -72,6 +72,14 @@ QString TLanguageSwitcher::Text(int number) const
     return LanguageText(FSpeechFolder, Landessprache(), number, ERROR_TEXT);
 }
 
+QStringList TLanguageSwitcher::Texts(const QList<int> &numbers) const
+{
+    QStringList texts;
+    for (int number : numbers)
+        texts << Text(number);
+    return texts;
+}
+
 QString TLanguageSwitcher::Message(int number) const
 {
     return LanguageMessage(FSpeechFolder, Landessprache(), number, ERROR_TEXT);

@@ -34,6 +34,8 @@ public:
     const TButtonCaptions &Captions() const { return FCaptions; }
     // [INDEX] text of the current language, "Error" when missing.
     QString Text(int number) const;
+    // The texts of numbers, in their order (column titles).
+    QStringList Texts(const QList<int> &numbers) const;
     QString Message(int number) const;
 
     // Applies a language: captions, save buttons, all tagged components; then

@@ -6,20 +6,22 @@
 
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
-#include "SystemGroups.h"
 
 class QTabWidget;
 class QTimer;
+class TFileNamesGroup;
 class TImportFolderGroup;
 class TLanguageSwitcher;
 class TMonitorOutput;
 class TPageSoftware;
+class TSystemGroup;
+class TWebServiceGroup;
 class TWorkshopGroup;
 
 // What the choice of the connected system changes in the window: the list
-// entry, the groups shown, captions, the workshop-number padding and the
-// tabs. Column titles and the quality-name length belong to other views and
-// are announced by signal.
+// entry, the settings groups (each told the system; what it shows is its
+// own), captions, the workshop-number padding and the tabs. Column titles and the quality-name length belong to other
+// views and are announced by signal.
 class TSoftwareSelectionView : public QObject
 {
     Q_OBJECT
@@ -30,9 +32,11 @@ public:
     struct TWidgets
     {
         TPageSoftware *Page = nullptr;
-        TSystemGroups Groups;
+        QList<TSystemGroup *> Groups; // every part that follows the system
         TImportFolderGroup *ImportFolder = nullptr;
         TWorkshopGroup *Workshop = nullptr;
+        TFileNamesGroup *FileNames = nullptr;
+        TWebServiceGroup *WebService = nullptr;
         QTabWidget *Pages = nullptr;
         QWidget *OrdersPage = nullptr;
         QWidget *XmlPage = nullptr;
@@ -71,8 +75,6 @@ signals:
     void LayoutChanged();
 
 private:
-    void ApplyGroups(const TSoftwareProfile &profile);
-    void ApplyReleaseMode(const TSoftwareProfile &profile);
     void SetTabVisible(QWidget *page, bool visible);
 
     TSoftwareSelection &FSelection;

@@ -19,7 +19,8 @@ const QString SECTION = QStringLiteral("Administration");
 
 TWorkshopGroup::TWorkshopGroup(
     const TIniFile &ini, std::function<TSoftware()> software, std::function<bool()> programmstart, QWidget *parent)
-    : QGroupBox(QStringLiteral("Werkstatt"), parent)
+    : TSystemGroupBox(
+        QStringLiteral("Werkstatt"), 2310, QStringLiteral("GroupBoxWorkshop"), &TSoftwareProfile::Files, parent)
     , FIni(ini)
     , FSoftware(std::move(software))
     , FProgrammstart(std::move(programmstart))
@@ -28,10 +29,8 @@ TWorkshopGroup::TWorkshopGroup(
     , FOk(new QPushButton(QStringLiteral("Speichern"), this))
     , FExtended(new QCheckBox(QStringLiteral("Extended Fields"), this))
 {
-    setObjectName(QStringLiteral("GroupBoxWorkshop"));
     FEdit->setObjectName(QStringLiteral("EditWorkshop"));
     FExtended->setObjectName(QStringLiteral("CheckBoxExtendedFields"));
-    SetTag(this, 2310);
     SetTag(FLabel, 2311);
     SetTag(FExtended, 2312);
     MarkSaveButton(FOk);
@@ -95,4 +94,10 @@ void TWorkshopGroup::ExtendedFieldsClicked(bool on)
         FEdit->setText(PadWorkshopNumber(FEdit->text(), 4));
         Store();
     }
+}
+
+void TWorkshopGroup::ShowFor(TSoftware software)
+{
+    TSystemGroupBox::ShowFor(software);
+    FExtended->setVisible(SoftwareProfile(software).ExtendedFieldsBox);
 }

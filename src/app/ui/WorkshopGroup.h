@@ -2,10 +2,8 @@
 
 #include <functional>
 
-#include <QGroupBox>
-
 #include "IniFile.h"
-#include "Software.h"
+#include "SystemGroupBox.h"
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +12,7 @@ class QPushButton;
 
 // The workshop number that the file-based systems put into their data files,
 // with the "Extended Fields" option of Autoline XML.
-class TWorkshopGroup : public QGroupBox
+class TWorkshopGroup : public TSystemGroupBox
 {
     Q_OBJECT
 
@@ -37,6 +35,8 @@ public:
     bool Store();
     // The selection rule: pad to the system's width.
     void PadForSoftware();
+    // "Extended Fields" exists only for Autoline XML.
+    void ShowFor(TSoftware software) override;
 
 signals:
     void WorkshopnumberStored(const QString &number);

@@ -1,0 +1,32 @@
+#include "CloseSequence.h"
+
+#include <QCoreApplication>
+
+#include "Hub.h"
+
+TCloseSequence::TCloseSequence(THub &hub, TQuestion ask, QObject *parent)
+    : QObject(parent)
+    , FHub(hub)
+    , FAsk(std::move(ask))
+{
+    // The daily restart and the hub's own end close the window without asking.
+    connect(&FHub, &THub::QuitRequested, this, [this] {
+        FClosing = true;
+        QCoreApplication::quit();
+    });
+}
+
+bool TCloseSequence::CloseRequested()
+{
+    if (FClosing)
+        return true;
+    if (!FNoDatabase && !FWithoutQuestion && !FAsk()) {
+        FHub.CloseQuestionAnswered();
+        return false;
+    }
+    emit Stopping();
+    FClosing = true;
+    FHub.Stop();
+    QCoreApplication::quit();
+    return true;
+}
