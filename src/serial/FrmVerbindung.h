@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "BusState.h"
-#include "CapturedDispensing.h"
+#include "DispensingRecord.h"
 #include "Software.h"
 
 class QTimer;
@@ -104,7 +104,7 @@ signals:
     void PortClosed();
     // One of the periodic export/transfer timers fired.
     void ExportTimerFired(TSoftware software);
-    void RecordStored(const TCapturedDispensing &record);
+    void RecordStored(const TDispensingRecord &record);
     void DatenAktualisieren();
     // What the controllers report, for the overview: a status telegram came
     // from adr (generation 2 for "t", 3 for "i"), or adr stopped answering.
