@@ -51,6 +51,8 @@ public:
     void DisconnectByUser();
 
     void DataTelegram(const QString &Value, bool Sim);
+    // A web-service verdict: SENDEN is the release telegram to queue (see
+    // ReleaseTelegram), Debuganzeige the status text.
     void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
 
     // The device simulator's entry points: one KMX III record or one KMX II
