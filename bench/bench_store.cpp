@@ -14,8 +14,8 @@
 
 #include "BenchCommon.h"
 #include "BenchEnv.h"
-#include "CapturedDispensing.h"
 #include "DataView.h"
+#include "DispensingRecord.h"
 #include "ExportDirectory.h"
 #include "ExportTimer.h"
 #include "FrmDataModul.h"
@@ -73,9 +73,9 @@ public:
         sqlite3_finalize(s);
         return value;
     }
-    bool Insert(const TCapturedDispensing &r)
+    bool Insert(const TDispensingRecord &r)
     {
-        const QByteArray order = r.Order.toUtf8(), seq = r.SequenceNo.toUtf8(), user = r.Bediener.toUtf8();
+        const QByteArray order = r.Ordernumber.toUtf8(), seq = r.SequenceNumber.toUtf8(), user = r.Usernumber.toUtf8();
         const QByteArray date = r.DispensingDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
         const QByteArray time = r.DispensingTime.toString(QStringLiteral("hh:mm:ss")).toUtf8();
         sqlite3_bind_text(FInsert, 1, order.constData(), -1, SQLITE_STATIC);
@@ -86,7 +86,7 @@ public:
         sqlite3_bind_text(FInsert, 6, seq.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(FInsert, 7, user.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(FInsert, 8, user.constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_double(FInsert, 9, r.Liter);
+        sqlite3_bind_double(FInsert, 9, r.Volume);
         sqlite3_bind_int(FInsert, 10, r.Status);
         sqlite3_bind_text(FInsert, 11, date.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(FInsert, 12, time.constData(), -1, SQLITE_STATIC);
@@ -130,22 +130,22 @@ struct TEngine
 };
 
 // A new finished dispensing each call: a fresh order so none is a duplicate.
-TCapturedDispensing NewRecord(int k)
+TDispensingRecord NewRecord(int k)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    TCapturedDispensing r;
-    r.Buchstabe = QLatin1Char('A');
+    TDispensingRecord r;
+    r.KMX = QStringLiteral("A");
     r.Status = 1;
     r.ADR = 1;
     r.POINT = 1;
-    r.Liter = 4.5;
+    r.Volume = 4.5;
     r.Abgabemenge = QStringLiteral("0004500");
-    r.Order = QString::number(90000000 + k);
-    r.Auftrag = r.Order.rightJustified(11, QLatin1Char('0'));
+    r.Ordernumber = QString::number(90000000 + k);
+    r.Auftrag = r.Ordernumber.rightJustified(11, QLatin1Char('0'));
     r.Datum = now.toString(QStringLiteral("ddMMyy"));
     r.Uhrzeit = now.toString(QStringLiteral("hhmm"));
-    r.Bediener = QStringLiteral("001");
-    r.SequenceNo = QStringLiteral("0001");
+    r.Usernumber = QStringLiteral("001");
+    r.SequenceNumber = QStringLiteral("0001");
     r.DispensingDate = now.date();
     r.DispensingTime = QTime(now.time().hour(), now.time().minute());
     return r;
@@ -179,10 +179,10 @@ TStoreFigures MeasureStore(TEngine &engine, TBareInsert &bare, int rounds, int p
         }
         long long before = TSyncCounter::Count();
         for (int i = 0; i < perRound; ++i) {
-            const TCapturedDispensing r = NewRecord(++serial);
+            const TDispensingRecord r = NewRecord(++serial);
             const TStopwatch watch;
-            const bool ok = engine.Capture->SaveResultData(r.Buchstabe, r.Status, r.ADR, r.POINT, r.Liter,
-                r.Abgabemenge, r.Auftrag, r.Order, r.Datum, r.Uhrzeit, r.Bediener, r.SequenceNo);
+            const bool ok = engine.Capture->SaveResultData(r.KMX.at(0), r.Status, r.ADR, r.POINT, r.Volume,
+                r.Abgabemenge, r.Auftrag, r.Ordernumber, r.Datum, r.Uhrzeit, r.Usernumber, r.SequenceNumber);
             engineUs.push_back(watch.WallUs());
             engineCpu.push_back(watch.CpuUs());
             if (!ok)
@@ -191,7 +191,7 @@ TStoreFigures MeasureStore(TEngine &engine, TBareInsert &bare, int rounds, int p
         engineSyncs += TSyncCounter::Count() - before;
         before = TSyncCounter::Count();
         for (int i = 0; i < perRound; ++i) {
-            TCapturedDispensing r = NewRecord(++serial);
+            const TDispensingRecord r = NewRecord(++serial);
             const TStopwatch watch;
             const bool ok = bare.Insert(r);
             bareUs.push_back(watch.WallUs());
@@ -231,9 +231,9 @@ TQueryFigures MeasureQueries(TResultStore &store, qint64 rows)
     for (int i = 0; i < WARM + COUNT; ++i) {
         const qint64 n = pick(random);
         const TRow row = RowFor(n, rows);
-        TCapturedDispensing r;
-        r.Order = row.Ordernumber;
-        r.Liter = row.Volume;
+        TDispensingRecord r;
+        r.Ordernumber = row.Ordernumber;
+        r.Volume = row.Volume;
         r.DispensingDate = QDate::fromString(row.DispensingDate, QStringLiteral("yyyy-MM-dd"));
         r.DispensingTime = QTime::fromString(row.DispensingTime, QStringLiteral("hh:mm:ss"));
         QString error;
@@ -247,12 +247,12 @@ TQueryFigures MeasureQueries(TResultStore &store, qint64 rows)
         };
         const bool found = store.AlreadyStored(r, &error);
         const double tDup = next();
-        store.StoredVolume(r.Order);
+        store.StoredVolume(r.Ordernumber);
         const double tVol = next();
         store.Product(1, 1 + static_cast<int>(n % 10));
         const double tProd = next();
         const bool saved =
-            store.OrderAlreadySaved(r.Order, row.SequenceNumber, r.DispensingDate, r.DispensingTime, &error);
+            store.OrderAlreadySaved(r.Ordernumber, row.SequenceNumber, r.DispensingDate, r.DispensingTime, &error);
         const double tPos = next();
         const double wall = all.WallUs();
         if (!found || !saved)

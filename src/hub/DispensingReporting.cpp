@@ -2,7 +2,6 @@
 
 #include "AppContext.h"
 #include "AutolineCsvExport.h"
-#include "CapturedDispensing.h"
 #include "CoswareExport.h"
 #include "DispensingRecord.h"
 #include "QntExport.h"
@@ -20,35 +19,6 @@ template <typename TTimer> void StartOnly(const QHash<int, TTimer *> &timers, TS
 }
 
 } // namespace
-
-TDispensingRecord ToDispensingRecord(const TCapturedDispensing &captured)
-{
-    TDispensingRecord record;
-    record.Id = captured.Id;
-    record.Ordernumber = captured.Order;
-    record.Productnumber = captured.Productnumber;
-    record.Productname = captured.Productname;
-    record.KMX = QString(captured.Buchstabe);
-    record.POINT = captured.POINT;
-    record.SequenceNumber = captured.SequenceNo;
-    // The row keeps the operator number as name too; the data file looks the
-    // name up itself.
-    record.Usernumber = captured.Bediener;
-    record.Username = captured.Bediener;
-    record.Volume = captured.Liter;
-    record.Status = captured.Status;
-    record.DispensingDate = captured.DispensingDate;
-    record.DispensingTime = captured.DispensingTime;
-    record.Xml = captured.Xml;
-    record.Region = captured.Region;
-    record.CostCentre = captured.CostCentre;
-    record.ADR = captured.ADR;
-    record.Abgabemenge = captured.Abgabemenge;
-    record.Auftrag = captured.Auftrag;
-    record.Datum = captured.Datum;
-    record.Uhrzeit = captured.Uhrzeit;
-    return record;
-}
 
 TDispensingReporting::TDispensingReporting(
     TAppContext &context, TOrderList &orders, const QString &connectionName, QObject *parent)
@@ -92,11 +62,6 @@ void TDispensingReporting::Apply()
 {
     StartOnly(FExports, FSoftware, FTransmitToEDP);
     StartOnly(FTransfers, FSoftware, FTransmitToEDP);
-}
-
-void TDispensingReporting::DataProtokollExport(const TCapturedDispensing &captured)
-{
-    DataProtokollExport(ToDispensingRecord(captured));
 }
 
 void TDispensingReporting::DataProtokollExport(const TDispensingRecord &record)

@@ -12,12 +12,7 @@
 class TAppContext;
 class TExportTimer;
 class TOrderList;
-struct TCapturedDispensing;
 struct TDispensingRecord;
-
-// The record the data-file and timer exports work on, made from what the
-// serial result capture stored.
-TDispensingRecord ToDispensingRecord(const TCapturedDispensing &captured);
 
 // Carries a stored dispensing on to the DMS: the data file at once for the
 // file-based systems, the periodic export or transfer timer of the selected
@@ -42,7 +37,6 @@ public:
 
     // "DataProtokollExport": the data-file line of a stored dispensing, at
     // once or, when the folder cannot take it, as soon as it can.
-    void DataProtokollExport(const TCapturedDispensing &captured);
     void DataProtokollExport(const TDispensingRecord &record);
     // A record was stored: the selected system's timer exports it soon.
     void Kick(TSoftware software);

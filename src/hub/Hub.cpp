@@ -152,8 +152,7 @@ void THub::WireDatabase()
 void THub::WireReporting()
 {
     TResultCapture &capture = FBus->Capture();
-    connect(&capture, &TResultCapture::DataProtokollExport, FReporting,
-        [this](const TCapturedDispensing &record) { FReporting->DataProtokollExport(record); });
+    connect(&capture, &TResultCapture::DataProtokollExport, FReporting, &TDispensingReporting::DataProtokollExport);
     connect(&capture, &TResultCapture::ExportKick, FReporting, &TDispensingReporting::Kick);
     connect(FBus, &TFormVerbindung::ExportTimerFired, FReporting, &TDispensingReporting::EnsureRunning);
 }
@@ -168,7 +167,7 @@ void THub::WireUnits()
     // reaches the data file like a controller's.
     connect(&units.Records(), &TNetworkRecords::ExportKick, &FBus->Capture(), &TResultCapture::ExportKick);
     connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
-        [this](const TDispensingRecord &record) { FReporting->DataProtokollExport(record); });
+        &TDispensingReporting::DataProtokollExport);
     connect(&units.Records(), &TNetworkRecords::DatenAktualisieren, FBus, &TFormVerbindung::DatenAktualisieren);
 }
 

@@ -7,6 +7,7 @@
 
 #include "MonitorOutput.h"
 #include "OrderRelease.h"
+#include "SendQueue.h"
 
 class TAppContext;
 class TResultCapture;
@@ -17,8 +18,8 @@ struct TBusState
 {
     // KMX[address - 1][point - 1]: last reported state of every point.
     TMatrixRows KMX {};
-    // Answer telegrams to send: retry digit + payload.
-    QStringList SENDELISTE;
+    // Answer telegrams to send.
+    TSendQueue SENDELISTE;
     // KMX II release positions: address (2 digits) + point + position.
     QStringList SEQUENCE_LISTE;
     QString FStatusAusgabe;
@@ -26,7 +27,6 @@ struct TBusState
     bool FSumOldAmount = false;
 
     int &Point(int adr, int point) { return KMX[adr - 1][point - 1]; }
-    void Queue(const QString &payload) { SENDELISTE.append(QStringLiteral("0") + payload); }
 };
 
 // What an evaluator needs from the engine around it.

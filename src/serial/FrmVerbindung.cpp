@@ -398,7 +398,7 @@ void TFormVerbindung::TimerPollingTimer()
     if (FPollingPaused)
         return;
     TimerPolling->start();
-    if (FState.SENDELISTE.isEmpty())
+    if (FState.SENDELISTE.IsEmpty())
         Poll();
     else
         SendQueued();
@@ -446,11 +446,7 @@ void TFormVerbindung::Poll()
 
 void TFormVerbindung::SendQueued()
 {
-    const QString entry = FState.SENDELISTE.takeFirst();
-    const int n = entry.isEmpty() ? 3 : Digit(entry.at(0));
-    const QString payload = entry.mid(1);
-    if (n >= 0 && n + 1 < 3)
-        FState.SENDELISTE.append(QString::number(n + 1) + payload);
+    const QString payload = FState.SENDELISTE.TakeNext();
     if (payload.isEmpty())
         return;
     FContext.ProtocolLog().WriteTelegramLog(payload);
@@ -536,8 +532,7 @@ void TFormVerbindung::Dispatch(const QString &line)
     switch (type.unicode()) {
     case u'f':
     case u'l': {
-        const QChar a = line.at(1);
-        FState.SENDELISTE.removeIf([a](const QString &entry) { return entry.size() > 1 && entry.at(1) == a; });
+        FState.SENDELISTE.RemoveAddress(line.at(1));
         FContext.ProtocolLog().WriteTelegramLog(line);
         // ">" a "f" + order(11) + verdict
         if (type == QLatin1Char('f') && line.size() >= 15)
@@ -677,10 +672,8 @@ bool TFormVerbindung::STATUSAUSWERTUNG(const QString &Telegramm, const QString &
 
 void TFormVerbindung::XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige)
 {
-    // "0" + address + "F" + order(11) + verdict + position(4)
-    if (SENDEN.size() == 19 && SENDEN.at(0) == QLatin1Char('0') && AddressNumber(SENDEN.at(1)) > 0
-        && SENDEN.at(2) == QLatin1Char('F'))
-        FState.SENDELISTE.append(SENDEN);
+    if (IsReleaseTelegram(SENDEN))
+        FState.SENDELISTE.Queue(SENDEN);
     else
         Debug(QStringLiteral(" ** invalid release entry [") + SENDEN + QStringLiteral("]"));
     if (FContext.Output().DebugMode())

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "BusState.h"
-#include "CapturedDispensing.h"
+#include "DispensingRecord.h"
 #include "Software.h"
 
 class QTimer;
@@ -51,6 +51,8 @@ public:
     void DisconnectByUser();
 
     void DataTelegram(const QString &Value, bool Sim);
+    // A web-service verdict: SENDEN is the release telegram to queue (see
+    // ReleaseTelegram), Debuganzeige the status text.
     void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
 
     // The device simulator's entry points: one KMX III record or one KMX II
@@ -104,7 +106,7 @@ signals:
     void PortClosed();
     // One of the periodic export/transfer timers fired.
     void ExportTimerFired(TSoftware software);
-    void RecordStored(const TCapturedDispensing &record);
+    void RecordStored(const TDispensingRecord &record);
     void DatenAktualisieren();
     // What the controllers report, for the overview: a status telegram came
     // from adr (generation 2 for "t", 3 for "i"), or adr stopped answering.

@@ -101,12 +101,11 @@ bool TKmx2Evaluator::ReleaseRequest(
     }
     const TReleaseOutcome outcome = FContext.Release.Decide(request, FContext.Mode());
     state.FStatusAusgabe = outcome.StatusText;
-    if (outcome.OK) {
+    if (outcome.OK)
         state.SEQUENCE_LISTE.append(SequenceKey(adresse, zapfstelle) + outcome.Freigabeposition);
-        state.Queue(QString(a) + QLatin1Char('F') + order + QLatin1Char('1') + QStringLiteral("0000"));
-    } else if (outcome.AnswerNow()) {
-        state.Queue(QString(a) + QLatin1Char('F') + order + QLatin1Char('0') + QStringLiteral("0000"));
-    }
+    // KMX II telegrams carry no position.
+    if (outcome.AnswerNow())
+        state.SENDELISTE.Queue(ReleaseTelegram(a, order, outcome.OK, QStringLiteral("0000")));
     FContext.ShowRelease(state.FStatusAusgabe);
     return true;
 }
@@ -143,6 +142,6 @@ void TKmx2Evaluator::Finish(const QString &order, const QString &quantity, const
     if (entry >= 0)
         state.SEQUENCE_LISTE.removeAt(entry);
     state.Point(adresse, zapfstelle) = status;
-    state.Queue(QString(a) + QLatin1Char('L') + order + QLatin1Char('0') + QStringLiteral("0000"));
+    state.SENDELISTE.Queue(FinishAcknowledgement(a, order, QStringLiteral("0000")));
     FContext.RefreshMatrix();
 }

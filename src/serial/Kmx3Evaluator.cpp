@@ -62,7 +62,7 @@ bool TKmx3Evaluator::KMX3_Protokoll(QChar cAdresse, QChar cAbgabestelle, int bAb
         // controller repeats the end and a later report stores it.
         if (FContext.Capture.SaveResultData(cAdresse, resultStatus, bAdresse, bAbgabestelle, liter, sMenge,
                 sAuftragsnummer, stored, sDatum, sZeit, PadLeft(op, 3, QLatin1Char('0')), sPosition))
-            FContext.State.Queue(QString(cAdresse) + QLatin1Char('L') + sAuftragsnummer + QLatin1Char('0') + sPosition);
+            FContext.State.SENDELISTE.Queue(FinishAcknowledgement(cAdresse, sAuftragsnummer, sPosition));
         break;
     }
     default:
@@ -96,9 +96,7 @@ void TKmx3Evaluator::ReleaseRequest(QChar a, QChar p, int adr, int point, const 
     }
     const TReleaseOutcome outcome = FContext.Release.Decide(request, FContext.Mode());
     state.FStatusAusgabe = outcome.StatusText;
-    if (outcome.OK)
-        state.Queue(QString(a) + QLatin1Char('F') + order + QLatin1Char('1') + position);
-    else if (outcome.AnswerNow())
-        state.Queue(QString(a) + QLatin1Char('F') + order + QLatin1Char('0') + position);
+    if (outcome.AnswerNow())
+        state.SENDELISTE.Queue(ReleaseTelegram(a, order, outcome.OK, position));
     FContext.ShowRelease(state.FStatusAusgabe);
 }

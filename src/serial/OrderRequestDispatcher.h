@@ -6,8 +6,8 @@
 #include "Software.h"
 
 // One release question for a web-service DMS. The connector answers later on
-// the main thread through TFormVerbindung::XMLAuftragsFreigabeSenden with a
-// complete queue entry "0" + address + "F" + order + "1"/"0" + position.
+// the main thread through TFormVerbindung::XMLAuftragsFreigabeSenden with the
+// release telegram (ReleaseTelegram of the codec).
 struct TOrderRequest
 {
     TSoftware Software = pFile;

@@ -54,19 +54,22 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
     const QString &Abgabemenge, const QString &Auftrag, const QString &Order, const QString &Datum,
     const QString &Uhrzeit, const QString &Bediener, const QString &SequenceNo)
 {
-    TCapturedDispensing record;
-    record.Buchstabe = Buchstabe;
+    TDispensingRecord record;
+    record.KMX = QString(Buchstabe);
     record.Status = Status;
     record.ADR = ADR;
     record.POINT = POINT;
-    record.Liter = Liter;
+    record.Volume = Liter;
     record.Abgabemenge = Abgabemenge;
     record.Auftrag = Auftrag;
-    record.Order = Order;
+    record.Ordernumber = Order;
     record.Datum = Datum;
     record.Uhrzeit = Uhrzeit;
-    record.Bediener = Bediener;
-    record.SequenceNo = PadLeft(SequenceNo, 4, QLatin1Char('0'));
+    record.Usernumber = Bediener;
+    // The row keeps the operator number as name too; the data file looks the
+    // name up itself.
+    record.Username = Bediener;
+    record.SequenceNumber = PadLeft(SequenceNo, 4, QLatin1Char('0'));
     const QDateTime when = ParseDateTime(Datum, Uhrzeit, FClock());
     record.DispensingDate = when.date();
     record.DispensingTime = when.time();
@@ -89,6 +92,7 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
         record.Productname = product.Qualityname;
         record.Designation = product.Designation;
     }
+    record.Quality = record.Productnumber;
 
     if (FSoftware == pEcaros || FSoftware == pVaudisPro) {
         // The XML order update stores and reports these records. Until a
@@ -98,8 +102,8 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
             // The update writes its row at once (it records its own error);
             // the end is acknowledged only when the row is there.
             error.clear();
-            const bool stored = FStore.StoredAt(
-                QString(record.Buchstabe), POINT, Liter, record.DispensingDate, record.DispensingTime, &error);
+            const bool stored =
+                FStore.StoredAt(record.KMX, POINT, Liter, record.DispensingDate, record.DispensingTime, &error);
             if (!error.isEmpty())
                 FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
             if (stored)
@@ -119,10 +123,10 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
     return true;
 }
 
-bool TResultCapture::Store(TCapturedDispensing &record)
+bool TResultCapture::Store(TDispensingRecord &record)
 {
     QString error;
-    record.CostCentre = FCostCentres.CostCentre(record.Order, &error);
+    record.CostCentre = FCostCentres.CostCentre(record.Ordernumber, &error);
     if (!error.isEmpty())
         FContext.Logger().Warning(QStringLiteral("SaveResultData Error: ") + error);
     if (FSoftware == pDracar || FSoftware == pRamos) {
@@ -138,7 +142,7 @@ bool TResultCapture::Store(TCapturedDispensing &record)
     return true;
 }
 
-void TResultCapture::Report(const TCapturedDispensing &record)
+void TResultCapture::Report(const TDispensingRecord &record)
 {
     if (IsDataFileSoftware(FSoftware))
         emit DataProtokollExport(record);
@@ -146,11 +150,11 @@ void TResultCapture::Report(const TCapturedDispensing &record)
         emit ExportKick(FSoftware);
 }
 
-void TResultCapture::RemoveOrderPosition(const TCapturedDispensing &record)
+void TResultCapture::RemoveOrderPosition(const TDispensingRecord &record)
 {
     if (!FLookup || record.Status == 2 || !DeletesPositions(FSoftware))
         return;
     if (!FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("Delete")))
         return;
-    FLookup->DeleteOrdernumberPosition(record.Order, record.SequenceNo);
+    FLookup->DeleteOrdernumberPosition(record.Ordernumber, record.SequenceNumber);
 }

@@ -7,7 +7,7 @@
 #include <QObject>
 
 #include "CostCentreFile.h"
-#include "CapturedDispensing.h"
+#include "DispensingRecord.h"
 #include "Software.h"
 
 class TAppContext;
@@ -42,21 +42,21 @@ public:
 
 signals:
     // A new row is in T_DISPENSING_DATA.
-    void RecordStored(const TCapturedDispensing &record);
+    void RecordStored(const TDispensingRecord &record);
     // File DMSs: write the data-file record now.
-    void DataProtokollExport(const TCapturedDispensing &record);
+    void DataProtokollExport(const TDispensingRecord &record);
     // Export-timer DMSs: export half a second from now.
     void ExportKick(TSoftware software);
     // ec@ros 2 and VaudisPro: the XML order update stores and reports the record.
-    void XmlOrderUpdate(const TCapturedDispensing &record);
+    void XmlOrderUpdate(const TDispensingRecord &record);
     // VaudisX, WEGOS, Volvo GDS: the connector reports the record on its own.
-    void TransferOrderData(const TCapturedDispensing &record);
+    void TransferOrderData(const TDispensingRecord &record);
     void DatenAktualisieren();
 
 private:
-    bool Store(TCapturedDispensing &record);
-    void Report(const TCapturedDispensing &record);
-    void RemoveOrderPosition(const TCapturedDispensing &record);
+    bool Store(TDispensingRecord &record);
+    void Report(const TDispensingRecord &record);
+    void RemoveOrderPosition(const TDispensingRecord &record);
 
     TAppContext &FContext;
     TResultStore &FStore;

@@ -4,7 +4,7 @@
 #include <QSqlError>
 #include <QVariant>
 
-#include "CapturedDispensing.h"
+#include "DispensingRecord.h"
 
 namespace {
 
@@ -115,12 +115,12 @@ TProduct TResultStore::Product(int adr, int point)
     return product;
 }
 
-bool TResultStore::AlreadyStored(const TCapturedDispensing &record, QString *error)
+bool TResultStore::AlreadyStored(const TDispensingRecord &record, QString *error)
 {
     if (!Prepare(FDuplicate, DuplicateSql(), error))
         return false;
-    FDuplicate->bindValue(QStringLiteral(":Order"), record.Order);
-    FDuplicate->bindValue(QStringLiteral(":Volume"), record.Liter);
+    FDuplicate->bindValue(QStringLiteral(":Order"), record.Ordernumber);
+    FDuplicate->bindValue(QStringLiteral(":Volume"), record.Volume);
     FDuplicate->bindValue(QStringLiteral(":Date"), record.DispensingDate.toString(QLatin1String(DATE_FORMAT)));
     FDuplicate->bindValue(QStringLiteral(":Time"), record.DispensingTime.toString(QLatin1String(TIME_FORMAT)));
     if (!FDuplicate->exec()) {
@@ -145,7 +145,7 @@ double TResultStore::StoredVolume(const QString &order)
     return sum;
 }
 
-bool TResultStore::Insert(TCapturedDispensing &record, QString *error)
+bool TResultStore::Insert(TDispensingRecord &record, QString *error)
 {
     if (!Prepare(FInsert,
             QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, "
@@ -155,15 +155,15 @@ bool TResultStore::Insert(TCapturedDispensing &record, QString *error)
                            ":DispensingTime, :CostCentre, :Xml, :Region);"),
             error))
         return false;
-    FInsert->bindValue(QStringLiteral(":Ordernumber"), record.Order);
+    FInsert->bindValue(QStringLiteral(":Ordernumber"), record.Ordernumber);
     FInsert->bindValue(QStringLiteral(":Productnumber"), record.Productnumber);
     FInsert->bindValue(QStringLiteral(":Productname"), record.Productname);
-    FInsert->bindValue(QStringLiteral(":KMX"), record.Kmx.isEmpty() ? QString(record.Buchstabe) : record.Kmx);
+    FInsert->bindValue(QStringLiteral(":KMX"), record.KMX);
     FInsert->bindValue(QStringLiteral(":POINT"), record.POINT);
-    FInsert->bindValue(QStringLiteral(":SequenceNumber"), record.SequenceNo);
-    FInsert->bindValue(QStringLiteral(":Usernumber"), record.Bediener);
-    FInsert->bindValue(QStringLiteral(":Username"), record.Username.isNull() ? record.Bediener : record.Username);
-    FInsert->bindValue(QStringLiteral(":Volume"), record.Liter);
+    FInsert->bindValue(QStringLiteral(":SequenceNumber"), record.SequenceNumber);
+    FInsert->bindValue(QStringLiteral(":Usernumber"), record.Usernumber);
+    FInsert->bindValue(QStringLiteral(":Username"), record.Username);
+    FInsert->bindValue(QStringLiteral(":Volume"), record.Volume);
     FInsert->bindValue(QStringLiteral(":Status"), record.Status);
     FInsert->bindValue(QStringLiteral(":DispensingDate"), record.DispensingDate.toString(QLatin1String(DATE_FORMAT)));
     FInsert->bindValue(QStringLiteral(":DispensingTime"), record.DispensingTime.toString(QLatin1String(TIME_FORMAT)));

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTime>
 
-struct TCapturedDispensing;
+struct TDispensingRecord;
 
 struct TProduct
 {
@@ -36,7 +36,7 @@ public:
     TProduct Product(int adr, int point);
     // Whether the same order, litres, date and time are stored already. On a
     // database error it answers false and sets error.
-    bool AlreadyStored(const TCapturedDispensing &record, QString *error);
+    bool AlreadyStored(const TDispensingRecord &record, QString *error);
     // Whether the same order position was stored with this date and time (a
     // unit repeating its finished packet). On a database error it answers
     // false and sets error.
@@ -49,7 +49,7 @@ public:
     // Litres already stored for an order.
     double StoredVolume(const QString &order);
     // Stores the row and gives the record its ID.
-    bool Insert(TCapturedDispensing &record, QString *error);
+    bool Insert(TDispensingRecord &record, QString *error);
     // Drops the prepared statements: after the connection was closed and
     // opened again (restore) they belong to the old handle and would fail.
     void ResetStatements();

@@ -108,6 +108,21 @@ QChar PointChar(int point)
     return QLatin1Char(ADDRESS_TABLE[POINT_SEGMENT_START + point - 1]);
 }
 
+QString ReleaseTelegram(QChar address, const QString &order, bool released, const QString &position)
+{
+    return QString(address) + QLatin1Char('F') + order + (released ? QLatin1Char('1') : QLatin1Char('0')) + position;
+}
+
+QString FinishAcknowledgement(QChar address, const QString &order, const QString &position)
+{
+    return QString(address) + QLatin1Char('L') + order + QLatin1Char('0') + position;
+}
+
+bool IsReleaseTelegram(const QString &payload)
+{
+    return payload.size() == 18 && AddressNumber(payload.at(0)) > 0 && payload.at(1) == QLatin1Char('F');
+}
+
 QString PadLeft(const QString &text, int width, QChar fill)
 {
     if (text.size() >= width)

@@ -31,6 +31,16 @@ int PointNumber(QChar c);
 // Point number 1..10 -> KMX III point character; '\0' outside the range.
 QChar PointChar(int point);
 
+// The answer to a controller's release request: address + "F" + order (11
+// characters as received) + "1" released or "0" refused + position (4
+// characters).
+QString ReleaseTelegram(QChar address, const QString &order, bool released, const QString &position);
+// The acknowledgement of a finished dispensing: address + "L" + order (11, as
+// received) + "0" + position (4).
+QString FinishAcknowledgement(QChar address, const QString &order, const QString &position);
+// Whether payload has the form of a release telegram to a bus address.
+bool IsReleaseTelegram(const QString &payload);
+
 QString PadLeft(const QString &text, int width, QChar fill);
 QString PadRight(const QString &text, int width, QChar fill);
 // Splits one line of a semicolon-separated DMS file at ";" honouring double

@@ -3,8 +3,6 @@
 #include <QMetaMethod>
 
 #include "AppContext.h"
-#include "CapturedDispensing.h"
-#include "DispensingRecord.h"
 #include "MasterData.h"
 #include "MonitorOutput.h"
 #include "OrderLookup.h"
@@ -56,38 +54,40 @@ TNetworkRecords::TNetworkRecords(
 {
 }
 
-TUnitDispensing TNetworkRecords::Derive(const QString &werknummer, const QString &auftrag, const QString &date,
-    const QString &time, const QString &clientIp, const QString &quality, int position, int menge, int user,
-    int dispensingPoint)
+TDispensingRecord TNetworkRecords::Derive(const QString &werknummer, const QString &auftrag, const QString &date,
+    const QString &time, const QString &quality, int position, int menge, int user)
 {
     const QDateTime now = FClock();
-    TUnitDispensing d;
-    d.Werknummer = werknummer;
-    d.Auftrag = auftrag;
-    d.Quality = quality;
-    d.ClientIP = clientIp;
-    d.Position = position;
-    d.Menge = menge;
-    d.User = user;
-    d.DispensingPoint = dispensingPoint;
-    d.DateText = date;
-    d.Datum = UnitDate(date, now.date());
+    TDispensingRecord r;
+    r.MobidosUnit = true;
+    r.Werknummer = werknummer;
+    r.Ordernumber = auftrag;
+    r.Auftrag = PadLeft(auftrag, 11, QLatin1Char('0'));
+    r.Quality = quality;
+    r.Position = QString::number(position);
+    r.Abgabemenge = QString::number(menge);
+    r.Datum = date;
+    r.DispensingDate = UnitDate(date, now.date());
     const QTime realTime(now.time().hour(), now.time().minute(), now.time().second());
-    d.Uhrzeit = UnitTime(time, realTime);
+    r.DispensingTime = UnitTime(time, realTime);
     const bool timeValid = UnitTime(time, QTime()).isValid();
-    d.ShortTime = timeValid ? time.left(4) : now.toString(QStringLiteral("hhmm"));
-    d.SequenceNo = PadLeft(QString::number(position), 4, QLatin1Char('0'));
-    d.Bediener = PadLeft(QString::number(user), 3, QLatin1Char('0'));
-    d.Username = FMasterData.Username(user);
-    d.Productnumber = PadLeft(quality, 3, QLatin1Char('0'));
-    d.Productname = FMasterData.ProduktQualityBezeichnung(quality).Designation;
-    if (d.Productname.isEmpty())
-        d.Productname = WithoutLeadingZeros(quality);
-    d.Kmx = FRegistry.UnitName(werknummer);
-    d.UnitNumber = d.Kmx.mid(1).toInt();
-    d.Liter = menge * 0.001;
-    d.RecordStatus = d.Liter >= 0.5 ? 1 : 2;
-    return d;
+    r.Uhrzeit = timeValid ? time.left(4) : now.toString(QStringLiteral("hhmm"));
+    r.SequenceNumber = PadLeft(QString::number(position), 4, QLatin1Char('0'));
+    r.Usernumber = PadLeft(QString::number(user), 3, QLatin1Char('0'));
+    const QString username = FMasterData.Username(user);
+    r.Username = username.isNull() ? QStringLiteral("") : username;
+    r.Productnumber = PadLeft(quality, 3, QLatin1Char('0'));
+    r.Productname = FMasterData.ProduktQualityBezeichnung(quality).Designation;
+    if (r.Productname.isEmpty())
+        r.Productname = WithoutLeadingZeros(quality);
+    r.Designation = r.Productname;
+    r.KMX = FRegistry.UnitName(werknummer);
+    r.UnitNumber = r.KMX.mid(1).toInt();
+    r.ADR = static_cast<quint8>(r.UnitNumber + 100);
+    r.POINT = 1;
+    r.Volume = menge * 0.001;
+    r.Status = r.Volume >= 0.5 ? 1 : 2;
+    return r;
 }
 
 bool TNetworkRecords::CheckOrderAlreadySaved(
@@ -102,9 +102,9 @@ bool TNetworkRecords::CheckOrderAlreadySaved(
 
 bool TNetworkRecords::AlreadyStored(const QString &ordernumber, double liter, const QDate &datum, const QTime &uhrzeit)
 {
-    TCapturedDispensing probe;
-    probe.Order = ordernumber;
-    probe.Liter = liter;
+    TDispensingRecord probe;
+    probe.Ordernumber = ordernumber;
+    probe.Volume = liter;
     probe.DispensingDate = datum;
     probe.DispensingTime = uhrzeit;
     QString error;
@@ -115,21 +115,14 @@ bool TNetworkRecords::AlreadyStored(const QString &ordernumber, double liter, co
     return found;
 }
 
-bool TNetworkRecords::Insert(const TUnitDispensing &d, qint64 *id)
+bool TNetworkRecords::Insert(TDispensingRecord &record, int dispensingPoint)
 {
-    TCapturedDispensing row;
-    row.Order = d.Auftrag;
-    row.Productnumber = d.Productnumber;
-    row.Productname = d.Productname;
-    row.Kmx = d.Kmx;
-    row.POINT = d.DispensingPoint;
-    row.SequenceNo = d.SequenceNo;
-    row.Bediener = d.Bediener;
-    row.Username = d.Username.isNull() ? QStringLiteral("") : d.Username;
-    row.Liter = d.Liter;
-    row.Status = 1; // the table keeps 1; the export gets the record status
-    row.DispensingDate = d.Datum;
-    row.DispensingTime = d.Uhrzeit;
+    // The row keeps the packet's own dispensing point (-1 when it carried
+    // none) and status 1; the reports get the unit as point 1 and the record
+    // status.
+    TDispensingRecord row = record;
+    row.POINT = dispensingPoint;
+    row.Status = 1;
     // The transfer timers of DRACAR+ and RAMOS send only rows marked this way.
     if (FSoftware == pDracar || FSoftware == pRamos) {
         row.Xml = QStringLiteral("+");
@@ -140,43 +133,13 @@ bool TNetworkRecords::Insert(const TUnitDispensing &d, qint64 *id)
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return false;
     }
-    *id = row.Id;
+    record.Id = row.Id;
     return true;
-}
-
-void TNetworkRecords::Acknowledge(const TUnitDispensing &d)
-{
-    if (!d.ClientIP.isEmpty() && FAcknowledge)
-        FAcknowledge(d.ClientIP, d.Werknummer, d.Auftrag, d.Position);
 }
 
 bool TNetworkRecords::DeleteOption() const
 {
     return FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("Delete"));
-}
-
-TDispensingRecord TNetworkRecords::ExportRecord(const TUnitDispensing &d, qint64 id)
-{
-    TDispensingRecord r;
-    r.Id = id;
-    r.Ordernumber = d.Auftrag;
-    r.Productnumber = d.Productnumber;
-    r.Productname = d.Productname;
-    r.KMX = d.Kmx;
-    r.POINT = 1;
-    r.SequenceNumber = d.SequenceNo;
-    r.Usernumber = d.Bediener;
-    r.Username = d.Username;
-    r.Volume = d.Liter;
-    r.Status = d.RecordStatus;
-    r.DispensingDate = d.Datum;
-    r.DispensingTime = d.Uhrzeit;
-    r.ADR = static_cast<quint8>(d.UnitNumber + 100);
-    r.Abgabemenge = QString::number(d.Menge);
-    r.Auftrag = PadLeft(d.Auftrag, 11, QLatin1Char('0'));
-    r.Datum = d.DateText;
-    r.Uhrzeit = d.ShortTime;
-    return r;
 }
 
 bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QString &auftrag, const QString &date,
@@ -185,32 +148,34 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
 {
     if (FMarkDone)
         FMarkDone(werknummer);
-    const TUnitDispensing d =
-        Derive(werknummer, auftrag, date, time, clientIp, quality, position, menge, user, dispensingPoint);
+    TDispensingRecord r = Derive(werknummer, auftrag, date, time, quality, position, menge, user);
+    const auto acknowledge = [&] {
+        if (!clientIp.isEmpty() && FAcknowledge)
+            FAcknowledge(clientIp, werknummer, auftrag, position);
+    };
     bool stored = false;
     bool isNew = false;
-    qint64 id = 0;
     bool saved = false;
-    if (!CheckOrderAlreadySaved(d.Auftrag, d.SequenceNo, d.Datum, d.Uhrzeit, saved))
+    if (!CheckOrderAlreadySaved(r.Ordernumber, r.SequenceNumber, r.DispensingDate, r.DispensingTime, saved))
         return false; // the unit repeats the packet; then the database may answer
     if (!saved && (FSoftware == pVaudisX || FSoftware == pWegos || FSoftware == pVolvo))
-        emit TransferOrderData(d);
+        emit TransferOrderData(r);
     if (saved) {
         stored = true;
     } else if ((FSoftware == pEcaros || FSoftware == pVaudisPro)
         && isSignalConnected(QMetaMethod::fromSignal(&TNetworkRecords::XmlOrderUpdate))) {
         // The connector stores the row with its own duplicate check, at once;
         // the unit is acknowledged only when the row is there.
-        emit XmlOrderUpdate(d);
+        emit XmlOrderUpdate(r);
         QString error;
-        stored = FStore.StoredAt(d.Kmx, 1, d.Liter, d.Datum, d.Uhrzeit, &error);
+        stored = FStore.StoredAt(r.KMX, r.POINT, r.Volume, r.DispensingDate, r.DispensingTime, &error);
         if (!error.isEmpty())
             FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         if (stored)
-            Acknowledge(d);
+            acknowledge();
         emit DatenAktualisieren();
         return stored;
-    } else if (Insert(d, &id)) {
+    } else if (Insert(r, dispensingPoint)) {
         // Also the records of a web-service DMS whose connector is not there
         // to take them: stored here, so that none is acknowledged and lost.
         stored = true;
@@ -220,12 +185,12 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         if (IsTimerExportSoftware(FSoftware))
             emit ExportKick(FSoftware);
         else if (IsDataFileSoftware(FSoftware))
-            emit DataProtokollExport(ExportRecord(d, id));
+            emit DataProtokollExport(r);
     }
     if (stored)
-        Acknowledge(d);
-    if (isNew && FLookup && DeletesPositions(FSoftware) && DeleteOption() && d.RecordStatus != 2)
-        FLookup->DeleteOrdernumberPosition(d.Auftrag, d.SequenceNo);
+        acknowledge();
+    if (isNew && FLookup && DeletesPositions(FSoftware) && DeleteOption() && r.Status != 2)
+        FLookup->DeleteOrdernumberPosition(r.Ordernumber, r.SequenceNumber);
     emit DatenAktualisieren();
     return stored;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTime>
 
+#include "DispensingRecord.h"
 #include "Software.h"
 
 class TAppContext;
@@ -14,33 +15,6 @@ class TMasterData;
 class TOrderLookup;
 class TResultStore;
 class TUnitRegistry;
-struct TDispensingRecord;
-
-// One finished dispensing of a unit, with the derived values.
-struct TUnitDispensing
-{
-    QString Werknummer;
-    QString Auftrag; // as received
-    QString Quality; // as received
-    QString ClientIP;
-    int Position = 0;
-    int Menge = 0; // millilitres
-    int User = 0;
-    int DispensingPoint = -1;
-    QString DateText; // ddmmyy as received
-    QDate Datum;
-    QTime Uhrzeit;
-    QString ShortTime; // hhnn
-    QString SequenceNo;
-    QString Bediener; // operator number, 3 digits
-    QString Username;
-    QString Productnumber;
-    QString Productname;
-    QString Kmx; // "L" + unit number
-    int UnitNumber = 0;
-    double Liter = 0.0;
-    int RecordStatus = 1; // 1 from 0.5 l on, 2 below
-};
 
 // Converts "ddmmyy" and "hhnnss" of a unit; invalid values become now.
 QDate UnitDate(const QString &ddmmyy, const QDate &today);
@@ -77,14 +51,16 @@ public:
     // "saved"/"already stored" line to the status monitor in debug mode.
     bool AlreadyStored(const QString &ordernumber, double liter, const QDate &datum, const QTime &uhrzeit);
 
-    TUnitDispensing Derive(const QString &werknummer, const QString &auftrag, const QString &date, const QString &time,
-        const QString &clientIp, const QString &quality, int position, int menge, int user, int dispensingPoint);
-    static TDispensingRecord ExportRecord(const TUnitDispensing &d, qint64 id = 0);
+    // The record of a finished packet as the reports take it: one point
+    // (POINT 1), the record status, and the end report's fields made to look
+    // like a controller's.
+    TDispensingRecord Derive(const QString &werknummer, const QString &auftrag, const QString &date,
+        const QString &time, const QString &quality, int position, int menge, int user);
 
 signals:
     // For the XML, WEGOS and Volvo connectors, which store and report the record themselves.
-    void XmlOrderUpdate(const TUnitDispensing &dispensing);
-    void TransferOrderData(const TUnitDispensing &dispensing);
+    void XmlOrderUpdate(const TDispensingRecord &record);
+    void TransferOrderData(const TDispensingRecord &record);
     // File-based DMSs: write the data file now.
     void DataProtokollExport(const TDispensingRecord &record);
     // Timer-driven exports: restart the export timer of the DMS with 500 ms.
@@ -92,8 +68,7 @@ signals:
     void DatenAktualisieren();
 
 private:
-    bool Insert(const TUnitDispensing &d, qint64 *id);
-    void Acknowledge(const TUnitDispensing &d);
+    bool Insert(TDispensingRecord &record, int dispensingPoint);
     bool DeleteOption() const;
 
     TAppContext &FContext;

@@ -199,7 +199,7 @@ void TestDracarConnector::SerialCheck()
     r.Position = "0002";
     FConnector->StartOrderRequest(r);
     QVERIFY(verdicts.wait(5000));
-    QCOMPARE(verdicts.first().at(0).toString(), "05F00000004711" + verdict + "0002");
+    QCOMPARE(verdicts.first().at(0).toString(), "5F00000004711" + verdict + "0002");
     QCOMPARE(verdicts.first().at(1).toString(), "ADR [5][1] = Order [4711] " + text);
     const TStubWebService::TRequest &req = FStub->Requests.first();
     QCOMPARE(RequestValue(req.Body, "orderNo"), QString("4711"));

@@ -166,7 +166,7 @@ void TestMaximoConnector::SerialCheck()
     QVERIFY(!r.Headers.contains("soapaction"));
     QCOMPARE(r.Headers.value("authorization"), "Basic " + QByteArray("maxuser:s3cret").toBase64());
 
-    QCOMPARE(verdicts.first().at(0).toString(), "03F" + order + "1" + "0007");
+    QCOMPARE(verdicts.first().at(0).toString(), "3F" + order + "1" + "0007");
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [3][B] = Order Check OK"));
     QCOMPARE(QntDat(section, "WONUM"), section);
     QCOMPARE(QntDat(section, "SAP_COSTOBJ"), QString("4711000"));
@@ -179,7 +179,7 @@ void TestMaximoConnector::RefusalWritesNoQntDat()
     QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
     FConnector->StartOrderRequest(Request("00012345"));
     QVERIFY(verdicts.wait(5000));
-    QCOMPARE(verdicts.first().at(0).toString(), QString("03F0001234500007"));
+    QCOMPARE(verdicts.first().at(0).toString(), QString("3F0001234500007"));
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [3][B] = Order [12345] check FALSE"));
     QCOMPARE(QntDat("00000012345", "WONUM"), QString("<none>"));
 }
@@ -221,7 +221,7 @@ void TestMaximoConnector::TestModeReleasesWithoutService()
     QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
     FConnector->StartOrderRequest(Request("   00000815"));
     QVERIFY(verdicts.wait(5000));
-    QCOMPARE(verdicts.first().at(0).toString(), QString("03F   0000081510007"));
+    QCOMPARE(verdicts.first().at(0).toString(), QString("3F   0000081510007"));
     QCOMPARE(QntDat("00000000815", "SAP_COSTOBJ"), QString("0000009015"));
     QVERIFY(FStub->Requests.isEmpty());
 }

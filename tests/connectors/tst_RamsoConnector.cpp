@@ -214,7 +214,7 @@ void TestRamsoConnector::SerialCheck()
     QCOMPARE(FConnector->XmlUrl(pRamos), Daten().OrderUrl);
     FConnector->StartOrderRequest(r);
     QVERIFY(verdicts.wait(5000));
-    QCOMPARE(verdicts.first().at(0).toString(), "04F" + order + verdict + "0001");
+    QCOMPARE(verdicts.first().at(0).toString(), "4F" + order + verdict + "0001");
     const TStubWebService::TRequest &req = FStub->Requests.first();
     QCOMPARE(req.Path, QByteArray("/dms/order"));
     QCOMPARE(RequestValue(req.Body, "ordernumber"), sent);

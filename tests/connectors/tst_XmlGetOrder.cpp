@@ -209,7 +209,7 @@ void TestXmlGetOrder::SerialReleaseReachesQueueAndXmlDat()
     connect(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &engine,
         &TFormVerbindung::XMLAuftragsFreigabeSenden);
     engine.DataTelegram(Kmx3Request("0001", 2000), true);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.State().SENDELISTE, QStringList { "02F   0010098810001" }, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.State().SENDELISTE.Items(), Fresh({ "2F   0010098810001" }), 5000);
     const TIniFile xmlDat(FEnv->Context().Paths().DirUserData + "xml.dat");
     QCOMPARE(xmlDat.ReadString("22", "ORDER_NO"), QString("100988"));
     QCOMPARE(xmlDat.ReadString("22", "ORDER_ITEM_ID"), QString("7"));
@@ -225,7 +225,7 @@ void TestXmlGetOrder::UmlautAnswerMatchesSparePart()
     QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
     FDispatcher->StartOrderRequest({ pEcaros, 3, 3, '2', '3', "   00100988", "0002", 1.0, 42 });
     QVERIFY(verdicts.wait(5000));
-    QCOMPARE(verdicts.first().at(0).toString(), QString("02F   0010098810002"));
+    QCOMPARE(verdicts.first().at(0).toString(), QString("2F   0010098810002"));
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [2][3] = XML Order Check OK"));
 }
 
@@ -235,7 +235,7 @@ void TestXmlGetOrder::RefusalOverHttp()
     QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
     FDispatcher->StartOrderRequest({ pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41 });
     QVERIFY(verdicts.wait(5000));
-    QCOMPARE(verdicts.first().at(0).toString(), QString("02F   0010098800001"));
+    QCOMPARE(verdicts.first().at(0).toString(), QString("2F   0010098800001"));
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [2][2] = Order Status <> New or Active"));
     QVERIFY(!QFile::exists(FEnv->Context().Paths().DirUserData + "xml.dat"));
 }

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "CapturedDispensing.h"
+#include "DispensingRecord.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "StubWebService.h"
@@ -25,22 +25,45 @@ QByteArray Confirmation(const QString &orderNo)
 }
 
 // 4.00 l of quality 041 "OIL41" at address 3 ('2'), point 2, order 100988.
-TCapturedDispensing Record(double liter = 4.0, const QTime &time = QTime(11, 30))
+TDispensingRecord Record(double liter = 4.0, const QTime &time = QTime(11, 30))
 {
-    TCapturedDispensing r;
-    r.Buchstabe = '2';
+    TDispensingRecord r;
+    r.KMX = "2";
     r.ADR = 3;
     r.POINT = 2;
     r.Status = 1;
-    r.Liter = liter;
+    r.Volume = liter;
     r.Auftrag = "00000100988";
-    r.Order = "100988";
+    r.Ordernumber = "100988";
     r.DispensingDate = QDate(2020, 12, 1);
     r.DispensingTime = time;
     r.Productnumber = "041 ";
     r.Productname = " OIL41";
-    r.Bediener = "007";
-    r.SequenceNo = "0001";
+    r.Usernumber = "007";
+    r.SequenceNumber = "0001";
+    return r;
+}
+
+// 2.50 l of unit 5 (serial number SN-77), keyed as order 0100988.
+TDispensingRecord UnitRecord()
+{
+    TDispensingRecord r;
+    r.MobidosUnit = true;
+    r.Werknummer = "SN-77";
+    r.UnitNumber = 5;
+    r.KMX = "L5";
+    r.ADR = 105;
+    r.POINT = 1;
+    r.Status = 1;
+    r.Volume = 2.5;
+    r.Ordernumber = "0100988";
+    r.Auftrag = "00000100988";
+    r.DispensingDate = QDate(2020, 12, 1);
+    r.DispensingTime = QTime(9, 0);
+    r.Productnumber = "041";
+    r.Productname = "OIL41";
+    r.Usernumber = "012";
+    r.SequenceNumber = "0002";
     return r;
 }
 
@@ -263,8 +286,7 @@ void TestXmlUpdateOrder::UnitUpdateUsesUnitKeys()
 {
     QSqlQuery(FEnv->Db()).exec("INSERT INTO T_KMX_XML (KMX) VALUES (105)");
     FEnv->SetDealer(105, "CHE", "5", "105105");
-    FReporter->UnitOrderUpdate(
-        "SN-77", 5, 1, "0100988", "041", "OIL41", "0002", "012", 2.5, QDateTime(QDate(2020, 12, 1), QTime(9, 0)));
+    FReporter->XmlOrderUpdate(UnitRecord());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(OnlyRow().value("KMX").toString(), QString("L5"));
     QCOMPARE(OnlyRow().value("POINT").toInt(), 1);

@@ -23,8 +23,8 @@ QByteArray ReleaseAnswer()
         "</DATA></RESPONSE></RESULT></MESSAGE>");
 }
 
-const QString RELEASED = QStringLiteral("02F   0010098810001");
-const QString REFUSED = QStringLiteral("02F   0010098800001");
+const QString RELEASED = QStringLiteral("2F   0010098810001");
+const QString REFUSED = QStringLiteral("2F   0010098800001");
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "IniFile.h"
 #include "Logger.h"
 #include "OrderLookup.h"
+#include "SendQueue.h"
 
 // The tables the serial link reads and writes, as the installed database has
 // them (schema version 422).
@@ -143,6 +144,21 @@ private:
 
 // A fixed-column order entry: prefix up to the order column, order (11),
 // position (4), quality (2), quantity in ml (7).
+// A queued answer as QCOMPARE prints it: payload and tries.
+inline char *toString(const TSendItem &item)
+{
+    return qstrdup(QStringLiteral("{\"%1\", %2}").arg(item.Payload).arg(item.Tries).toUtf8().constData());
+}
+
+// Queued answers not yet sent.
+inline QList<TSendItem> Fresh(const QStringList &payloads)
+{
+    QList<TSendItem> items;
+    for (const QString &payload : payloads)
+        items.append(TSendItem { payload, 0 });
+    return items;
+}
+
 inline QString FixedLine(const QString &order, const QString &position, int quality, int ml, int column = 7)
 {
     return QString(column - 1, QLatin1Char('X')) + QStringLiteral("%1").arg(order, 11, QLatin1Char('0')) + position

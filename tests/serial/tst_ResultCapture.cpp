@@ -18,6 +18,7 @@ private slots:
     void RepeatWithUnreadableDateIsStillARepeat();
     void DracarRowWaitsForTransfer();
     void ReportsOnlyWhenTransmitting();
+    void ExportRecordCarriesTheEndReport();
     void RemovesPositionUnlessBelowHalfLitre_data();
     void RemovesPositionUnlessBelowHalfLitre();
     void TakesCostCentreFromQntFile();
@@ -144,13 +145,57 @@ void TestResultCapture::DracarRowWaitsForTransfer()
     FCapture->SetSoftware(pDracar);
     FCapture->SetTransmitToEDP(true);
     QSignalSpy kick(FCapture.get(), &TResultCapture::ExportKick);
+    QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
     QVERIFY(Save());
     const QList<QSqlRecord> rows = FEnv->Rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value("Xml").toString(), QString("+"));
     QCOMPARE(rows.first().value("Region").toString(), QString("0"));
+    // The record handed on carries the marks the row got.
+    const TDispensingRecord record = stored.first().first().value<TDispensingRecord>();
+    QCOMPARE(record.Xml, QString("+"));
+    QCOMPARE(record.Region, QString("0"));
     QCOMPARE(kick.count(), 1);
     QCOMPARE(kick.first().first().value<TSoftware>(), pDracar);
+}
+
+void TestResultCapture::ExportRecordCarriesTheEndReport()
+{
+    // The data-file layouts copy the end report's own fields: they must
+    // reach the export as the controller sent them, beside the stored columns.
+    TCostCentreFile(FEnv->Context().Paths().DirUserData + "qnt.dat").SaveQnTKostenstelle("10090988", "CC1", nullptr);
+    FEnv->AddQuality(12, 3, 42, "OIL 5W30");
+    FCapture->SetTransmitToEDP(true);
+    QSignalSpy export_(FCapture.get(), &TResultCapture::DataProtokollExport);
+    QVERIFY(FCapture->SaveResultData(
+        'B', 2, 12, 3, 0.45, "00450", "   10090988", "10090988", "311220", "1130", "007", "4"));
+    QCOMPARE(export_.count(), 1);
+    const TDispensingRecord r = export_.first().first().value<TDispensingRecord>();
+    QCOMPARE(r.Id, FEnv->Rows().first().value("ID").toLongLong());
+    QCOMPARE(r.KMX, QStringLiteral("B"));
+    QCOMPARE(r.Status, 2);
+    QCOMPARE(r.ADR, 12);
+    QCOMPARE(r.POINT, 3);
+    QCOMPARE(r.Volume, 0.45);
+    QCOMPARE(r.Abgabemenge, QStringLiteral("00450"));
+    QCOMPARE(r.Auftrag, QStringLiteral("   10090988"));
+    QCOMPARE(r.Ordernumber, QStringLiteral("10090988"));
+    QCOMPARE(r.Datum, QStringLiteral("311220"));
+    QCOMPARE(r.Uhrzeit, QStringLiteral("1130"));
+    QCOMPARE(r.Usernumber, QStringLiteral("007"));
+    QCOMPARE(r.Username, QStringLiteral("007"));
+    QCOMPARE(r.SequenceNumber, QStringLiteral("0004"));
+    QCOMPARE(r.DispensingDate, QDate(2020, 12, 31));
+    QCOMPARE(r.DispensingTime, QTime(11, 30));
+    QCOMPARE(r.Productnumber, QStringLiteral("042"));
+    QCOMPARE(r.Productname, QStringLiteral("OIL 5W30"));
+    QCOMPARE(r.Designation, QStringLiteral("OIL 5W30 long"));
+    // The bus reports no quality of its own: the reports take the point's.
+    QCOMPARE(r.Quality, QStringLiteral("042"));
+    QCOMPARE(r.CostCentre, QStringLiteral("CC1"));
+    QVERIFY(r.Xml.isNull());
+    QVERIFY(r.Region.isNull());
+    QVERIFY(!r.MobidosUnit);
 }
 
 void TestResultCapture::ReportsOnlyWhenTransmitting()
@@ -162,7 +207,7 @@ void TestResultCapture::ReportsOnlyWhenTransmitting()
     QVERIFY(Save(1, 2.0));
     QVERIFY(Save(1, 2.0));
     QCOMPARE(export_.count(), 1);
-    QCOMPARE(export_.first().first().value<TCapturedDispensing>().Productnumber, QString("041"));
+    QCOMPARE(export_.first().first().value<TDispensingRecord>().Productnumber, QString("041"));
     QCOMPARE(FEnv->RowCount(), 2);
 }
 

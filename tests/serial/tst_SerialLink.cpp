@@ -321,7 +321,7 @@ void TestSerialLink::UnacknowledgedAnswerSentThreeTimes()
     const int polls = FBus->CountReceived("0T");
     QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= polls + 3, 5000);
     QCOMPARE(FBus->CountReceived("0F"), 3);
-    QVERIFY(FEngine->State().SENDELISTE.isEmpty());
+    QVERIFY(FEngine->State().SENDELISTE.IsEmpty());
 }
 
 void TestSerialLink::AcknowledgementDropsQueuedAnswer()
@@ -367,7 +367,7 @@ void TestSerialLink::TelegramsSplitAndJoinedAcrossReads()
     FBus->InjectRaw(a.left(10));
     QSignalSpy sent(FBus.get(), &TKmxBus::TelegramReceived);
     QVERIFY(!sent.wait(300)); // half a telegram is not answered
-    QCOMPARE(FEngine->State().SENDELISTE.size(), 0);
+    QCOMPARE(FEngine->State().SENDELISTE.Size(), 0);
     FBus->InjectRaw(a.mid(10) + b);
     QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("2F0000000004200001"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("3F0000000004200001"), 5000);
@@ -393,7 +393,7 @@ void TestSerialLink::DebugSendProcessesDefaultTelegram()
 {
     FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
     FEngine->DataTelegram(">2i121   10090988000000500000000112201130", true);
-    QCOMPARE(FEngine->State().SENDELISTE, QStringList { "02F   1009098800000" });
+    QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ "2F   1009098800000" }));
     QCOMPARE(FEngine->State().KMX[2][1], 1);
     QCOMPARE(FEngine->State().FStatusAusgabe, QString("ADR [2][2] = Order check [   10090988] FALSE"));
 }
@@ -403,10 +403,10 @@ void TestSerialLink::AllowAllAndRefuseAllModes()
     FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
     FEnv->Ini().WriteString("Administration", "Ordercheck", "1");
     FEngine->DataTelegram(">2i121           000000500000000112201130", true);
-    QCOMPARE(FEngine->State().SENDELISTE.last(), QString("02F           10000"));
+    QCOMPARE(FEngine->State().SENDELISTE.Items().last(), (TSendItem { "2F           10000", 0 }));
     FEnv->Ini().WriteString("Administration", "Ordercheck", "2");
     FEngine->DataTelegram(">3i121   10090988000000500000000112201130", true);
-    QCOMPARE(FEngine->State().SENDELISTE.last(), QString("03F   1009098800000"));
+    QCOMPARE(FEngine->State().SENDELISTE.Items().last(), (TSendItem { "3F   1009098800000", 0 }));
     QCOMPARE(FEngine->State().FStatusAusgabe, QString("ADR [3][2] = Deny all (Admin)"));
 }
 

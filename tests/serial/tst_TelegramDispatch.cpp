@@ -57,7 +57,7 @@ void TestTelegramDispatch::ShortAndMalformedStatusTelegrams()
     TSerialTestEnv env;
     TFormVerbindung engine(env.Context(), env.Connection());
     engine.DataTelegram(line, true);
-    QVERIFY(engine.State().SENDELISTE.isEmpty());
+    QVERIFY(engine.State().SENDELISTE.IsEmpty());
     QCOMPARE(env.RowCount(), 0);
 }
 

@@ -28,6 +28,10 @@ private slots:
     void DeleteLeadingSign();
     void Hex4_data();
     void Hex4();
+    void AnswerTelegrams_data();
+    void AnswerTelegrams();
+    void IsReleaseTelegram_data();
+    void IsReleaseTelegram();
     void RandomInputNeverBreaks();
 };
 
@@ -220,6 +224,52 @@ void TestUnitComDecoder::Hex4()
     QFETCH(int, value);
     QFETCH(QString, hex);
     QCOMPARE(::Hex4(static_cast<quint16>(value)), hex);
+}
+
+void TestUnitComDecoder::AnswerTelegrams_data()
+{
+    // Layouts of the controller protocol: address + "F" + order (11 as
+    // received) + "1"/"0" + position (4), and address + "L" + order + "0" +
+    // position. KMX II has no positions and gets "0000".
+    QTest::addColumn<QString>("telegram");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("KMX III released") << ::ReleaseTelegram('2', "   10090988", true, "0001") << "2F   1009098810001";
+    QTest::newRow("KMX III refused") << ::ReleaseTelegram('2', "   10090988", false, "0001") << "2F   1009098800001";
+    QTest::newRow("KMX II released") << ::ReleaseTelegram('0', "00010090988", true, "0000") << "0F0001009098810000";
+    QTest::newRow("blank order refused") << ::ReleaseTelegram('Z', "           ", false, "0000")
+                                         << "ZF           00000";
+    QTest::newRow("finish KMX III") << ::FinishAcknowledgement('3', "00000000042", "0007") << "3L0000000004200007";
+    QTest::newRow("finish KMX II") << ::FinishAcknowledgement('0', "00010090988", "0000") << "0L0001009098800000";
+}
+
+void TestUnitComDecoder::AnswerTelegrams()
+{
+    QFETCH(QString, telegram);
+    QFETCH(QString, expected);
+    QCOMPARE(telegram, expected);
+    QCOMPARE(::IsReleaseTelegram(telegram), telegram.at(1) == QLatin1Char('F'));
+}
+
+void TestUnitComDecoder::IsReleaseTelegram_data()
+{
+    // A web-service verdict is queued only in this form: anything else
+    // would put a malformed answer on the bus.
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("release") << "2F   1009098810001" << true;
+    QTest::newRow("last address") << "ZF0000000000000000" << true;
+    QTest::newRow("with a leading retry digit") << "02F   1009098810001" << false;
+    QTest::newRow("one short") << "2F   100909881000" << false;
+    QTest::newRow("not an address") << "aF   1009098810001" << false;
+    QTest::newRow("finish telegram") << "2L   1009098800001" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestUnitComDecoder::IsReleaseTelegram()
+{
+    QFETCH(QString, payload);
+    QFETCH(bool, valid);
+    QCOMPARE(::IsReleaseTelegram(payload), valid);
 }
 
 void TestUnitComDecoder::RandomInputNeverBreaks()

@@ -72,7 +72,7 @@ void TestWebServiceRelease::Reasons_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("queue");
     QTest::addColumn<int>("requests");
-    const QStringList refusal { "02F   1009098800001" };
+    const QStringList refusal { "2F   1009098800001" };
     QTest::newRow("asked") << int(pEcaros) << "http://127.0.0.1:1/x" << true << "ADR [2][2] = XML Network request"
                            << QStringList {} << 1;
     QTest::newRow("no LAN") << int(pVaudisPro) << "http://127.0.0.1:1/x" << false << "ADR [2][2] = No LAN Connection"
@@ -99,7 +99,7 @@ void TestWebServiceRelease::Reasons()
     FEngine->SetNetworkConnection(network);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
     QCOMPARE(FEngine->State().FStatusAusgabe, status);
-    QCOMPARE(FEngine->State().SENDELISTE, queue);
+    QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh(queue));
     QCOMPARE(FDispatcher.Requests.size(), requests);
     if (requests == 1) {
         const TOrderRequest &r = FDispatcher.Requests.first();
@@ -121,11 +121,11 @@ void TestWebServiceRelease::VerdictComesBackThroughQueue()
     FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
     FEngine->SetOrderRequestDispatcher(&FDispatcher);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
-    QVERIFY(FEngine->State().SENDELISTE.isEmpty());
+    QVERIFY(FEngine->State().SENDELISTE.IsEmpty());
     QSignalSpy texts(&FEnv->Context().Output(), &TMonitorOutput::StatusTextChanged);
-    FEngine->XMLAuftragsFreigabeSenden("02F   1009098810001", "ADR [2][2] = Check Order [10090988] OK");
-    FEngine->XMLAuftragsFreigabeSenden("02F[bad]", "ignored");
-    QCOMPARE(FEngine->State().SENDELISTE, QStringList { "02F   1009098810001" });
+    FEngine->XMLAuftragsFreigabeSenden("2F   1009098810001", "ADR [2][2] = Check Order [10090988] OK");
+    FEngine->XMLAuftragsFreigabeSenden("2F[bad]", "ignored");
+    QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ "2F   1009098810001" }));
     QCOMPARE(texts.first().at(1).toString(), QString("ADR [2][2] = Check Order [10090988] OK"));
 }
 
@@ -148,7 +148,7 @@ void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
     list.Add(FixedLine("10090988", "0001", 41, 2500));
     FEngine->SetOrderLookup(&list);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
-    QCOMPARE(FEngine->State().SENDELISTE.last(), QString("02F   1009098810001"));
+    QCOMPARE(FEngine->State().SENDELISTE.Items().last(), (TSendItem { "2F   1009098810001", 0 }));
 }
 
 void TestWebServiceRelease::CostCentreRecordWritesQntAndAsks()
@@ -178,7 +178,7 @@ void TestWebServiceRelease::KMX2AllZeroOrderIsAskedAgain()
     const QString t = ">0t" + block + idle + idle + idle + "0112201130";
     FEngine->DataTelegram(t, true);
     FEngine->DataTelegram(t, true);
-    QCOMPARE(FEngine->State().SENDELISTE, (QStringList { "00F0000000000000000", "00F0000000000000000" }));
+    QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ "0F0000000000000000", "0F0000000000000000" }));
     QCOMPARE(FEngine->State().KMX[0][0], 0);
     QCOMPARE(FEngine->State().FStatusAusgabe, QString("ADR [0][1] = ASA Network request"));
 }

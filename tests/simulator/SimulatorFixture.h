@@ -86,12 +86,12 @@ public:
         return rows;
     }
 
-    // The queued answers to the controllers without their retry digit.
+    // The payloads of the queued answers to the controllers.
     QStringList Queued() const
     {
         QStringList payloads;
-        for (const QString &entry : FSerial->State().SENDELISTE)
-            payloads.append(entry.mid(1));
+        for (const TSendItem &item : FSerial->State().SENDELISTE.Items())
+            payloads.append(item.Payload);
         return payloads;
     }
 

@@ -230,6 +230,28 @@ private slots:
         QCOMPARE(r.value("DispensingDate").toString(), QStringLiteral("2024-01-01"));
         QCOMPARE(r.value("DispensingTime").toString(), QStringLiteral("10:15:00"));
         QCOMPARE(exports.size(), 1);
+        // The data file gets the unit as a controller's end report: point 1,
+        // address number unit + 100, the record status, the order filled to
+        // eleven characters, the packet's date and its time cut to minutes.
+        const TDispensingRecord e = exports.first().first().value<TDispensingRecord>();
+        QCOMPARE(e.Id, r.value("ID").toLongLong());
+        QCOMPARE(e.KMX, QStringLiteral("L2"));
+        QCOMPARE(e.POINT, 1);
+        QCOMPARE(e.ADR, 102);
+        QCOMPARE(e.Status, 1);
+        QCOMPARE(e.Ordernumber, QStringLiteral("4711"));
+        QCOMPARE(e.Auftrag, QStringLiteral("00000004711"));
+        QCOMPARE(e.Abgabemenge, QStringLiteral("500"));
+        QCOMPARE(e.Datum, QStringLiteral("010124"));
+        QCOMPARE(e.Uhrzeit, QStringLiteral("1015"));
+        QCOMPARE(e.SequenceNumber, QStringLiteral("0002"));
+        QCOMPARE(e.Usernumber, QStringLiteral("005"));
+        QCOMPARE(e.Username, QStringLiteral("Meier"));
+        QCOMPARE(e.Productname, QStringLiteral("Oil long"));
+        QVERIFY(e.MobidosUnit);
+        QCOMPARE(e.Werknummer, QStringLiteral("B2"));
+        QCOMPARE(e.UnitNumber, 2);
+        QCOMPARE(e.Position, QStringLiteral("2"));
         QCOMPARE(FOrders.Deleted, QStringList { QStringLiteral("4711/0002") });
     }
 

@@ -174,8 +174,7 @@ void TDracar::EvaluateCheck(const QByteArray &answer)
     if (FRequestFrom == _Seriell) {
         FAusgabe =
             QStringLiteral("ADR [") + FAdrChar + QStringLiteral("][") + FPointChar + QStringLiteral("] = ") + text;
-        FSenden = QStringLiteral("0") + FAdrChar + QStringLiteral("F") + FOrdernumber11
-            + (FAuftragsfreigabe ? QStringLiteral("1") : QStringLiteral("0")) + FPosition;
+        FSenden = ReleaseTelegram(FAdrChar, FOrdernumber11, FAuftragsfreigabe, FPosition);
         emit XMLAuftragsFreigabeSenden(FSenden, FAusgabe);
     } else {
         FAusgabe = QStringLiteral("ADR [") + FWerknummer + QStringLiteral("][1] = ") + text;

@@ -110,15 +110,14 @@ void TMaximoOrderRequestQNT::Evaluate(const QByteArray &answer)
     if (!workOrder.Wonum.isEmpty())
         FMonitor->ShowDebug(workOrder.Joined());
 
-    const QString sendeBase = QStringLiteral("0") + FAdrChar + QStringLiteral("F") + FUnitOrdernumber;
     FDebugMessage = Prefix() + QStringLiteral("Order [") + FOrdernumber + QStringLiteral("] check FALSE");
-    FSenden = sendeBase + QStringLiteral("0") + FOrderposition;
+    FSenden = ReleaseTelegram(FAdrChar, FUnitOrdernumber, false, FOrderposition);
     if (MaximoReleases(workOrder, FOrdernumber)) {
         QString error;
         const TQntDat qntDat(FEnv.Context.Paths().DirUserData + QStringLiteral("qnt.dat"));
         if (qntDat.Write(FOrdernumber, workOrder, &error)) {
             FDebugMessage = Prefix() + QStringLiteral("Order Check OK");
-            FSenden = sendeBase + QStringLiteral("1") + FOrderposition;
+            FSenden = ReleaseTelegram(FAdrChar, FUnitOrdernumber, true, FOrderposition);
             FAuftragsfreigabe = true;
         } else {
             FDebugMessage = error;

@@ -36,8 +36,7 @@ TCheckVerdict MakeCheckVerdict(const TCheckRequester &requester, bool released)
     const QChar adr = requester.AdrChar.isNull() ? AddressChar(requester.Kmx) : requester.AdrChar;
     const QChar point = requester.PointChar.isNull() ? PointChar(requester.Point) : requester.PointChar;
     verdict.DebugStr = QStringLiteral("ADR [") + adr + QStringLiteral("][") + point + QStringLiteral("] = ") + reason;
-    verdict.SendeStr = QStringLiteral("0") + adr + QStringLiteral("F") + requester.Auftrag()
-        + (released ? QStringLiteral("1") : QStringLiteral("0")) + requester.PositionText();
+    verdict.SendeStr = ReleaseTelegram(adr, requester.Auftrag(), released, requester.PositionText());
     return verdict;
 }
 

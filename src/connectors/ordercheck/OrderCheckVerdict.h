@@ -34,7 +34,7 @@ struct TCheckRequester
 struct TCheckVerdict
 {
     bool Freigabe = false;
-    QString SendeStr; // serial: "0" + address + "F" + order + "1"/"0" + position
+    QString SendeStr; // serial: the release telegram
     QString DebugStr; // "ADR [..][..] = ..."
 };
 

@@ -60,8 +60,7 @@ void TRamsoThreadOrderRequest::OnAnswer(const QByteArray &body)
     } else {
         FAusgabe =
             QStringLiteral("ADR [") + FAdrChar + QStringLiteral("][") + FPointChar + QStringLiteral("] = ") + text;
-        FSenden = QStringLiteral("0") + FAdrChar + QStringLiteral("F") + FOrdernumber11
-            + (released ? QStringLiteral("1") : QStringLiteral("0")) + FPosition;
+        FSenden = ReleaseTelegram(FAdrChar, FOrdernumber11, released, FPosition);
         emit XMLAuftragsFreigabeSenden(FSenden, FAusgabe);
     }
     if (FEnv.Context.Output().DebugMode())

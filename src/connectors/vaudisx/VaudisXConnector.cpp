@@ -4,9 +4,9 @@
 
 #include "AliveTestRunner.h"
 #include "AppContext.h"
-#include "CapturedDispensing.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
+#include "DispensingRecord.h"
 #include "FrmVerbindung.h"
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
@@ -47,19 +47,19 @@ void TVaudisXConnector::RegisterWith(TConnectorRouter &router)
 void TVaudisXConnector::AttachSerialLink(TFormVerbindung &link)
 {
     FRelay->AttachSerialLink(link);
-    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, [this](const TCapturedDispensing &record) {
-        if (FSoftware == pVaudisX)
-            TransferOrderData(record.Order);
-    });
+    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, &TVaudisXConnector::DispensingFinished);
 }
 
 void TVaudisXConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
     FRelay->AttachNetworkUnits(units);
-    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, [this](const TUnitDispensing &dispensing) {
-        if (FSoftware == pVaudisX)
-            TransferOrderData(dispensing.Auftrag);
-    });
+    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, &TVaudisXConnector::DispensingFinished);
+}
+
+void TVaudisXConnector::DispensingFinished(const TDispensingRecord &record)
+{
+    if (FSoftware == pVaudisX)
+        TransferOrderData(record.Ordernumber);
 }
 
 void TVaudisXConnector::AttachAliveTest(TXmlConnector &xml)

@@ -19,8 +19,7 @@ class TFormVerbindung;
 class TNetworkUnits;
 class TVaudisXRest;
 class TXmlConnector;
-struct TCapturedDispensing;
-struct TUnitDispensing;
+struct TDispensingRecord;
 
 // One release question for VaudisX.
 struct TVaudisXCheck
@@ -70,6 +69,9 @@ public:
 
     // Drops a duplicate; otherwise fetches and answers.
     void CheckOrder(const TVaudisXCheck &check, const TVaudisXLogin &login);
+    // A finished dispensing of the bus or of a unit, taken while VaudisX is
+    // the selected system.
+    void DispensingFinished(const TDispensingRecord &record);
     // A dispensing of a VaudisX order was stored: its order may be asked again.
     void TransferOrderData(const QString &order);
 

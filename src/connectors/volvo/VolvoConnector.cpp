@@ -3,9 +3,9 @@
 #include <QLocale>
 
 #include "AppContext.h"
-#include "CapturedDispensing.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
+#include "DispensingRecord.h"
 #include "FrmVerbindung.h"
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
@@ -49,19 +49,20 @@ void TVolvoConnector::RegisterWith(TConnectorRouter &router)
 void TVolvoConnector::AttachSerialLink(TFormVerbindung &link)
 {
     FRelay->AttachSerialLink(link);
-    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, [this](const TCapturedDispensing &r) {
-        if (FSoftware == pVolvo)
-            TransferOrderData_Thread_Start(r.Order, r.Designation, r.Liter, r.DispensingDate, r.DispensingTime);
-    });
+    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, &TVolvoConnector::DispensingFinished);
 }
 
 void TVolvoConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
     FRelay->AttachNetworkUnits(units);
-    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, [this](const TUnitDispensing &d) {
-        if (FSoftware == pVolvo)
-            TransferOrderData_Thread_Start(d.Auftrag, d.Productname, d.Liter, d.Datum, d.Uhrzeit);
-    });
+    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, &TVolvoConnector::DispensingFinished);
+}
+
+void TVolvoConnector::DispensingFinished(const TDispensingRecord &record)
+{
+    if (FSoftware == pVolvo)
+        TransferOrderData_Thread_Start(
+            record.Ordernumber, record.Designation, record.Volume, record.DispensingDate, record.DispensingTime);
 }
 
 bool TVolvoConnector::DisplayAliveTestData()

@@ -18,6 +18,7 @@ class TConnectorNetwork;
 class TConnectorRouter;
 class TFormVerbindung;
 class TNetworkUnits;
+struct TDispensingRecord;
 
 // The Volvo GDS DMS: a fresh access token (obtained with a self-signed JWT)
 // before every request, REC1 validates the repair order before a release,
@@ -56,6 +57,9 @@ public:
 
     // Drops a duplicate; otherwise queues the validation and answers.
     void CheckOrder_Thread_Start(const TCheckRequester &requester, const QString &qualityname, double litres);
+    // A finished dispensing of the bus or of a unit, booked while Volvo GDS
+    // is the selected system.
+    void DispensingFinished(const TDispensingRecord &record);
     // Books a dispensing unless it is stored already.
     void TransferOrderData_Thread_Start(const QString &Ordernumber, const QString &Produktname, double Amount,
         const QDate &Datum, const QTime &Uhrzeit);

@@ -3,9 +3,9 @@
 #include <QLocale>
 
 #include "AppContext.h"
-#include "CapturedDispensing.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
+#include "DispensingRecord.h"
 #include "FrmVerbindung.h"
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
@@ -49,21 +49,20 @@ void TWegosConnector::RegisterWith(TConnectorRouter &router)
 void TWegosConnector::AttachSerialLink(TFormVerbindung &link)
 {
     FRelay->AttachSerialLink(link);
-    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, [this](const TCapturedDispensing &r) {
-        if (FSoftware == pWegos)
-            TransferOrderData(r.Order, r.Productnumber, QString(), r.Productname, r.Bediener, r.Liter, r.DispensingDate,
-                r.DispensingTime);
-    });
+    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, &TWegosConnector::DispensingFinished);
 }
 
 void TWegosConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
     FRelay->AttachNetworkUnits(units);
-    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, [this](const TUnitDispensing &d) {
-        if (FSoftware == pWegos)
-            TransferOrderData(d.Auftrag, d.Quality, QString::number(d.Position), d.Productname, d.Bediener, d.Liter,
-                d.Datum, d.Uhrzeit);
-    });
+    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, &TWegosConnector::DispensingFinished);
+}
+
+void TWegosConnector::DispensingFinished(const TDispensingRecord &record)
+{
+    if (FSoftware == pWegos)
+        TransferOrderData(record.Ordernumber, record.Quality, record.Position, record.Productname, record.Usernumber,
+            record.Volume, record.DispensingDate, record.DispensingTime);
 }
 
 bool TWegosConnector::ReadWegosConfiguration()

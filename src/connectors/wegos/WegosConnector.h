@@ -18,6 +18,7 @@ class TConnectorNetwork;
 class TConnectorRouter;
 class TFormVerbindung;
 class TNetworkUnits;
+struct TDispensingRecord;
 
 // One WEGOS release question.
 struct TWegosCheck
@@ -63,6 +64,9 @@ public:
     void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
 
     void CheckOrder(const TWegosCheck &check);
+    // A finished dispensing of the bus or of a unit, booked while WEGOS is the
+    // selected system.
+    void DispensingFinished(const TDispensingRecord &record);
     // A finished dispensing of a WEGOS order: forget its check, book it.
     void TransferOrderData(const QString &Ordernumber, const QString &Quality, const QString &Position,
         const QString &Produktname, const QString &UserId, double Amount, const QDate &Datum, const QTime &Uhrzeit);

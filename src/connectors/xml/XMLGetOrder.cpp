@@ -130,7 +130,6 @@ void TXMLGetOrder::OnAnswer(const QString &text)
     FOrderItemId = verdict.OrderItemId;
     FStocksOrder = verdict.StocksOrder;
 
-    const QString sendeBase = QStringLiteral("0") + FAdrChar + QStringLiteral("F") + FAuftrag;
     if (FAuftragsfreigabe) {
         const TXmlDat xmlDat(FEnv.Context.Paths().DirUserData);
         const QString section = FRequestFrom == _Mobidos ? FWerknummer : TXmlDat::SerialSection(FKmx, FPoint);
@@ -139,17 +138,17 @@ void TXMLGetOrder::OnAnswer(const QString &text)
         QString error;
         if (xmlDat.Write(section, entry, &error)) {
             FDebugStr = Prefix() + Mid() + QStringLiteral("XML Order Check OK");
-            FSendeStr = sendeBase + QStringLiteral("1") + FPosition;
+            FSendeStr = ReleaseTelegram(FAdrChar, FAuftrag, true, FPosition);
         } else {
             FDebugStr = Prefix() + Mid() + QStringLiteral("Error xml.dat");
-            FSendeStr = sendeBase + QStringLiteral("0") + FPosition;
+            FSendeStr = ReleaseTelegram(FAdrChar, FAuftrag, false, FPosition);
             FMonitor->ShowDebug(error);
             // A unit keeps its release; only the serial point is refused.
             if (FRequestFrom == _Seriell)
                 FAuftragsfreigabe = false;
         }
     } else {
-        FSendeStr = sendeBase + QStringLiteral("0") + FPosition;
+        FSendeStr = ReleaseTelegram(FAdrChar, FAuftrag, false, FPosition);
     }
     FMonitor->ShowDebug(FDebugStr);
     Deliver();

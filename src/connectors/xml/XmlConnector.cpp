@@ -53,11 +53,7 @@ void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
         &TNetworkRelease::XMLOrderRequestAnswerMobidos);
     // A unit's finished dispensing is stored by the order update at once (the
     // unit is acknowledged once the row is there) and then reported.
-    connect(&units.Records(), &TNetworkRecords::XmlOrderUpdate, FReporter, [this](const TUnitDispensing &d) {
-        const QDateTime when(d.Datum, d.Uhrzeit);
-        FReporter->UnitOrderUpdate(d.Werknummer, d.UnitNumber, d.RecordStatus, d.Auftrag, d.Productnumber,
-            d.Productname, d.SequenceNo, d.Bediener, d.Liter, when);
-    });
+    connect(&units.Records(), &TNetworkRecords::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
 }
 
 void TXmlConnector::AttachSerialLink(TFormVerbindung &link)

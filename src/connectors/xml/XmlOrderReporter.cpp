@@ -1,7 +1,7 @@
 #include "XmlOrderReporter.h"
 
 #include "AppContext.h"
-#include "CapturedDispensing.h"
+#include "DispensingRecord.h"
 #include "MonitorOutput.h"
 #include "RetryOrderUpdate.h"
 #include "XMLUpdateOrder.h"
@@ -12,25 +12,20 @@ TXmlOrderReporter::TXmlOrderReporter(const TXmlJobEnv &env, QObject *parent)
 {
 }
 
-void TXmlOrderReporter::XmlOrderUpdate(const TCapturedDispensing &r)
+void TXmlOrderReporter::XmlOrderUpdate(const TDispensingRecord &r)
 {
     auto *job = new TXMLUpdateOrder(FEnv, this);
     connect(job, &TXMLUpdateOrder::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
     const QDateTime when(r.DispensingDate, r.DispensingTime);
-    job->StartUpdateOrder(QString(r.Buchstabe), r.ADR, r.POINT, r.Status, r.Auftrag, FConnection.Url.trimmed(),
-        FConnection.Username, FConnection.Password, r.Productnumber, r.Productname, r.SequenceNo, r.Bediener, r.Liter,
-        when, when, FTransferData, FEnv.Context.Output().DebugMode(), FTest, false);
-}
-
-void TXmlOrderReporter::UnitOrderUpdate(const QString &werknummer, int unitNumber, int status, const QString &auftrag,
-    const QString &quality, const QString &qualityname, const QString &sequenceNo, const QString &bediener,
-    double liter, const QDateTime &when)
-{
-    auto *job = new TXMLUpdateOrder(FEnv, this);
-    connect(job, &TXMLUpdateOrder::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
-    job->StartUpdateOrder(werknummer, unitNumber, 1, status, auftrag, FConnection.Url.trimmed(), FConnection.Username,
-        FConnection.Password, quality, qualityname, sequenceNo, bediener, liter, when, when, FTransferData,
-        FEnv.Context.Output().DebugMode(), FTest, true);
+    // A unit is known by its serial number (its order-item section) and its
+    // unit number, and reports its order as it keyed it; a controller by its
+    // address character and number, with the order as the telegram had it.
+    const QString adresse = r.MobidosUnit ? r.Werknummer : r.KMX;
+    const int kmx = r.MobidosUnit ? r.UnitNumber : r.ADR;
+    const QString auftrag = r.MobidosUnit ? r.Ordernumber : r.Auftrag;
+    job->StartUpdateOrder(adresse, kmx, r.POINT, r.Status, auftrag, FConnection.Url.trimmed(), FConnection.Username,
+        FConnection.Password, r.Productnumber, r.Productname, r.SequenceNumber, r.Usernumber, r.Volume, when, when,
+        FTransferData, FEnv.Context.Output().DebugMode(), FTest, r.MobidosUnit);
 }
 
 bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &xmlMark, const QString &ordernumber,

@@ -6,7 +6,7 @@
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
-struct TCapturedDispensing;
+struct TDispensingRecord;
 
 // Starts the order updates of finished dispensings and the retries of
 // unconfirmed rows with the connection in effect.
@@ -23,12 +23,9 @@ public:
     // XmlDebugTest: the update, retry and alive jobs take their test answers.
     void SetTest(bool on) { FTest = on; }
 
-    // A dispensing of the controller bus (TResultCapture::XmlOrderUpdate).
-    void XmlOrderUpdate(const TCapturedDispensing &record);
-    // A dispensing of a network unit.
-    void UnitOrderUpdate(const QString &werknummer, int unitNumber, int status, const QString &auftrag,
-        const QString &quality, const QString &qualityname, const QString &sequenceNo, const QString &bediener,
-        double liter, const QDateTime &when);
+    // A finished dispensing of the controller bus or of a network unit: the
+    // row is written at once, the report to the DMS follows.
+    void XmlOrderUpdate(const TDispensingRecord &record);
     // The data view's double-click on a row; false when the row may not be retried.
     bool RetryRow(const QVariant &id, const QString &xmlMark, const QString &ordernumber, const QString &sparepart,
         const QString &country, const QString &region, const QString &dealer, const QString &orderItemId,
