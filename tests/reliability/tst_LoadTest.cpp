@@ -36,7 +36,10 @@ void TestLoad::EveryDispensingOneRowOneAcknowledgement()
     QVERIFY(rssStart > 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(scenario.PeersDone(), 80000 * SANITIZER_SLOWDOWN);
-    QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgementsSettled(), 10000);
+    // The last acknowledgements go out paced, one short connection each; on a
+    // loaded machine draining them took longer than 10 s. A lost one still
+    // never arrives.
+    QTRY_VERIFY_WITH_TIMEOUT(scenario.AcknowledgementsSettled(), 30000 * SANITIZER_SLOWDOWN);
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     const qint64 rssEnd = program.RssKb();
     QVERIFY(program.IsRunning());

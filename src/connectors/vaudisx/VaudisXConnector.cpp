@@ -26,41 +26,17 @@ QString Number(double value) { return QLocale::c().toString(value, 'g', QLocale:
 TVaudisXConnector::TVaudisXConnector(
     TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
+    , TOrderCheckConnector(*this, context, pVaudisX, QStringLiteral("VaudisX: "))
     , FContext(context)
     , FConnectionName(connectionName)
     , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
     , FRest(new TVaudisXRest(*FNetwork, this))
-    , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
     FDoppelOrders.SetLog([this](const QString &text) { emit AddStatus(text); });
     connect(FRest, &TVaudisXRest::Log, this, &TVaudisXConnector::AddStatus);
-    connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
-        [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("VaudisX: ") + e); });
 }
 
-void TVaudisXConnector::RegisterWith(TConnectorRouter &router)
-{
-    router.RegisterSerial(pVaudisX, this);
-    router.RegisterUnits(pVaudisX, this);
-}
-
-void TVaudisXConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    FRelay->AttachSerialLink(link);
-    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, &TVaudisXConnector::DispensingFinished);
-}
-
-void TVaudisXConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    FRelay->AttachNetworkUnits(units);
-    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, &TVaudisXConnector::DispensingFinished);
-}
-
-void TVaudisXConnector::DispensingFinished(const TDispensingRecord &record)
-{
-    if (FSoftware == pVaudisX)
-        TransferOrderData(record.Ordernumber);
-}
+void TVaudisXConnector::BookDispensing(const TDispensingRecord &record) { TransferOrderData(record.Ordernumber); }
 
 void TVaudisXConnector::AttachAliveTest(TXmlConnector &xml)
 {
@@ -183,7 +159,7 @@ void TVaudisXConnector::Evaluate(const TVaudisXCheck &check, const TVaudisXLogin
     entry.Dealer = login.Dealer;
     entry.OrderItemId = check.VehicleNr;
     entry.StocksTypeOrder = check.Quantity;
-    FRelay->Deliver(check.Requester, released, entry);
+    Relay().Deliver(check.Requester, released, entry);
 }
 
 void TVaudisXConnector::LogRequest(const TVaudisXCheck &check, const TVaudisXLogin &login, bool released)

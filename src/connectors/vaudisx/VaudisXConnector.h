@@ -2,12 +2,11 @@
 
 #include <QObject>
 
-#include "DmsConnector.h"
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
 #include "NetworkRelease.h"
+#include "OrderCheckConnector.h"
 #include "OrderCheckVerdict.h"
-#include "OrderRequestDispatcher.h"
 #include "VaudisXAnswer.h"
 #include "VaudisXRequest.h"
 #include "XmlConnection.h"
@@ -33,10 +32,7 @@ struct TVaudisXCheck
 // The VaudisX DMS: each release question fetches the service order over the
 // signed REST interface and releases when it is open, of normal type and
 // large enough. Questions for an order already being checked are dropped.
-class TVaudisXConnector : public QObject,
-                          public TOrderRequestDispatcher,
-                          public TUnitRequestDispatcher,
-                          public TDmsConnector
+class TVaudisXConnector : public QObject, public TOrderCheckConnector
 {
     Q_OBJECT
 
@@ -44,16 +40,9 @@ public:
     TVaudisXConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
         TConnectorNetwork *network = nullptr);
 
-    QList<TSoftware> Systems() const override { return { pVaudisX }; }
-
-    void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
     // The alive test of the web-service settings runs the diagnostic.
     void AttachAliveTest(TXmlConnector &xml);
 
-    // Finished dispensings are taken only while VaudisX is the selected system.
-    void SetSoftware(TSoftware software) override { FSoftware = software; }
     void SetConnection(const TXmlConnection &connection) { FConnection = connection.Trimmed(); }
     const TXmlConnection &Connection() const { return FConnection; }
     // The login of the connection with the dealer values of one controller.
@@ -69,9 +58,6 @@ public:
 
     // Drops a duplicate; otherwise fetches and answers.
     void CheckOrder(const TVaudisXCheck &check, const TVaudisXLogin &login);
-    // A finished dispensing of the bus or of a unit, taken while VaudisX is
-    // the selected system.
-    void DispensingFinished(const TDispensingRecord &record);
     // A dispensing of a VaudisX order was stored: its order may be asked again.
     void TransferOrderData(const QString &order);
 
@@ -87,7 +73,6 @@ public:
     void SetShowJson(bool on) { FShowJson = on; }
 
     TDoppelOrderList &DoppelOrders() { return FDoppelOrders; }
-    TOrderCheckRelay &Relay() { return *FRelay; }
     TVaudisXRest &Rest() { return *FRest; }
     TConnectorNetwork &Network() { return *FNetwork; }
 
@@ -97,6 +82,9 @@ signals:
     // The answer of the most recent order fetch.
     void OrderShown(const QString &orderNr, double quantity, bool ok);
 
+protected:
+    void BookDispensing(const TDispensingRecord &record) override;
+
 private:
     void Evaluate(const TVaudisXCheck &check, const TVaudisXLogin &login, const THttpReply &reply);
     void LogRequest(const TVaudisXCheck &check, const TVaudisXLogin &login, bool released);
@@ -105,10 +93,8 @@ private:
     QString FConnectionName;
     TConnectorNetwork *FNetwork = nullptr;
     TVaudisXRest *FRest = nullptr;
-    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TXmlConnection FConnection;
-    TSoftware FSoftware = pFile;
     TVaudisXSimulation FSimulation;
     bool FWindowVisible = false;
     bool FImmerFreigabe = false;

@@ -30,39 +30,18 @@ QString Number(double value) { return QLocale::c().toString(value, 'g', QLocale:
 TVolvoConnector::TVolvoConnector(
     TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
+    , TOrderCheckConnector(*this, context, pVolvo, QStringLiteral("VOLVO GDS: "))
     , FContext(context)
     , FConnectionName(connectionName)
     , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
-    , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
     FDoppelOrders.SetLog([this](const QString &text) { Log(text); });
-    connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
-        [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("VOLVO GDS: ") + e); });
 }
 
-void TVolvoConnector::RegisterWith(TConnectorRouter &router)
+void TVolvoConnector::BookDispensing(const TDispensingRecord &record)
 {
-    router.RegisterSerial(pVolvo, this);
-    router.RegisterUnits(pVolvo, this);
-}
-
-void TVolvoConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    FRelay->AttachSerialLink(link);
-    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, &TVolvoConnector::DispensingFinished);
-}
-
-void TVolvoConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    FRelay->AttachNetworkUnits(units);
-    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, &TVolvoConnector::DispensingFinished);
-}
-
-void TVolvoConnector::DispensingFinished(const TDispensingRecord &record)
-{
-    if (FSoftware == pVolvo)
-        TransferOrderData_Thread_Start(
-            record.Ordernumber, record.Designation, record.Volume, record.DispensingDate, record.DispensingTime);
+    TransferOrderData_Thread_Start(
+        record.Ordernumber, record.Designation, record.Volume, record.DispensingDate, record.DispensingTime);
 }
 
 bool TVolvoConnector::DisplayAliveTestData()
@@ -155,7 +134,7 @@ void TVolvoConnector::CheckOrder_Thread_Start(const TCheckRequester &asked, cons
         Log(released ? QStringLiteral("Validate_Repair_Order=true") : QStringLiteral("Validate_Repair_Order=false"));
         TXmlDatEntry entry;
         entry.OrderNo = NormalizeOrder(requester.Order);
-        FRelay->Deliver(requester, released, entry);
+        Relay().Deliver(requester, released, entry);
     });
 }
 

@@ -5,12 +5,11 @@
 #include <QObject>
 #include <QQueue>
 
-#include "DmsConnector.h"
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
 #include "NetworkRelease.h"
+#include "OrderCheckConnector.h"
 #include "OrderCheckVerdict.h"
-#include "OrderRequestDispatcher.h"
 #include "VolvoData.h"
 
 class TAppContext;
@@ -23,10 +22,7 @@ struct TDispensingRecord;
 // The Volvo GDS DMS: a fresh access token (obtained with a self-signed JWT)
 // before every request, REC1 validates the repair order before a release,
 // REC2 books the dispensed oil. Requests run one at a time, in order.
-class TVolvoConnector : public QObject,
-                        public TOrderRequestDispatcher,
-                        public TUnitRequestDispatcher,
-                        public TDmsConnector
+class TVolvoConnector : public QObject, public TOrderCheckConnector
 {
     Q_OBJECT
 
@@ -37,12 +33,6 @@ public:
     TVolvoConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
         TConnectorNetwork *network = nullptr);
 
-    QList<TSoftware> Systems() const override { return { pVolvo }; }
-
-    void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
-    void SetSoftware(TSoftware software) override { FSoftware = software; }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
     // Settings: read at start and when the main window shows; a failed read
@@ -57,9 +47,6 @@ public:
 
     // Drops a duplicate; otherwise queues the validation and answers.
     void CheckOrder_Thread_Start(const TCheckRequester &requester, const QString &qualityname, double litres);
-    // A finished dispensing of the bus or of a unit, booked while Volvo GDS
-    // is the selected system.
-    void DispensingFinished(const TDispensingRecord &record);
     // Books a dispensing unless it is stored already.
     void TransferOrderData_Thread_Start(const QString &Ordernumber, const QString &Produktname, double Amount,
         const QDate &Datum, const QTime &Uhrzeit);
@@ -75,7 +62,6 @@ public:
     void SetDebug(bool on) { FDebug = on; }
 
     TDoppelOrderList &DoppelOrders() { return FDoppelOrders; }
-    TOrderCheckRelay &Relay() { return *FRelay; }
     TConnectorNetwork &Network() { return *FNetwork; }
     int QueuedRequests() const { return int(FQueue.size()) + (FBusy ? 1 : 0); }
 
@@ -86,6 +72,9 @@ signals:
     void RequestShown(TValidate_Add_Oil_Type kind, const QString &url, const QByteArray &body);
     void ResponseShown(const QString &text);
     void Active(bool active);
+
+protected:
+    void BookDispensing(const TDispensingRecord &record) override;
 
 private:
     using TStep = std::function<void(std::function<void()> finished)>;
@@ -101,10 +90,8 @@ private:
     TAppContext &FContext;
     QString FConnectionName;
     TConnectorNetwork *FNetwork = nullptr;
-    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TVOLVO_Data FSettings;
-    TSoftware FSoftware = pFile;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTimeUtc(); };
     QQueue<TStep> FQueue;
     bool FBusy = false;

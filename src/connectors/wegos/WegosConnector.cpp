@@ -29,40 +29,19 @@ QString StripQuality(const QString &text)
 TWegosConnector::TWegosConnector(
     TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
     : QObject(parent)
+    , TOrderCheckConnector(*this, context, pWegos, QStringLiteral("WEGOS: "))
     , FContext(context)
     , FConnectionName(connectionName)
     , FNetwork(network ? network : TConnectorNetwork::FromIni(context, this))
-    , FRelay(new TOrderCheckRelay(context.Paths().DirUserData, this))
 {
     FDoppelOrders.SetSkipText(QStringLiteral("skip DoppelOrder:"));
     FDoppelOrders.SetLog([this](const QString &text) { emit PrintStatus(text); });
-    connect(FRelay, &TOrderCheckRelay::XmlDatFailed, this,
-        [this](const QString &e) { FContext.WriteErrorMessageToIniFile(QStringLiteral("WEGOS: ") + e); });
 }
 
-void TWegosConnector::RegisterWith(TConnectorRouter &router)
+void TWegosConnector::BookDispensing(const TDispensingRecord &record)
 {
-    router.RegisterSerial(pWegos, this);
-    router.RegisterUnits(pWegos, this);
-}
-
-void TWegosConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    FRelay->AttachSerialLink(link);
-    connect(&link.Capture(), &TResultCapture::TransferOrderData, this, &TWegosConnector::DispensingFinished);
-}
-
-void TWegosConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    FRelay->AttachNetworkUnits(units);
-    connect(&units.Records(), &TNetworkRecords::TransferOrderData, this, &TWegosConnector::DispensingFinished);
-}
-
-void TWegosConnector::DispensingFinished(const TDispensingRecord &record)
-{
-    if (FSoftware == pWegos)
-        TransferOrderData(record.Ordernumber, record.Quality, record.Position, record.Productname, record.Usernumber,
-            record.Volume, record.DispensingDate, record.DispensingTime);
+    TransferOrderData(record.Ordernumber, record.Quality, record.Position, record.Productname, record.Usernumber,
+        record.Volume, record.DispensingDate, record.DispensingTime);
 }
 
 bool TWegosConnector::ReadWegosConfiguration()
@@ -144,7 +123,7 @@ void TWegosConnector::CheckOrder(const TWegosCheck &check)
                                   : QStringLiteral("OIL_CHECK_OPEN_ORD=false ") + order);
         TXmlDatEntry entry;
         entry.OrderNo = NormalizeOrder(order);
-        FRelay->Deliver(check.Requester, released, entry);
+        Relay().Deliver(check.Requester, released, entry);
     });
 }
 

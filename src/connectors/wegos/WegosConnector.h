@@ -4,12 +4,11 @@
 
 #include <QObject>
 
-#include "DmsConnector.h"
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
 #include "NetworkRelease.h"
+#include "OrderCheckConnector.h"
 #include "OrderCheckVerdict.h"
-#include "OrderRequestDispatcher.h"
 #include "WegosSettings.h"
 #include "WegosSoap.h"
 
@@ -32,10 +31,7 @@ struct TWegosCheck
 // The WEGOS DMS (SAP RFC functions as SOAP services): the open-order check
 // before each release and the booking of each dispensed quantity. Calls run
 // asynchronously on the main thread, each limited by the configured time-out.
-class TWegosConnector : public QObject,
-                        public TOrderRequestDispatcher,
-                        public TUnitRequestDispatcher,
-                        public TDmsConnector
+class TWegosConnector : public QObject, public TOrderCheckConnector
 {
     Q_OBJECT
 
@@ -45,13 +41,6 @@ public:
 
     TWegosConnector(TAppContext &context, const QString &connectionName, QObject *parent = nullptr,
         TConnectorNetwork *network = nullptr);
-
-    QList<TSoftware> Systems() const override { return { pWegos }; }
-
-    void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
-    void SetSoftware(TSoftware software) override { FSoftware = software; }
 
     // Reads the settings row; on an error the previous values stay.
     bool ReadWegosConfiguration();
@@ -64,9 +53,6 @@ public:
     void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
 
     void CheckOrder(const TWegosCheck &check);
-    // A finished dispensing of the bus or of a unit, booked while WEGOS is the
-    // selected system.
-    void DispensingFinished(const TDispensingRecord &record);
     // A finished dispensing of a WEGOS order: forget its check, book it.
     void TransferOrderData(const QString &Ordernumber, const QString &Quality, const QString &Position,
         const QString &Produktname, const QString &UserId, double Amount, const QDate &Datum, const QTime &Uhrzeit);
@@ -83,7 +69,6 @@ public:
     void SetImmerFreigabe(bool on) { FImmerFreigabe = on; }
 
     TDoppelOrderList &DoppelOrders() { return FDoppelOrders; }
-    TOrderCheckRelay &Relay() { return *FRelay; }
     TConnectorNetwork &Network() { return *FNetwork; }
 
 signals:
@@ -92,6 +77,9 @@ signals:
     void OnlineAktiv(bool active);
     void SettingsRead(const TWEGOSSettings &settings);
 
+protected:
+    void BookDispensing(const TDispensingRecord &record) override;
+
 private:
     void Call(const QString &function, const QByteArray &envelope, std::function<void(const THttpReply &)> done);
     void Status(const QString &text);
@@ -99,10 +87,8 @@ private:
     TAppContext &FContext;
     QString FConnectionName;
     TConnectorNetwork *FNetwork = nullptr;
-    TOrderCheckRelay *FRelay = nullptr;
     TDoppelOrderList FDoppelOrders;
     TWEGOSSettings FSettings;
-    TSoftware FSoftware = pFile;
     bool FDebugVisible = false;
     bool FOnlineCheck = true;
     bool FOfflineCheckResult = false;
