@@ -1,9 +1,13 @@
-# tarvex_add_test(<name> SOURCES ... LIBS ... [GUI] [SERIAL])
+# tarvex_add_test(<name> SOURCES ... LIBS ... [GUI] [PROCESS [ALONE]] [TIMEOUT s])
 # One Qt Test executable per test file, registered with CTest. GUI tests run
-# offscreen; SERIAL marks tests that start the programs as processes, which must
-# not overlap because they look for each other by process name.
+# offscreen. PROCESS marks tests that start the programs as processes (label
+# "process"). Each gives its programs a data folder of its own, so they run
+# beside each other and beside the rest. ALONE runs a test with nothing else:
+# the Watchdog finds TarvexFile by its path in the build's bin folder, and
+# every program closing ends the Watchdog of that folder, so its test would
+# see, and lose its Watchdog to, the programs of any other test.
 function(tarvex_add_test name)
-  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;PROCESS;ALONE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
@@ -23,8 +27,10 @@ function(tarvex_add_test name)
   # start the programs, "window" for tests that build widgets (GUI, or linking
   # a window library, whose targets end in _ui).
   set(labels)
-  if(T_SERIAL)
+  if(T_PROCESS)
     list(APPEND labels process)
+  endif()
+  if(T_ALONE)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
   list(FILTER T_LIBS INCLUDE REGEX "_ui$")
@@ -44,6 +50,6 @@ function(tarvex_run_also_against_hub name)
   get_test_property(${name} TIMEOUT timeout)
   add_test(NAME ${name}_hub COMMAND ${name})
   set_tests_properties(${name}_hub PROPERTIES ENVIRONMENT "${env};TARVEX_TEST_PROGRAM=tarvex-hub"
-                                              TIMEOUT ${timeout} RUN_SERIAL TRUE LABELS process)
+                                              TIMEOUT ${timeout} LABELS process)
   add_dependencies(${name} tarvex-hub)
 endfunction()

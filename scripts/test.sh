@@ -49,7 +49,9 @@ bootstrap_args=()
 $all && bootstrap_args+=(--package)
 stage bootstrap scripts/bootstrap.sh "${bootstrap_args[@]}"
 stage build scripts/build.sh
-stage tests ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Most tests wait for their peers (bus, units, DMS stubs, the programs they
+# start) far longer than they compute: two per core keep the cores busy.
+stage tests ctest --test-dir build --output-on-failure -j"$(($(nproc) * 2))"
 
 if $all; then
   scripts/test-fuzz.sh

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "BusDriver.h"
+#include "FreePort.h"
 #include "KmxBus.h"
 #include "LoadUnit.h"
 #include "SanitizerBuild.h"
@@ -63,7 +64,7 @@ bool TLoadScenario::Prepare()
         FError = FBus->ErrorText();
         return false;
     }
-    const quint16 port = TTarvexInstance::FreeUdpPort();
+    const quint16 port = FreePort();
     if (port == 0 || !FProgram->Configure(FBus->SlavePath(), port)) {
         FError = QStringLiteral("cannot configure the data folder");
         return false;

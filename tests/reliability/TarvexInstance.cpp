@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUdpSocket>
 
 #include "DataFolder.h"
 #include "DataFolderSetup.h"
@@ -195,12 +194,4 @@ QStringList TTarvexInstance::Errors() const
     for (const QString &key : errors.SectionKeys("EXCEPTION"))
         values.append(errors.ReadString("EXCEPTION", key));
     return values;
-}
-
-quint16 TTarvexInstance::FreeUdpPort()
-{
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::AnyIPv4, 0))
-        return 0;
-    return probe.localPort();
 }

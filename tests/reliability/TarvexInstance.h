@@ -63,9 +63,6 @@ public:
     // Values of section EXCEPTION of error.ini.
     QStringList Errors() const;
 
-    // A UDP port on 127.0.0.1 that is free now.
-    static quint16 FreeUdpPort();
-
 private:
     QString FError;
     std::unique_ptr<QTemporaryDir> FDir;

@@ -8,6 +8,7 @@
 #include "AppContext.h"
 #include "AppManager.h"
 #include "DataPaths.h"
+#include "FreePort.h"
 #include "FrmDataModul.h"
 #include "Hub.h"
 #include "KmxBus.h"
@@ -81,7 +82,7 @@ void TestDatabaseFaults::init()
     FBus = std::make_unique<TKmxBus>();
     QVERIFY2(FBus->Open(), qPrintable(FBus->ErrorText()));
     FBus->AddController('0', kgKmx2);
-    FPort = TTarvexInstance::FreeUdpPort();
+    FPort = FreePort();
     QVERIFY(FPort != 0);
     QVERIFY(FInstance->Configure(FBus->SlavePath(), FPort));
     FUnit = std::make_unique<TUnitEmulator>();

@@ -7,6 +7,7 @@
 
 #include "ConnectorRouter.h"
 #include "DmsHealth.h"
+#include "FreePort.h"
 #include "FrmDataModul.h"
 #include "HubRig.h"
 #include "KmxBus.h"
@@ -248,7 +249,7 @@ void TestHubConnectors::busDispensingIsBooked()
 void TestHubConnectors::vaudisProUnitGetsNoMoreThanOrdered()
 {
     // 7.50 l are ordered: a unit asking for 8 l is refused, 7 l released.
-    const quint16 port = TTarvexInstance::FreeUdpPort();
+    const quint16 port = FreePort();
     QVERIFY(port != 0);
     QVERIFY(FRig->Ini().WriteString("NETWORK", "UDP", QString::number(port)));
     QVERIFY(FRig->Ini().WriteString("NETWORK", "Connect", "-1"));

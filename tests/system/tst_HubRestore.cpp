@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "DatabaseBackup.h"
+#include "FreePort.h"
 #include "HubRig.h"
 #include "NetworkUnits.h"
 #include "UnitEmulator.h"
@@ -31,7 +32,7 @@ private:
 void TestHubRestore::init()
 {
     FRig = std::make_unique<THubRig>();
-    const quint16 port = TTarvexInstance::FreeUdpPort();
+    const quint16 port = FreePort();
     QVERIFY(port != 0);
     QVERIFY(FRig->Setup(QString(), port));
     FUnit = std::make_unique<TUnitEmulator>();
