@@ -34,4 +34,5 @@ supp="$PWD/tests/sanitizer"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:print_stacktrace=1:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j"$jobs" "${select[@]}"
+# As in the normal suite, tests mostly wait for their peers: two per core.
+stage "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j"$((jobs * 2))" "${select[@]}"
