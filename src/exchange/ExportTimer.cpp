@@ -70,6 +70,9 @@ void TExportTimer::Tick()
     if (directory.isEmpty() || !QDir(directory).exists()) {
         FDirectory.SetExportError(true);
         DirectoryMissing();
+        emit Failed(directory.isEmpty()
+                ? QStringLiteral("Export folder not set")
+                : QStringLiteral("Export folder missing: ") + QDir::toNativeSeparators(directory));
         FTimer->start(SLOW_INTERVAL);
         return;
     }
@@ -77,6 +80,7 @@ void TExportTimer::Tick()
     QSqlQuery query(db);
     if (!db.isOpen() || !query.exec(SelectSql())) {
         ExportFailed(query.lastError().text());
+        emit Failed(QStringLiteral("Records not readable for the export"));
         FTimer->start(SLOW_INTERVAL);
         return;
     }
@@ -97,6 +101,8 @@ void TExportTimer::Tick()
             if (written) {
                 MarkExported(db, first);
                 emit Exported(first.value(QStringLiteral("ID")).toLongLong());
+            } else {
+                emit Failed(QStringLiteral("Export file not writable: ") + QDir::toNativeSeparators(file->Path));
             }
         }
     }

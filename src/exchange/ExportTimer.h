@@ -48,6 +48,9 @@ public:
 
 signals:
     void Exported(qint64 id);
+    // A tick that could not export: the folder is missing, the database
+    // could not be read or the file not written. The record stays pending.
+    void Failed(const QString &error);
 
 protected:
     // The rows the exporter needs (they must include ID).

@@ -31,6 +31,11 @@ TDispensingReporting::TDispensingReporting(
     FExports.insert(pAutolineCSV, new TAutolineCsvExport(context, *FDirectory, connectionName, this));
     FExports.insert(pCOSware, new TCoswareExport(context, *FDirectory, connectionName, this));
     FExports.insert(pQNT, new TQntExport(context, *FDirectory, connectionName, this));
+    // Only the selected system's timer runs, so whatever reports is that system.
+    for (TExportTimer *timer : std::as_const(FExports)) {
+        connect(timer, &TExportTimer::Exported, this, &TDispensingReporting::ExportSucceeded);
+        connect(timer, &TExportTimer::Failed, this, &TDispensingReporting::ExportFailed);
+    }
     FTransfers.insert(pDracar, new TTransferTimer(connectionName, this));
     FTransfers.insert(pRamos, new TTransferTimer(connectionName, this));
 }

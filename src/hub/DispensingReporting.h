@@ -44,6 +44,11 @@ public:
     void EnsureRunning(TSoftware software);
     bool Running(TSoftware software) const;
 
+signals:
+    // The selected system's export timer wrote a file, or could not.
+    void ExportSucceeded();
+    void ExportFailed(const QString &error);
+
 private:
     void Apply();
 

@@ -6,8 +6,8 @@
 
 // How the exchange with the connected DMS went lately: the time of the last
 // exchange that worked, and the last error with its time. Fed by every web
-// request of the connectors and by every data-file line; starts afresh when
-// another system is selected.
+// request of the connectors, every data-file line and every tick of the
+// export-file timers; starts afresh when another system is selected.
 class TDmsHealth : public QObject
 {
     Q_OBJECT

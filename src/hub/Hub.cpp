@@ -192,6 +192,8 @@ void THub::CreateConnectors()
     connect(network, &TConnectorNetwork::ExchangeFailed, FHealth, &TDmsHealth::Failed);
     connect(&FReporting->Outbox(), &TDataFileOutbox::LineWritten, FHealth, &TDmsHealth::Succeeded);
     connect(&FReporting->Outbox(), &TDataFileOutbox::LineFailed, FHealth, &TDmsHealth::Failed);
+    connect(FReporting, &TDispensingReporting::ExportSucceeded, FHealth, &TDmsHealth::Succeeded);
+    connect(FReporting, &TDispensingReporting::ExportFailed, FHealth, &TDmsHealth::Failed);
 
     const TConnectorLinks links { *FRouter, *FBus, *FUnits };
     for (TDmsConnector *connector : std::as_const(FConnectors)) {

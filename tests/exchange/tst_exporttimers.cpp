@@ -5,6 +5,7 @@
 #include "CoswareExport.h"
 #include "ExchangeFixture.h"
 #include "ExportDirectory.h"
+#include "FileFaults.h"
 #include "QntExport.h"
 #include "TransferTimer.h"
 
@@ -32,7 +33,8 @@ private slots:
     void qntFile();
     void secondRecordOfAnOrderKeepsItsValues_data();
     void secondRecordOfAnOrderKeepsItsValues();
-    void missingFolderRaisesFlag();
+    void failedTickKeepsTheRecord_data();
+    void failedTickKeepsTheRecord();
     void pendingRecordsPaced();
     void transferSelectsWaitingRows();
 
@@ -149,15 +151,34 @@ void TestExportTimers::secondRecordOfAnOrderKeepsItsValues()
         system == QLatin1String("csv") ? QStringLiteral("4711") : QStringLiteral("00000004711")));
 }
 
-void TestExportTimers::missingFolderRaisesFlag()
+void TestExportTimers::failedTickKeepsTheRecord_data()
 {
+    QTest::addColumn<bool>("folderMissing");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("folder missing") << true << QStringLiteral("Export folder missing: ");
+    QTest::newRow("file not writable") << false << QStringLiteral("Export file not writable: ");
+}
+
+// A tick that cannot export raises the flag, says why, leaves the record
+// pending and comes back at the slow pace.
+void TestExportTimers::failedTickKeepsTheRecord()
+{
+    QFETCH(bool, folderMissing);
+    QFETCH(QString, error);
     const qint64 id =
         FFixture->InsertRecord(QStringLiteral("4711"), QStringLiteral("041"), QStringLiteral("5W30"), 5.5);
-    FFixture->Ini().WriteString(
-        QStringLiteral("Administration"), QStringLiteral("ExportDirectory"), QStringLiteral("/nonexistent/y/"));
+    if (folderMissing)
+        FFixture->Ini().WriteString(
+            QStringLiteral("Administration"), QStringLiteral("ExportDirectory"), QStringLiteral("/nonexistent/y/"));
+    const TFileFaults full(QStringLiteral(".korvane"), fsWrite);
     TCoswareExport exporter(FFixture->Context(), *FDirectory, FConnection);
+    QSignalSpy exported(&exporter, &TExportTimer::Exported);
+    QSignalSpy failed(&exporter, &TExportTimer::Failed);
     exporter.Tick();
     QVERIFY(FDirectory->ExportError());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().first().toString().startsWith(error), qPrintable(failed.first().first().toString()));
+    QCOMPARE(exported.count(), 0);
     QCOMPARE(exporter.Interval(), 30000);
     QVERIFY(FFixture->Marker(id).isEmpty());
 }

@@ -27,11 +27,16 @@ private slots:
     void coswareChecksAgainstTheOrderList();
     void failedBackupLeavesTheBusPolling();
     void pendingDataLineIsResentAndHealthFollowsTheFolder();
+    void exportFileHealthFollowsTheFolder_data();
+    void exportFileHealthFollowsTheFolder();
 
 private:
     bool DropOrderFile(const QString &order) const;
     // One request of point 1; true when the controller got an answer.
     bool Request(const QString &order, bool *released);
+    // A released request of point 1 that ends with 1.99 l; true once the
+    // controller got its end acknowledgement.
+    bool Dispense(const QString &order);
 
     std::unique_ptr<THubRig> FRig;
     std::unique_ptr<TKmxBus> FBus;
@@ -73,6 +78,20 @@ bool TestHubSettings::Request(const QString &order, bool *released)
         return false;
     *released = FBus->Received().contains(QStringLiteral("0F") + order + QStringLiteral("10000"));
     return true;
+}
+
+bool TestHubSettings::Dispense(const QString &order)
+{
+    bool released = false;
+    if (!Request(order, &released) || !released)
+        return false;
+    const int acks = FBus->CountReceived(QStringLiteral("0L"));
+    TKmxPoint point;
+    point.State = 3;
+    point.Order = order;
+    point.Quantity = 1990;
+    FBus->SetPoint('0', 1, point);
+    return QTest::qWaitFor([&] { return FBus->CountReceived(QStringLiteral("0L")) > acks; }, 20000);
 }
 
 void TestHubSettings::savedImportFolderIsImportedAtOnce()
@@ -186,6 +205,40 @@ void TestHubSettings::pendingDataLineIsResentAndHealthFollowsTheFolder()
     QVERIFY(lines.first().contains("90000002"));
     QVERIFY(hub.DmsHealth().LastSuccess().isValid());
     QCOMPARE(hub.ResendPending(), 0);
+}
+
+void TestHubSettings::exportFileHealthFollowsTheFolder_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::newRow("Autoline CSV") << int(pAutolineCSV);
+    QTest::newRow("COSware") << int(pCOSware);
+    QTest::newRow("QNT") << int(pQNT);
+}
+
+// The systems that take an export file per dispensing: while their export
+// folder is away the overview's health shows why, and once it is back
+// "Resend pending" writes the file and the health shows the success.
+void TestHubSettings::exportFileHealthFollowsTheFolder()
+{
+    QFETCH(int, software);
+    QVERIFY(FRig->Start());
+    THub &hub = FRig->Hub();
+    QCOMPARE(hub.SetSoftware(static_cast<TSoftware>(software)), TSoftwareSelection::srChanged);
+    QVERIFY(hub.SetReleaseMode(rmAllowAll));
+    QVERIFY(hub.SetTransfer(true));
+    const QString folder = FRig->Folder().Root() + QStringLiteral("/export/");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(hub.Reporting().ExportDirectory().SaveExportDirectory(folder));
+    QVERIFY(QDir(folder).removeRecursively());
+
+    QVERIFY(Dispense(QStringLiteral("00090000003")));
+    QTRY_VERIFY_WITH_TIMEOUT(hub.DmsHealth().LastError().contains(QStringLiteral("Export folder missing")), 10000);
+    QVERIFY(!hub.DmsHealth().LastSuccess().isValid());
+
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(hub.ResendPending() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(hub.DmsHealth().LastSuccess().isValid(), 10000);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHubSettings)
