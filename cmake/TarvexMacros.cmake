@@ -7,10 +7,18 @@
 # every program closing ends the Watchdog of that folder, so its test would
 # see, and lose its Watchdog to, the programs of any other test.
 function(tarvex_add_test name)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
   cmake_parse_arguments(T "GUI;PROCESS;ALONE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  # A test's own code is compiled without optimising, about a third faster:
+  # it spends its time waiting for its peers, and the engines it drives come
+  # from the libraries, optimised as they ship.
+  if(CMAKE_CXX_FLAGS_${build_type} MATCHES "(^| )-O[1-3s]( |$)")
+    target_compile_options(${name} PRIVATE -O0)
+    set_property(TARGET ${name} PROPERTY TARVEX_UNOPTIMISED ON)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "TARVEX_TEST_BIN_DIR=${PROJECT_BINARY_DIR}/bin"
           "TARVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

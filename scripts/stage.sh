@@ -6,20 +6,22 @@
 # With TARVEX_STAGE_LOG set the line is also appended there, for
 # scripts/test.sh's summary.
 stage_cpu_seconds() {
-  # cutime and cstime of this shell: the processor time of its finished children.
-  awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / tick }' "/proc/$$/stat"
+  # cutime and cstime of a shell (this one unless told): the processor time of
+  # its finished children.
+  awk -v tick="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / tick }' "/proc/${1:-$$}/stat"
 }
 
 stage() {
   local label=$1
   shift
-  local start=$SECONDS cpu rc=0
-  cpu=$(stage_cpu_seconds)
+  # The shell running the stage, which is not $$ in a background subshell.
+  local start=$SECONDS cpu rc=0 self=$BASHPID
+  cpu=$(stage_cpu_seconds "$self")
   echo "== stage $label"
   "$@" || rc=$?
   local line
   line=$(printf '%-16s %5d s  cpu %5d s  %s  load %s' "$label" $((SECONDS - start)) \
-    $(($(stage_cpu_seconds) - cpu)) "$([ $rc -eq 0 ] && echo ok || echo "FAILED ($rc)")" \
+    $(($(stage_cpu_seconds "$self") - cpu)) "$([ $rc -eq 0 ] && echo ok || echo "FAILED ($rc)")" \
     "$(cut -d' ' -f1-3 /proc/loadavg)")
   echo "== stage $line"
   if [ -n "${TARVEX_STAGE_LOG:-}" ]; then

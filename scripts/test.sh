@@ -6,8 +6,10 @@
 # On CI (CI=true) all of them follow the normal tests: the fuzz targets as a
 # short gate, the whole suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (scripts/test-sanitize.sh), then the package
-# test (scripts/test-package.sh). Every stage prints its duration; the summary
-# at the end lists them all with the total.
+# test (scripts/test-package.sh). The fuzz targets are built while the normal
+# tests run, at the lowest priority: the tests mostly wait for their peers
+# and leave most of the processor time unused. Every stage prints its
+# duration; the summary at the end lists them all with the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage.sh
@@ -32,8 +34,13 @@ fi
 TARVEX_STAGE_LOG=$(mktemp /tmp/tarvex-stages.XXXXXX)
 export TARVEX_STAGE_LOG
 started=$SECONDS
+fuzz_build_pid=
 summary() {
   local rc=$?
+  # A failed stage ends the run; the build beside it ends with it.
+  if [ -n "$fuzz_build_pid" ] && kill -0 "$fuzz_build_pid" 2>/dev/null; then
+    kill -- -"$fuzz_build_pid" 2>/dev/null || true
+  fi
   echo "== stage summary (compiler cache: $(ccache_state))"
   cat "$TARVEX_STAGE_LOG"
   printf '== total %d s (%d min %d s), cpu %d s, %s\n' $((SECONDS - started)) $(((SECONDS - started) / 60)) \
@@ -49,12 +56,25 @@ bootstrap_args=()
 $all && bootstrap_args+=(--package)
 stage bootstrap scripts/bootstrap.sh "${bootstrap_args[@]}"
 stage build scripts/build.sh
+if $all; then
+  # Its own process group (setsid), so that a failed run can end all of it.
+  fuzz_build_log=build/fuzz-build.log
+  setsid --wait nice -n 19 scripts/test-fuzz.sh --build >"$fuzz_build_log" 2>&1 &
+  fuzz_build_pid=$!
+fi
 # Most tests wait for their peers (bus, units, DMS stubs, the programs they
 # start) far longer than they compute: two per core keep the cores busy.
 stage tests ctest --test-dir build --output-on-failure -j"$(($(nproc) * 2))"
 
 if $all; then
-  scripts/test-fuzz.sh
+  echo "== waiting for the fuzz build beside the tests"
+  fuzz_rc=0
+  wait "$fuzz_build_pid" || fuzz_rc=$?
+  fuzz_build_pid=
+  cat "$fuzz_build_log"
+  echo "                 (the fuzz build ran beside the tests)" >>"$TARVEX_STAGE_LOG"
+  [ $fuzz_rc -eq 0 ] || exit $fuzz_rc
+  scripts/test-fuzz.sh --run
   scripts/test-sanitize.sh
   stage package scripts/test-package.sh
 fi
