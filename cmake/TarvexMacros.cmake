@@ -3,9 +3,10 @@
 # offscreen. PROCESS marks tests that start the programs as processes (label
 # "process"). Each gives its programs a data folder of its own, so they run
 # beside each other and beside the rest. ALONE runs a test with nothing else:
-# the Watchdog finds TarvexFile by its path in the build's bin folder, and
-# every program closing ends the Watchdog of that folder, so its test would
-# see, and lose its Watchdog to, the programs of any other test.
+# the Watchdog test (the Watchdog finds TarvexFile by its path in the build's
+# bin folder, and every program closing ends the Watchdog of that folder, so
+# its test would see, and lose its Watchdog to, the programs of any other
+# test) and the load test (it keeps both cores busy).
 function(tarvex_add_test name)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
   cmake_parse_arguments(T "GUI;PROCESS;ALONE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})

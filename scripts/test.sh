@@ -40,6 +40,7 @@ summary() {
   # A failed stage ends the run; the build beside it ends with it.
   if [ -n "$fuzz_build_pid" ] && kill -0 "$fuzz_build_pid" 2>/dev/null; then
     kill -- -"$fuzz_build_pid" 2>/dev/null || true
+    wait "$fuzz_build_pid" 2>/dev/null || true
   fi
   echo "== stage summary (compiler cache: $(ccache_state))"
   cat "$TARVEX_STAGE_LOG"
@@ -57,10 +58,15 @@ $all && bootstrap_args+=(--package)
 stage bootstrap scripts/bootstrap.sh "${bootstrap_args[@]}"
 stage build scripts/build.sh
 if $all; then
-  # Its own process group (setsid), so that a failed run can end all of it.
+  # Its own process group (job control on for the start), so that a failed
+  # run can end all of it. Not its own session: with the kernel's automatic
+  # session groups, a new session gets an equal share of the processor
+  # whatever its nice value, and the tests would lose half of theirs.
   fuzz_build_log=build/fuzz-build.log
-  setsid --wait nice -n 19 scripts/test-fuzz.sh --build >"$fuzz_build_log" 2>&1 &
+  set -m
+  nice -n 19 scripts/test-fuzz.sh --build >"$fuzz_build_log" 2>&1 &
   fuzz_build_pid=$!
+  set +m
 fi
 # Most tests wait for their peers (bus, units, DMS stubs, the programs they
 # start) far longer than they compute: two per core keep the cores busy.
