@@ -181,16 +181,7 @@ void TestHubSettings::pendingDataLineIsResentAndHealthFollowsTheFolder()
     const QString exchange = FRig->Folder().Exchange();
     QVERIFY(QDir(exchange).removeRecursively());
 
-    bool released = false;
-    QVERIFY(Request(QStringLiteral("00090000002"), &released));
-    QVERIFY(released);
-    const int acks = FBus->CountReceived(QStringLiteral("0L"));
-    TKmxPoint point;
-    point.State = 3;
-    point.Order = QStringLiteral("00090000002");
-    point.Quantity = 1990;
-    FBus->SetPoint('0', 1, point);
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0L")) > acks, 20000);
+    QVERIFY(Dispense(QStringLiteral("00090000002")));
     QTRY_COMPARE_WITH_TIMEOUT(outbox.PendingCount(), 1, 10000);
     QVERIFY(!hub.DmsHealth().LastError().isEmpty());
     QVERIFY(!hub.DmsHealth().LastSuccess().isValid());
