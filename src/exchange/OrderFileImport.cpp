@@ -82,6 +82,7 @@ struct TOrderFileImport::TJob
     int MaxLength = MAX_LINE_STANDARD;
     QByteArray Workshop;
     qsizetype Accepted = 0;
+    int Refused = 0;
     // JobDetails.
     std::unique_ptr<QXmlStreamReader> Xml;
     bool Extended = false;
@@ -412,6 +413,17 @@ TImportResult TOrderFileImport::Reject(const QString &path, const QString &reaso
     return irRejected;
 }
 
+void TOrderFileImport::RefuseLine(TJob &job, QByteArrayView line)
+{
+    ++job.Refused;
+    if (job.Refused > MAX_REFUSED_NAMED)
+        return;
+    const QString text = QString::fromLatin1(LeftOf(TrimmedLatin1(line), 80));
+    FContext.Logger().Warning(QStringLiteral("Order line refused, ordered quantity not readable: ") + text);
+    FContext.WriteErrorMessageToIniFile(QStringLiteral("Order line refused, ordered quantity not readable: ") + text
+        + (job.Refused == MAX_REFUSED_NAMED ? QStringLiteral(" (further refused lines are not named)") : QString()));
+}
+
 bool TOrderFileImport::ValidatePlain(TJob &job, qint64 budget)
 {
     QElapsedTimer slice;
@@ -478,7 +490,8 @@ bool TOrderFileImport::MergePlain(TJob &job, qint64 budget)
             FOrders.MergeLatin1Line(visma, job.Workshop);
             return;
         }
-        FOrders.MergeLatin1Line(raw, job.Workshop);
+        if (FOrders.MergeLatin1Line(raw, job.Workshop) == mrBadQuantity)
+            RefuseLine(job, raw);
     };
     QByteArrayView line;
     int lines = 0;
@@ -561,9 +574,10 @@ bool TOrderFileImport::MergeXml(TJob &job, qint64 budget)
                     if (job.Wip) {
                         const QString quantity = job.Quantity ? ListText(*job.Quantity) : QStringLiteral("0000000");
                         const QString order = PadLeft(ListText(*job.Wip), 11, QLatin1Char(' ')).right(11);
-                        FOrders.MergeLine(QStringLiteral("010000") + order + QStringLiteral("000000")
-                                + JobDetailsMillilitres(quantity),
-                            QStringLiteral("0000"));
+                        const QString line = QStringLiteral("010000") + order + QStringLiteral("000000")
+                            + JobDetailsMillilitres(quantity);
+                        if (FOrders.MergeLine(line, QStringLiteral("0000")) == mrBadQuantity)
+                            RefuseLine(job, line.toLatin1());
                         if (job.Extended)
                             job.LineNos.append({ order.trimmed(), job.LineNo.value_or(QStringLiteral("0")) });
                     }

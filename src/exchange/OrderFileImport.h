@@ -61,6 +61,9 @@ public:
     static constexpr std::chrono::milliseconds UNTERMINATED_SETTLE_TIME { 10000 };
     static constexpr std::chrono::milliseconds SLICE_BUDGET { 4 };
     static constexpr int MAX_FAILURES = 3;
+    // Refused order lines named one by one in the error file per import file;
+    // the rest are counted.
+    static constexpr int MAX_REFUSED_NAMED = 20;
     static constexpr int DEFAULT_LIMIT_MB = 100;
     static constexpr const char *REJECTED_FOLDER = "rejected";
 
@@ -114,6 +117,8 @@ private:
     bool MergeCsv(TJob &job, qint64 deadline);
     TImportResult Failed(const QString &reason);
     TImportResult Reject(const QString &path, const QString &reason);
+    // An order line whose ordered quantity is garbled: logged, not taken.
+    void RefuseLine(TJob &job, QByteArrayView line);
     void AddCsvLine(const QStringList &fields);
     bool MergeDone(TJob &job);
     QString Workshop() const;

@@ -378,8 +378,9 @@ TMergeResult TOrderList::MergeLatin1Line(QByteArrayView line, QByteArrayView wor
     return MergeFixedLine(typeCode, line);
 }
 
-QByteArray TOrderList::EntryOf(QByteArrayView line) const
+QByteArray TOrderList::EntryOf(QByteArrayView line, bool *quantityOk) const
 {
+    *quantityOk = true;
     const bool autoline = FFormat == ofAutoline;
     const int orderStart = autoline ? 19 : 7;
     const int orderWidth = autoline ? 12 : 11;
@@ -401,12 +402,15 @@ QByteArray TOrderList::EntryOf(QByteArrayView line) const
     const QString position = PadLeft(BlanksToZeros(Copy(text, positionStart, 4)), 4, QLatin1Char('0'));
     const QString quality = PadLeft(BlanksToZeros(Copy(text, positionStart + 4, 2)), 2, QLatin1Char('0'));
     const QString quantityText = Copy(text, positionStart + 6, 7).trimmed();
-    // Anything but a count of millilitres reads as 0: a signed value would
-    // be stored as "00000-5" and read back as 0 after the next start.
-    bool numeric = false;
-    qint64 millilitres = quantityText.toLongLong(&numeric);
-    if (!numeric || millilitres < 0)
+    // A blank quantity is 0, no limit. Anything else but a count of
+    // millilitres is garbled: read as 0 it would release any amount, so the
+    // caller refuses the line.
+    bool numeric = quantityText.isEmpty();
+    qint64 millilitres = numeric ? 0 : quantityText.toLongLong(&numeric);
+    if (!numeric || millilitres < 0) {
+        *quantityOk = false;
         millilitres = 0;
+    }
     const QString quantity = PadLeft(QString::number(millilitres), 7, QLatin1Char('0'));
     if (!autoline)
         return ENTRY_PREFIX + ListBytes(order + position + quality + quantity);
@@ -429,7 +433,12 @@ TMergeResult TOrderList::MergeFixedLine(int typeCode, QByteArrayView line)
     if (typeCode != 1 && typeCode != 2)
         return mrIgnored;
 
-    const QByteArray entry = EntryOf(line);
+    bool quantityOk = true;
+    const QByteArray entry = EntryOf(line, &quantityOk);
+    // Removing a position needs no quantity; adding one with a garbled
+    // quantity would grant any amount.
+    if (typeCode == 1 && !quantityOk)
+        return mrBadQuantity;
     const QByteArrayView key = FFormat == ofAutoline ? CopyBytes(entry, 19, 16) : CopyBytes(entry, 7, 15);
     const qint32 row = FPositionIndex.Find(key);
     if (typeCode == 1) {

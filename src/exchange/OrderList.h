@@ -26,7 +26,10 @@ enum TMergeResult
 {
     mrApplied,
     mrIgnored, // another workshop, or a type code without meaning
-    mrBadTypeCode // characters 1-2 are not a number: the import must stop
+    mrBadTypeCode, // characters 1-2 are not a number: the import must stop
+    // An order line whose ordered quantity is negative or not a number: it is
+    // not taken (0 would mean "no limit"); the rest of the file is.
+    mrBadQuantity
 };
 
 // Result of booking a dispensing against an Autoline order line.
@@ -129,7 +132,9 @@ private:
     QByteArrayView EntryBytes(qint32 row) const;
     TMergeResult MergeFixedLine(int typeCode, QByteArrayView line);
     // The list entry of a type 01/02 line in the list's format.
-    QByteArray EntryOf(QByteArrayView line) const;
+    // quantityOk: false when the ordered quantity is neither blank nor a
+    // count of millilitres (the entry then holds 0).
+    QByteArray EntryOf(QByteArrayView line, bool *quantityOk) const;
     void Append(QByteArrayView entry);
     void RemoveRow(qint32 row);
     void ReplaceRow(qint32 row, QByteArrayView entry);

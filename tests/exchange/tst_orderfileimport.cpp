@@ -32,6 +32,8 @@ private slots:
 
     void plainFile_data();
     void plainFile();
+    void garbledQuantityLineIsRefusedRestImported_data();
+    void garbledQuantityLineIsRefusedRestImported();
     void vismaNumbersReplaceList();
     void jobDetails();
     void jobDetailsListSurvivesRestart();
@@ -136,6 +138,54 @@ void TestOrderFileImport::plainFile()
     for (const QString &e : entries)
         saved += e.toLatin1() + "\r\n";
     QCOMPARE(TExchangeFixture::ReadAll(FFixture->Paths().DirUserData + QStringLiteral("Ordernumber.txt")), saved);
+}
+
+void TestOrderFileImport::garbledQuantityLineIsRefusedRestImported_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("negative, in a plain file")
+        << int(pFile)
+        << QByteArray("010000   100909880001410005000\r\n010000   100909890001410000-50\r\n"
+                      "010000   100909900001410002000\r\n")
+        << QStringList { QStringLiteral("010000000100909880001410005000"),
+               QStringLiteral("010000000100909900001410002000") };
+    QTest::newRow("not a number, in a plain file")
+        << int(pFile) << QByteArray("010000   100909890001410005O00\r\n010000   100909900001410002000\r\n")
+        << QStringList { QStringLiteral("010000000100909900001410002000") };
+    QTest::newRow("negative, in JobDetails")
+        << int(pADP)
+        << QByteArray("<?xml version=\"1.0\"?><Jobs>"
+                      "<JobDetails WipNumber=\"4711\"><RequiredProduct Quantity=\"-5.5\"/></JobDetails>"
+                      "<JobDetails WipNumber=\"4712\"><RequiredProduct Quantity=\"12\"/></JobDetails></Jobs>")
+        << QStringList { QStringLiteral("010000000000047120000000000012") };
+    QTest::newRow("not a number, in JobDetails")
+        << int(pADP)
+        << QByteArray("<?xml version=\"1.0\"?><Jobs>"
+                      "<JobDetails WipNumber=\"4711\"><RequiredProduct Quantity=\"five\"/></JobDetails>"
+                      "<JobDetails WipNumber=\"4712\"><RequiredProduct Quantity=\"12\"/></JobDetails></Jobs>")
+        << QStringList { QStringLiteral("010000000000047120000000000012") };
+}
+
+// An order line whose ordered quantity cannot be read is not taken as "no
+// limit": it is refused and named in the error file, and the rest of the file
+// is imported.
+void TestOrderFileImport::garbledQuantityLineIsRefusedRestImported()
+{
+    QFETCH(int, software);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, entries);
+    FOrders->SetFormat(OrderFormatFor(TSoftware(software)));
+    FImport->SetSoftware(TSoftware(software));
+    Drop(content);
+    QCOMPARE(ImportNow(), irImported);
+    QCOMPARE(FOrders->Entries(), entries);
+    const QString errorFile = FFixture->Paths().ErrorIniFile();
+    const QStringList keys = ReadIniSectionKeys(errorFile, QStringLiteral("EXCEPTION"));
+    QVERIFY(!keys.isEmpty());
+    QVERIFY(ReadIniString(errorFile, QStringLiteral("EXCEPTION"), keys.last(), {})
+                .startsWith(QStringLiteral("Order line refused")));
 }
 
 void TestOrderFileImport::vismaNumbersReplaceList()

@@ -33,6 +33,8 @@ private slots:
     void saveAndLoadRoundTrip();
     void restartKeepsEveryEntry_data();
     void restartKeepsEveryEntry();
+    void garbledQuantityIsRefused_data();
+    void garbledQuantityIsRefused();
     void modelShowsEntries();
     void largeImportKeepsIndex();
 
@@ -208,8 +210,6 @@ void TestOrderList::restartKeepsEveryEntry_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("negative quantity") << int(ofStandard) << QStringLiteral("010000   10090988000141     -5")
-                                       << QStringLiteral("010000000100909880001410000000");
     QTest::newRow("quantity with sign") << int(ofStandard) << QStringLiteral("010000   10090988000141  +1500")
                                         << QStringLiteral("010000000100909880001410001500");
     QTest::newRow("every field complete") << int(ofStandard) << QStringLiteral("010000000100909880001410005000")
@@ -223,9 +223,6 @@ void TestOrderList::restartKeepsEveryEntry_data()
                                            << QStringLiteral("010000000100909880001410005000");
     QTest::newRow("quantity cut short") << int(ofStandard) << QStringLiteral("01000000010090988000141000")
                                         << QStringLiteral("010000000100909880001410000000");
-    QTest::newRow("autoline negative quantity")
-        << int(ofAutoline) << QStringLiteral("010000FIELD-ABCDEF    10090988000141    -12       ")
-        << QStringLiteral("010000FIELD-ABCDEF00001009098800014100000000000000");
 }
 
 // What the list holds must be what "Ordernumber.txt" gives back after a
@@ -244,6 +241,35 @@ void TestOrderList::restartKeepsEveryEntry()
     loaded.SetFormat(static_cast<TOrderFormat>(format));
     QVERIFY(loaded.LoadFromFile(path, QStringLiteral("0000")));
     QCOMPARE(loaded.Entries(), FOrders->Entries());
+}
+
+void TestOrderList::garbledQuantityIsRefused_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("negative quantity") << int(ofStandard) << QStringLiteral("010000   10090988000141     -5");
+    QTest::newRow("letters in the quantity") << int(ofStandard) << QStringLiteral("010000   10090988000141  5x00 ");
+    QTest::newRow("quantity of letters only") << int(ofStandard) << QStringLiteral("010000   10090988000141  lots");
+    QTest::newRow("autoline negative quantity")
+        << int(ofAutoline) << QStringLiteral("010000FIELD-ABCDEF    10090988000141    -12       ");
+}
+
+// A quantity of 0 means "no limit": an order line whose quantity cannot be
+// read must not become one. A blank quantity still is 0 (no limit).
+void TestOrderList::garbledQuantityIsRefused()
+{
+    QFETCH(int, format);
+    QFETCH(QString, line);
+    FOrders->SetFormat(static_cast<TOrderFormat>(format));
+    QCOMPARE(FOrders->MergeLine(line, QStringLiteral("0000")), mrBadQuantity);
+    QCOMPARE(FOrders->Count(), 0);
+    // The listed position of the same order is not touched by it either.
+    const QString listed = format == ofAutoline ? QStringLiteral("010000FIELD-ABCDEF    10090988000141   5000       ")
+                                                : QStringLiteral("010000   10090988000141   5000");
+    QCOMPARE(FOrders->MergeLine(listed, QStringLiteral("0000")), mrApplied);
+    const QStringList before = FOrders->Entries();
+    QCOMPARE(FOrders->MergeLine(line, QStringLiteral("0000")), mrBadQuantity);
+    QCOMPARE(FOrders->Entries(), before);
 }
 
 void TestOrderList::modelShowsEntries()
