@@ -88,6 +88,10 @@ void TestReleaseDecision::FixedColumn_data()
                                            << 6.0 << 41 << false << false << "O"
                                            << ""
                                            << "ADR [2][1] = Quantity [6.00 > 5.00] False";
+    QTest::newRow("exactly the ordered quantity") << QStringList { FixedLine("10090988", "0001", 41, 5000) } << order
+                                                  << "0000" << 5.0 << 41 << false << true << "E"
+                                                  << "0001"
+                                                  << "ADR [2][1] = Check Order [   10090988] OK";
     QTest::newRow("later line has enough")
         << QStringList { FixedLine("10090988", "0001", 41, 5000), FixedLine("10090988", "0002", 41, 10000) } << order
         << "0000" << 6.0 << 41 << false << true << "E"
@@ -186,6 +190,7 @@ void TestReleaseDecision::SemicolonList_data()
     QTest::newRow("not family") << "123" << 2.0 << 42 << false << "P";
     QTest::newRow("letter refused") << "12A3" << 2.0 << 41 << false << "N";
     QTest::newRow("zero order refused") << "00000" << 2.0 << 41 << false << "N";
+    QTest::newRow("exactly the ordered quantity") << "123" << 5.5 << 41 << true << "E";
     QTest::newRow("too much") << "123" << 9.0 << 41 << false << "O";
     QTest::newRow("unknown") << "124" << 1.0 << 41 << false << "N";
     QTest::newRow("bad quantity") << "555" << 1.0 << 41 << false << "O";
