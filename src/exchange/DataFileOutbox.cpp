@@ -1,7 +1,5 @@
 #include "DataFileOutbox.h"
 
-#include <cmath>
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,28 +11,6 @@
 #include "DataFileExport.h"
 #include "DispensingRecord.h"
 #include "Logger.h"
-#include "UnitComDecoder.h"
-
-namespace {
-
-// The end report's own fields, rebuilt from what the row keeps: the data
-// file copies them into its line.
-TDispensingRecord RecordFromRow(const QSqlRecord &row, int divisor)
-{
-    TDispensingRecord record = TDispensingRecord::FromSqlRecord(row);
-    record.Auftrag = PadLeft(record.Ordernumber.trimmed(), 11, QLatin1Char('0'));
-    record.Abgabemenge = QString::number(std::llround(record.Volume * divisor));
-    record.Datum = record.DispensingDate.toString(QStringLiteral("ddMMyy"));
-    record.Uhrzeit = record.DispensingTime.toString(QStringLiteral("hhmm"));
-    // Units are kept as "L" + unit number and counted from 100 in the point code.
-    if (record.KMX.startsWith(QLatin1Char('L')) && record.KMX.size() > 1)
-        record.ADR = 100 + record.KMX.mid(1).toInt();
-    else if (!record.KMX.isEmpty())
-        record.ADR = AddressNumber(record.KMX.at(0));
-    return record;
-}
-
-} // namespace
 
 TDataFileOutbox::TDataFileOutbox(
     TAppContext &context, TDataFileExport &dataFile, const QString &connectionName, QObject *parent)
@@ -47,6 +23,11 @@ TDataFileOutbox::TDataFileOutbox(
     FRetry->setSingleShot(true);
     FRetry->setInterval(RETRY_INTERVAL);
     connect(FRetry, &QTimer::timeout, this, [this] { Flush(); });
+}
+
+TDispensingRecord TDataFileOutbox::LineRecord(const TDispensingRecord &stored) const
+{
+    return DataFileRecord(stored, FQuantityUnit ? FQuantityUnit(stored.KMX) : 1000);
 }
 
 void TDataFileOutbox::SetRetryInterval(std::chrono::milliseconds interval) { FRetry->setInterval(interval); }
@@ -67,7 +48,7 @@ void TDataFileOutbox::Handle(const TDispensingRecord &record)
             Flush();
         return;
     }
-    if (FDataFile.DataProtokollExport(record)) {
+    if (FDataFile.DataProtokollExport(LineRecord(record))) {
         emit LineWritten();
         return;
     }
@@ -98,10 +79,9 @@ bool TDataFileOutbox::Flush()
     while (query.next())
         rows.append(query.record());
     query.finish();
-    const int divisor = FDivisor ? FDivisor() : 1000;
     int written = 0;
     for (const QSqlRecord &row : std::as_const(rows)) {
-        const TDispensingRecord record = RecordFromRow(row, divisor > 0 ? divisor : 1000);
+        const TDispensingRecord record = LineRecord(TDispensingRecord::FromSqlRecord(row));
         // The order of the lines matters to the DMS: stop at the first that
         // still cannot be written.
         if (!FDataFile.DataProtokollExport(record) || !MarkWritten(record.Id))

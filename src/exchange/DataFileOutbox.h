@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "DataFileRecord.h"
+
 class QTimer;
 class TAppContext;
 class TDataFileExport;
@@ -15,7 +17,8 @@ struct TDispensingRecord;
 // (exchange folder missing, share away, disk full). Their rows are marked
 // pending in the database (Xml "p") and written again, oldest first, once
 // the folder takes them; a new record waits behind older pending ones, so the
-// DMS gets every record once and in order. The row is the source of the line.
+// DMS gets every record once and in order. The row is the source of every
+// line, written at once or later, so both are the same.
 class TDataFileOutbox : public QObject
 {
     Q_OBJECT
@@ -33,9 +36,9 @@ public:
     // Writes the pending rows in order until one fails; true when none is left.
     bool Flush();
     int PendingCount() const;
-    // The quantity unit of the controllers' end reports (1000 or 100), to
-    // write a pending line's quantity as the report carried it.
-    void SetQuantityDivisor(std::function<int()> divisor) { FDivisor = std::move(divisor); }
+    // The quantity unit of a record's end report, so that every line, at
+    // once or later, carries the quantity as the report did.
+    void SetQuantityUnit(TQuantityUnitOf unitOf) { FQuantityUnit = std::move(unitOf); }
     void SetRetryInterval(std::chrono::milliseconds interval);
 
 signals:
@@ -48,10 +51,12 @@ private:
     bool MarkPending(qint64 id);
     bool MarkWritten(qint64 id);
     void ScheduleRetry();
+    // The one line builder's input: the record as its stored row shows it.
+    TDispensingRecord LineRecord(const TDispensingRecord &stored) const;
 
     TAppContext &FContext;
     TDataFileExport &FDataFile;
     QString FConnectionName;
     QTimer *FRetry = nullptr;
-    std::function<int()> FDivisor = [] { return 1000; };
+    TQuantityUnitOf FQuantityUnit;
 };

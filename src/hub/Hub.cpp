@@ -17,6 +17,7 @@
 #include "AppManager.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
+#include "DataFileRecord.h"
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
 #include "DebugSettings.h"
@@ -48,6 +49,7 @@
 #include "Shell.h"
 #include "SoftwareProfile.h"
 #include "ThreadCleanUp.h"
+#include "UnitComDecoder.h"
 #include "UnitLink.h"
 #include "VaudisXConnector.h"
 #include "Version.h"
@@ -113,7 +115,15 @@ THub::THub(TAppContext &context, QObject *parent)
     });
 
     WireDatabase();
-    FReporting->Outbox().SetQuantityDivisor([this] { return QuantityDivisor(Tarvex1000()); });
+    // A data-file line carries the quantity in its end report's unit: a LAN
+    // unit and a KMX III count millilitres, a KMX II by the Tarvex 1000
+    // option (also while it has not answered since the start: the option is
+    // made for KMX II buses).
+    FReporting->Outbox().SetQuantityUnit([this](const QString &kmx) {
+        if (IsUnitKmx(kmx) || kmx.isEmpty())
+            return 1000;
+        return FBus->ControllerGeneration(AddressNumber(kmx.at(0))) == 3 ? 1000 : QuantityDivisor(Tarvex1000());
+    });
     WireReporting();
     WireUnits();
     CreateConnectors();

@@ -177,6 +177,11 @@ void TFormVerbindung::SaveOnlineState()
 
 void TFormVerbindung::SetAbgabemengeDivisor(int divisor) { FState.FAbgabemengeDivisor = divisor > 0 ? divisor : 1000; }
 
+int TFormVerbindung::ControllerGeneration(int adr) const
+{
+    return adr >= 1 && adr <= static_cast<int>(FGenerations.size()) ? FGenerations[adr - 1] : 0;
+}
+
 void TFormVerbindung::SetTarvex1000(bool on) { SetAbgabemengeDivisor(QuantityDivisor(on)); }
 
 void TFormVerbindung::SetTarvexSoftware(TSoftware software)
@@ -540,11 +545,15 @@ void TFormVerbindung::Dispatch(const QString &line)
         break;
     }
     case u't':
+        if (adr >= 1 && adr <= ADDRESS_COUNT)
+            FGenerations[adr - 1] = 2;
         emit ControllerOnlineChanged(adr, 2, true);
         DispatchKmx2(line, adr);
         FContext.ProtocolLog().WriteTelegramLog(line);
         break;
     case u'i':
+        if (adr >= 1 && adr <= ADDRESS_COUNT)
+            FGenerations[adr - 1] = 3;
         emit ControllerOnlineChanged(adr, 3, true);
         DispatchKmx3(line, adr);
         FContext.ProtocolLog().WriteTelegramLog(line);

@@ -69,6 +69,9 @@ public:
     // [Administration] TVX1000: KMX II quantities in 1/100 l instead of 1/1000 l.
     void SetTarvex1000(bool on);
     int AbgabemengeDivisor() const { return FState.FAbgabemengeDivisor; }
+    // 2 (KMX II) or 3 (KMX III) as the controller at adr last answered; 0
+    // while it has not answered since the start.
+    int ControllerGeneration(int adr) const;
     void SetTransmitToEDP(bool on);
     bool TransmitToEDP() const;
     void SetTarvexSoftware(TSoftware software);
@@ -157,6 +160,7 @@ private:
 
     int ADR_NUMMER = 0;
     std::array<int, 36> POLLING {};
+    std::array<int, 36> FGenerations {};
     QByteArray FDATA;
     QString SENDESTR;
     // The frames sent before SENDESTR: an echo read after the answer timeout

@@ -14,6 +14,12 @@ namespace {
 
 bool DeletesPositions(TSoftware s) { return IsDataFileSoftware(s) || s == pAutolineCSV || s == pRamos; }
 
+// The systems whose unit records the XML order update stores and marks.
+bool StoredByOrderUpdate(TSoftware s)
+{
+    return s == pEcaros || s == pVaudisPro || s == pVaudisX || s == pWegos || s == pVolvo;
+}
+
 int Digits(const QString &text, int from, bool *ok)
 {
     const QString part = text.mid(from, 2);
@@ -162,10 +168,13 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         emit TransferOrderData(r);
     if (saved) {
         stored = true;
-    } else if ((FSoftware == pEcaros || FSoftware == pVaudisPro)
+    } else if (StoredByOrderUpdate(FSoftware)
         && isSignalConnected(QMetaMethod::fromSignal(&TNetworkRecords::XmlOrderUpdate))) {
-        // The connector stores the row with its own duplicate check, at once;
-        // the unit is acknowledged only when the row is there.
+        // The order update stores the row with its own duplicate check, at
+        // once, as for a controller's record: its export mark, the record
+        // status and the order item the check left in xml.dat. The unit is
+        // acknowledged only when the row is there. (The Volvo GDS booking
+        // above looks for the row first, so it comes before.)
         emit XmlOrderUpdate(r);
         QString error;
         stored = FStore.StoredAt(r.KMX, r.POINT, r.Volume, r.DispensingDate, r.DispensingTime, &error);

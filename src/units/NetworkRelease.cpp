@@ -11,6 +11,7 @@ namespace {
 // Panel of the status bar that shows release texts.
 constexpr int PANEL_RELEASE = 3;
 const QString POINT_ONE = QStringLiteral("1");
+constexpr double UNIT_MILLILITRES_PER_LITRE = 1000.0;
 
 QString AdminText(const QString &werknummer, const QString &reason)
 {
@@ -50,11 +51,12 @@ void TNetworkRelease::Freigabeanforderung(const QString &werknummer, const QStri
     }
     if (verdict == 0 && IsLocallyChecked(FSoftware)) {
         TReleaseCheckState state;
-        if (FDecision) {
-            const int divisor = FDivisor() > 0 ? FDivisor() : 1000;
-            FDecision->AuftragsfreigabeCheck(auftrag, QString::number(position), static_cast<double>(menge) / divisor,
-                quality.toInt(), true, werknummer, POINT_ONE, state);
-        }
+        // A unit asks in millilitres whatever the controllers on the bus
+        // count in: the Tarvex 1000 option changes only the KMX II telegrams.
+        if (FDecision)
+            FDecision->AuftragsfreigabeCheck(auftrag, QString::number(position),
+                static_cast<double>(menge) / UNIT_MILLILITRES_PER_LITRE, quality.toInt(), true, werknummer, POINT_ONE,
+                state);
         verdict = state.OK ? 2 : 1;
         statusText = state.AuftragsStatus;
     }

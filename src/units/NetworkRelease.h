@@ -55,7 +55,6 @@ public:
     void SetDecision(const TReleaseDecision *decision) { FDecision = decision; }
     void SetDispatcher(TUnitRequestDispatcher *dispatcher) { FDispatcher = dispatcher; }
     void SetMode(std::function<TReleaseMode()> mode) { FMode = std::move(mode); }
-    void SetDivisor(std::function<int()> divisor) { FDivisor = std::move(divisor); }
     void SetSendStatus(TSendStatus send) { FSendStatus = std::move(send); }
     // The registry's unit number of a serial number (0 when unknown).
     void SetUnitNumber(std::function<int(const QString &werknummer)> lookup) { FUnitNumber = std::move(lookup); }
@@ -91,7 +90,6 @@ private:
     const TReleaseDecision *FDecision = nullptr;
     TUnitRequestDispatcher *FDispatcher = nullptr;
     std::function<TReleaseMode()> FMode = [] { return rmCheck; };
-    std::function<int()> FDivisor = [] { return 1000; };
     TSendStatus FSendStatus;
     std::function<int(const QString &)> FUnitNumber = [](const QString &) { return 0; };
     QString FLastStatusText;

@@ -47,13 +47,11 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     TimerDeleteMobidosRequest->setInterval(30000);
     connect(TimerDeleteMobidosRequest, &QTimer::timeout, FRelease, &TNetworkRelease::TimerDeleteMobidosRequestTimer);
     connect(FLink, &TUnitLink::PacketReceived, this, &TNetworkUnits::HandlePacket);
+    FRegistry->SetLargestStoredNumber([this] { return LargestStoredUnitNumber(); });
     FRelease->SetMode([this] { return ReadReleaseMode(FContext.Ini()); });
     FRelease->SetUnitNumber([this](const QString &werknummer) {
         const int row = FRegistry->Find(werknummer);
         return row < 0 ? 0 : FRegistry->Cell(row, TUnitRegistry::colID).toInt();
-    });
-    FRelease->SetDivisor([this] {
-        return QuantityDivisor(FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("TVX1000")));
     });
     FRelease->SetSendStatus([this](const QString &ip, const QString &werknummer, int status, const QString &auftrag,
                                 int position) { SendTelegram9(ip, werknummer, status, auftrag, position); });
@@ -68,6 +66,23 @@ TNetworkUnits::~TNetworkUnits()
 {
     if (FRegistrySaveTimer->isActive())
         SaveRegistry();
+}
+
+int TNetworkUnits::LargestStoredUnitNumber() const
+{
+    // Asked only when a new unit is entered. Records keep "L" + unit number,
+    // dealer rows unit number + 100 (rows up to 100 belong to controllers).
+    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    if (!query.exec(QStringLiteral("SELECT MAX(n) FROM ("
+                                   "SELECT CAST(substr(KMX, 2) AS INTEGER) AS n FROM T_DISPENSING_DATA "
+                                   "WHERE KMX GLOB 'L[0-9]*' "
+                                   "UNION ALL SELECT KMX - %1 FROM T_KMX_XML WHERE KMX > %1)")
+                        .arg(DEALER_KEY_OFFSET))) {
+        FContext.WriteErrorMessageToIniFile(
+            QStringLiteral("SQL EXCEPTION: unit numbers of stored records: ") + query.lastError().text());
+        return 0;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 void TNetworkUnits::ReadConfiguration()

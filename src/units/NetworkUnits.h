@@ -94,6 +94,7 @@ private:
     void HandlePacket(const TUnitPacket &packet, const QString &senderIp);
     void SendTelegram9(const QString &ip, const QString &werknummer, int status, const QString &auftrag, int position);
     int UnitNumber(int row) const;
+    int LargestStoredUnitNumber() const;
     // Writes the registry once REGISTRY_SAVE_DELAY has passed: a unit asking
     // every few hundred milliseconds must not cost a synced file write each.
     void ScheduleRegistrySave();

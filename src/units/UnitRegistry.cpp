@@ -96,6 +96,8 @@ int TUnitRegistry::NextNumber() const
     }
     for (const int reserved : FReservedNumbers)
         largest = std::max(largest, reserved);
+    if (FLargestStored)
+        largest = std::max(largest, FLargestStored());
     return largest + 1;
 }
 

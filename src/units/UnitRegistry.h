@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QList>
@@ -61,8 +63,11 @@ public:
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
     // The largest unit number plus one (non-numbers count 0), above every
-    // number of a line kept aside.
+    // number of a line kept aside and every number stored records carry.
     int NextNumber() const;
+    // The largest unit number that stored data carries (records, dealer
+    // rows): a unit whose line was lost still owns it.
+    void SetLargestStoredNumber(std::function<int()> largest) { FLargestStored = std::move(largest); }
     // Enters a unit with the next number at its sorted place; returns its
     // row, or -1 when the registry is full.
     int Append(const QString &werknummer, int kind, const QString &firmware, const QString &ip, const QString &wlan,
@@ -90,5 +95,6 @@ private:
     QList<QStringList> FRows;
     QStringList FCaptions;
     QSet<int> FReservedNumbers;
+    std::function<int()> FLargestStored;
     QString FUnreadFile;
 };
