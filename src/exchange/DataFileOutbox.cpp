@@ -25,9 +25,12 @@ TDataFileOutbox::TDataFileOutbox(
     connect(FRetry, &QTimer::timeout, this, [this] { Flush(); });
 }
 
-TDispensingRecord TDataFileOutbox::LineRecord(const TDispensingRecord &stored) const
+std::optional<TDispensingRecord> TDataFileOutbox::LineRecord(const TDispensingRecord &stored) const
 {
-    return DataFileRecord(stored, FQuantityUnit ? FQuantityUnit(stored.KMX) : 1000);
+    const int unit = FQuantityUnit ? FQuantityUnit(stored.KMX) : 1000;
+    if (unit <= 0)
+        return std::nullopt;
+    return DataFileRecord(stored, unit);
 }
 
 void TDataFileOutbox::SetRetryInterval(std::chrono::milliseconds interval) { FRetry->setInterval(interval); }
@@ -48,11 +51,13 @@ void TDataFileOutbox::Handle(const TDispensingRecord &record)
             Flush();
         return;
     }
-    if (FDataFile.DataProtokollExport(LineRecord(record))) {
+    const std::optional<TDispensingRecord> line = LineRecord(record);
+    if (line && FDataFile.DataProtokollExport(*line)) {
         emit LineWritten();
         return;
     }
-    emit LineFailed(QStringLiteral("Data file not writable, order ") + record.Ordernumber);
+    if (line)
+        emit LineFailed(QStringLiteral("Data file not writable, order ") + record.Ordernumber);
     if (record.Id > 0 && MarkPending(record.Id)) {
         FContext.Logger().Warning(QStringLiteral("Data file line kept pending, order ") + record.Ordernumber);
         emit PendingChanged(PendingCount());
@@ -81,10 +86,10 @@ bool TDataFileOutbox::Flush()
     query.finish();
     int written = 0;
     for (const QSqlRecord &row : std::as_const(rows)) {
-        const TDispensingRecord record = LineRecord(TDispensingRecord::FromSqlRecord(row));
+        const std::optional<TDispensingRecord> record = LineRecord(TDispensingRecord::FromSqlRecord(row));
         // The order of the lines matters to the DMS: stop at the first that
-        // still cannot be written.
-        if (!FDataFile.DataProtokollExport(record) || !MarkWritten(record.Id))
+        // still cannot be written, or not yet built.
+        if (!record || !FDataFile.DataProtokollExport(*record) || !MarkWritten(record->Id))
             break;
         ++written;
     }

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <QObject>
 #include <QString>
 
 #include "DataFileRecord.h"
+#include "DispensingRecord.h"
 
 class QTimer;
 class TAppContext;
@@ -37,7 +39,8 @@ public:
     bool Flush();
     int PendingCount() const;
     // The quantity unit of a record's end report, so that every line, at
-    // once or later, carries the quantity as the report did.
+    // once or later, carries the quantity as the report did. 0: not known
+    // yet; the line waits (behind it, the lines after it) and is tried again.
     void SetQuantityUnit(TQuantityUnitOf unitOf) { FQuantityUnit = std::move(unitOf); }
     void SetRetryInterval(std::chrono::milliseconds interval);
 
@@ -51,8 +54,9 @@ private:
     bool MarkPending(qint64 id);
     bool MarkWritten(qint64 id);
     void ScheduleRetry();
-    // The one line builder's input: the record as its stored row shows it.
-    TDispensingRecord LineRecord(const TDispensingRecord &stored) const;
+    // The one line builder's input: the record as its stored row shows it;
+    // none while the quantity unit is not known.
+    std::optional<TDispensingRecord> LineRecord(const TDispensingRecord &stored) const;
 
     TAppContext &FContext;
     TDataFileExport &FDataFile;

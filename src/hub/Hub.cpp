@@ -117,12 +117,18 @@ THub::THub(TAppContext &context, QObject *parent)
     WireDatabase();
     // A data-file line carries the quantity in its end report's unit: a LAN
     // unit and a KMX III count millilitres, a KMX II by the Tarvex 1000
-    // option (also while it has not answered since the start: the option is
+    // option. With the option on, a line kept from before the start waits
+    // until its controller has answered (or the wait is over: the option is
     // made for KMX II buses).
     FReporting->Outbox().SetQuantityUnit([this](const QString &kmx) {
-        if (IsUnitKmx(kmx) || kmx.isEmpty())
+        if (IsUnitKmx(kmx) || kmx.isEmpty() || !Tarvex1000())
             return 1000;
-        return FBus->ControllerGeneration(AddressNumber(kmx.at(0))) == 3 ? 1000 : QuantityDivisor(Tarvex1000());
+        const int generation = FBus->ControllerGeneration(AddressNumber(kmx.at(0)));
+        if (generation == 3)
+            return 1000;
+        if (generation == 0 && !(FSinceStart.isValid() && FSinceStart.hasExpired(GENERATION_WAIT.count())))
+            return 0;
+        return QuantityDivisor(true);
     });
     WireReporting();
     WireUnits();
@@ -355,6 +361,7 @@ bool THub::Start()
     StartWatchdog();
     FSelection->SetProgrammstart(false);
     FStarted = true;
+    FSinceStart.start();
     if (SoftwareProfile(Software()).Import)
         StartOrderImport();
     if (Software() == pAutolineCSV) {

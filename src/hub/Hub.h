@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -51,6 +52,7 @@ public:
     static constexpr std::chrono::milliseconds RESTART_CHECK_INTERVAL { 1800000 };
     // [CleanUp] StartDelay overrides it (tests shorten it).
     static constexpr std::chrono::milliseconds CLEANUP_START_DELAY { 30000 };
+    static constexpr std::chrono::milliseconds GENERATION_WAIT { 60000 };
 
     // A question the window asks with a message box (language message
     // number); without a window the safe default (No) is taken and logged.
@@ -235,4 +237,7 @@ private:
     bool FStarted = false;
     bool FStopped = false;
     bool FNoDatabase = false;
+    // Since the start; a kept data-file line of a controller not heard from
+    // waits for its quantity unit at most GENERATION_WAIT.
+    QElapsedTimer FSinceStart;
 };

@@ -46,6 +46,7 @@ private slots:
     void unitRequestIsCheckedInMillilitres();
     void lineWrittenLaterIsTheLineWrittenAtOnce_data();
     void lineWrittenLaterIsTheLineWrittenAtOnce();
+    void keptLineWaitsForItsControllerAfterTheStart();
     void halfLitreThreshold_data();
     void halfLitreThreshold();
     void storedUnitNumberIsNotGivenAgain_data();
@@ -309,6 +310,33 @@ void TestHubRecords::lineWrittenLaterIsTheLineWrittenAtOnce()
     QCOMPARE(hub.ResendPending(), 1);
     QCOMPARE(hub.Reporting().Outbox().PendingCount(), 0);
     QCOMPARE(DataFileText(), atOnce);
+}
+
+// A line kept from the last run (a KMX III's 3.217 l, Tarvex 1000 option on)
+// is written once its controller has answered and the quantity unit is
+// known, not with the KMX II's unit at the start.
+void TestHubRecords::keptLineWaitsForItsControllerAfterTheStart()
+{
+    Prepare(pFile, true);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("records-fixture"));
+        db.setDatabaseName(FRig->Folder().DatabaseFile());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, "
+                                       "POINT, SequenceNumber, Usernumber, Username, Volume, Status, DispensingDate, "
+                                       "DispensingTime, Xml) VALUES ('4711', '041', 'OIL41', '1', 1, '0000', '000', "
+                                       "'000', 3.217, 1, '2020-12-01', '11:30:00', 'p')")),
+            qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("records-fixture"));
+    FRig->Hub().Reporting().Outbox().SetRetryInterval(std::chrono::milliseconds(100));
+    StartHub();
+    QTRY_COMPARE_WITH_TIMEOUT(FRig->Hub().Reporting().Outbox().PendingCount(), 0, 20000);
+    const QString line = QString::fromLatin1(DataFileText()).trimmed();
+    QCOMPARE(line.left(2) + '|' + line.mid(23, 7) + '|' + line.mid(30, 3), QStringLiteral("01|0003217|002"));
 }
 
 void TestHubRecords::halfLitreThreshold_data()
