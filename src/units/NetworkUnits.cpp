@@ -70,9 +70,15 @@ TNetworkUnits::~TNetworkUnits()
 
 int TNetworkUnits::LargestStoredUnitNumber() const
 {
-    // Asked only when a new unit is entered. Records keep "L" + unit number,
-    // dealer rows unit number + 100 (rows up to 100 belong to controllers).
-    QSqlQuery query(QSqlDatabase::database(FConnectionName, false));
+    // Read once per connection: a new record only carries the number of a
+    // registered unit. Records keep "L" + unit number, dealer rows unit
+    // number + 100 (rows up to 100 belong to controllers).
+    if (FLargestStoredNumber)
+        return *FLargestStoredNumber;
+    QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+    if (!db.isOpen())
+        return 0;
+    QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT MAX(n) FROM ("
                                    "SELECT CAST(substr(KMX, 2) AS INTEGER) AS n FROM T_DISPENSING_DATA "
                                    "WHERE KMX GLOB 'L[0-9]*' "
@@ -80,9 +86,11 @@ int TNetworkUnits::LargestStoredUnitNumber() const
                         .arg(DEALER_KEY_OFFSET))) {
         FContext.WriteErrorMessageToIniFile(
             QStringLiteral("SQL EXCEPTION: unit numbers of stored records: ") + query.lastError().text());
+        FLargestStoredNumber = 0;
         return 0;
     }
-    return query.next() ? query.value(0).toInt() : 0;
+    FLargestStoredNumber = query.next() ? query.value(0).toInt() : 0;
+    return *FLargestStoredNumber;
 }
 
 void TNetworkUnits::ReadConfiguration()
@@ -146,6 +154,8 @@ void TNetworkUnits::SetOrderLookup(TOrderLookup *lookup) { FRecords->SetOrderLoo
 
 void TNetworkUnits::DatabaseConnectionChanged()
 {
+    // A restored file may carry other unit numbers.
+    FLargestStoredNumber.reset();
     FStore->ResetStatements();
     FMasterData->ResetStatements();
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -119,5 +120,6 @@ private:
     QElapsedTimer FLastFullReport;
     int FRefusedUnits = 0;
     bool FConnected = false;
+    mutable std::optional<int> FLargestStoredNumber;
     bool FTransmit = false;
 };
