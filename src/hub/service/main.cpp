@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QTimer>
 
 #include "AppContext.h"
@@ -7,6 +6,7 @@
 #include "DataPaths.h"
 #include "Hub.h"
 #include "Logger.h"
+#include "ServiceApplication.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     TLogger logger;
     TAppManager appManager;
 
-    QCoreApplication app(argc, argv);
+    TServiceApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tarvex-hub"));
 
     // A copy started by the daily restart waits for the ending copy's lock;
@@ -29,6 +29,7 @@ int main(int argc, char **argv)
 
     const TDataPaths paths = TDataPaths::Compute(QCoreApplication::applicationDirPath(), ProgramDataFolder());
     TAppContext context(logger, appManager, paths);
+    app.SetErrorReport([&context](const QString &message) { context.WriteErrorMessageToIniFile(message); });
     THub hub(context);
 
     TTerminationSignals termination;
