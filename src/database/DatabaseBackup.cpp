@@ -8,6 +8,7 @@
 #include "AppContext.h"
 #include "BackupThread.h"
 #include "FrmDataModul.h"
+#include "Logger.h"
 
 namespace {
 
@@ -123,9 +124,28 @@ void TDatabaseBackup::TimerBackupTimer()
     const int today = Now().date().dayOfYear();
     if (today == FLastBackup)
         return;
+    // A backup or restore that is running, or a database that is away, is no
+    // backup of the day: the day stays open and a later tick tries again.
+    if (Busy()) {
+        PostponeDailyBackup(QStringLiteral("a backup or restore is running"));
+        return;
+    }
+    if (!FDataModule.Connected()) {
+        PostponeDailyBackup(QStringLiteral("no database connection"));
+        return;
+    }
     FLastBackup = today;
     FContext.Ini().WriteString(SECTION, QStringLiteral("Date"), QString::number(today));
     DatabaseBackup(QString(), false);
+}
+
+void TDatabaseBackup::PostponeDailyBackup(const QString &reason)
+{
+    const QString text = QStringLiteral("automatic backup postponed: ") + reason
+        + QStringLiteral(" - next try in %1 minutes").arg(TIMER_BACKUP_MS / 60000);
+    FContext.Logger().Warning(text);
+    FContext.WriteErrorMessageToIniFile(QStringLiteral("BACKUP: ") + text);
+    emit BackupInfo(text);
 }
 
 bool TDatabaseBackup::DatabaseBackup(const QString &file, bool manual)

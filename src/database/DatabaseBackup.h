@@ -59,7 +59,9 @@ public:
     // Starts a restore from a backup file; false if busy or not connected.
     bool Restore(const QString &backupFile);
 
-    // The daily timer tick.
+    // The daily timer tick. While a backup or restore runs or the database is
+    // away the day's backup is postponed (log, error.ini, BackupInfo) and the
+    // day stays open for the next tick.
     void TimerBackupTimer();
 
     bool Busy() const { return !FThread.isNull(); }
@@ -76,7 +78,8 @@ signals:
     void BackupProgress(const QString &text);
     void RestoreProgress(const QString &text);
     void ProgressCleared();
-    // The last-backup label text (also stored in [Backup] message).
+    // The last-backup label text (also stored in [Backup] message), or why the
+    // day's automatic backup was postponed.
     void BackupInfo(const QString &text);
     void BackupFinished(bool ok);
     void RestoreFinished(bool ok);
@@ -85,6 +88,7 @@ private:
     void StartThread(TBackupThread *thread);
     void BackupDone(bool ok, const QString &error);
     void ReportBackupResult(bool ok);
+    void PostponeDailyBackup(const QString &reason);
     void RestoreDone(bool ok, const QString &error);
     QString RestoreTempFile() const;
     QString SafetyCopyFile() const;
