@@ -210,6 +210,7 @@ bool TDatabaseBackup::Restore(const QString &backupFile)
 {
     if (Busy() || FDataModule.DatabaseFile().isEmpty())
         return false;
+    emit RestoreStarted();
     emit PollingPauseRequested();
     // The script is first run into a new file beside file.db while the program
     // keeps its connection; file.db is only replaced once that worked.

@@ -82,6 +82,9 @@ signals:
     // day's automatic backup was postponed.
     void BackupInfo(const QString &text);
     void BackupFinished(bool ok);
+    // A restore began: from now until RestoreFinished whatever is written to
+    // the database goes into the file the restore then replaces.
+    void RestoreStarted();
     void RestoreFinished(bool ok);
 
 private:

@@ -40,6 +40,7 @@
 #include "RamsoConnector.h"
 #include "Reports.h"
 #include "RestartPolicy.h"
+#include "RestoreHold.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
 #include "SettingStore.h"
@@ -116,6 +117,7 @@ THub::THub(TAppContext &context, QObject *parent)
     FReporting->Outbox().SetQuantityDivisor([this] { return QuantityDivisor(Tarvex1000()); });
     WireReporting();
     WireUnits();
+    new TRestoreHold(FContext, *FBackup, *FUnits, *FReporting, this);
     CreateConnectors();
     CreateReports();
 }
