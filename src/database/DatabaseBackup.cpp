@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,14 +52,26 @@ TDatabaseBackup::TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule,
     connect(FTimerBackupResult, &QTimer::timeout, this, &TDatabaseBackup::ProgressCleared);
 }
 
-TDatabaseBackup::~TDatabaseBackup()
+TDatabaseBackup::~TDatabaseBackup() { EndWithin(END_LIMIT); }
+
+bool TDatabaseBackup::EndWithin(std::chrono::milliseconds limit)
 {
-    if (FThread) {
-        FThread->disconnect(this);
-        FThread->requestInterruption();
-        FThread->wait();
-        delete FThread.data();
+    if (!FThread)
+        return true;
+    TBackupThread *thread = FThread.data();
+    FThread = nullptr;
+    thread->disconnect(this);
+    thread->requestInterruption();
+    if (!thread->wait(QDeadlineTimer(limit))) {
+        // A thread object must not be destroyed while it runs: it stays, and
+        // goes with the process.
+        FContext.WriteErrorMessageToIniFile(
+            QStringLiteral("BACKUP: a backup or restore did not end within %1 s; the program ends without it")
+                .arg(limit.count() / 1000));
+        return false;
     }
+    delete thread;
+    return true;
 }
 
 QDateTime TDatabaseBackup::Now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }

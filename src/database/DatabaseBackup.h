@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <QDate>
@@ -35,6 +36,8 @@ public:
     static constexpr int TIMER_BACKUP_FIRST_MS = 15000;
     static constexpr int TIMER_BACKUP_MS = 900000;
     static constexpr int TIMER_BACKUP_RESULT_MS = 5000;
+    // How long the program's end waits for a running backup or restore.
+    static constexpr std::chrono::milliseconds END_LIMIT { 30000 };
 
     TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule, QObject *parent = nullptr);
     ~TDatabaseBackup() override;
@@ -65,6 +68,12 @@ public:
     void TimerBackupTimer();
 
     bool Busy() const { return !FThread.isNull(); }
+    // For the program's end: asks a running backup or restore to stop and
+    // waits for it at most that long; no result is reported for it. False
+    // when it still runs: it is then left to end with the process, and the
+    // database file itself is untouched (a restore replaces it only at its
+    // end, a backup only reads it).
+    bool EndWithin(std::chrono::milliseconds limit);
     QTimer *TimerBackup() const { return FTimerBackup; }
     QString DatabaseBackupDirectory() const { return FDatabaseBackupDirectory; }
     int LastBackup() const { return FLastBackup; }
