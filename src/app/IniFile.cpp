@@ -302,6 +302,31 @@ bool WriteIniSection(const QString &file, const QString &section, const QList<QP
     });
 }
 
+int EraseIniSectionsWhere(const QString &file, const QString &key, const TSectionEraseTest &erase)
+{
+    if (!QFileInfo::exists(file))
+        return 0;
+    int erased = 0;
+    const bool ok = ModifyFile(file, [&](QStringList &lines) {
+        // Every section once, in file order; a name given twice is one section.
+        QStringList sections;
+        for (const QString &line : std::as_const(lines)) {
+            const auto name = SectionName(line);
+            if (name && !sections.contains(*name, Qt::CaseInsensitive))
+                sections.append(*name);
+        }
+        for (const QString &section : std::as_const(sections)) {
+            if (!erase(section, FindValue(lines, section, key)))
+                continue;
+            while (const auto range = FindSection(lines, section))
+                lines.erase(lines.begin() + range->first, lines.begin() + range->second);
+            ++erased;
+        }
+        return erased > 0;
+    });
+    return ok ? erased : -1;
+}
+
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     return ReadIniString(FFileName, section, key, defaultValue);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +31,14 @@ bool IniSectionExists(const QString &file, const QString &section);
 int ReadIniInteger(const QString &file, const QString &section, const QString &key, int defaultValue);
 QStringList ReadIniSectionKeys(const QString &file, const QString &section);
 bool WriteIniSection(const QString &file, const QString &section, const QList<QPair<QString, QString>> &values);
+
+// Erases every section for which erase(section, its value of key, if any)
+// says so, all under one hold of the file's write lock: a writer refreshing a
+// section meanwhile waits until the erase is written, so a section is never
+// erased on a value that was replaced after it was read. Returns the number of
+// sections erased, or -1 when the file could not be written.
+using TSectionEraseTest = std::function<bool(const QString &section, const std::optional<QString> &value)>;
+int EraseIniSectionsWhere(const QString &file, const QString &key, const TSectionEraseTest &erase);
 
 bool IsSafeIniName(const QString &name);
 bool IsSafeIniValue(const QString &value);

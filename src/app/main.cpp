@@ -8,6 +8,7 @@
 #include "FrmMain.h"
 #include "Hub.h"
 #include "Logger.h"
+#include "RestartHandover.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -18,13 +19,18 @@ int main(int argc, char **argv)
     TAppManager appManager;
 
     // A second copy ends silently, before any window and without a log line;
-    // a copy started by the daily restart waits for the ending copy's lock.
+    // a copy started by the daily restart waits for the ending copy's process
+    // and lock, and records it when it gives up.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     TSingleInstanceGuard guard(ProgramDataFolder(), QStringLiteral("T4rv3xFil3"));
-    if (!guard.Acquire(RestartWaitFor(arguments)))
-        return 0;
+    TRestartHandover handover(arguments);
+    const TDataPaths startPaths = TDataPaths::Compute(QString(), ProgramDataFolder());
+    if (!handover.Acquire(guard, startPaths.IniFile())) {
+        handover.RecordGiveUp(logger, appManager, startPaths);
+        return handover.GaveUp() ? 1 : 0;
+    }
 
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("TarvexFile"));

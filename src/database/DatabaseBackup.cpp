@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include "AppContext.h"
 #include "BackupThread.h"
 #include "FrmDataModul.h"
+#include "Logger.h"
 
 namespace {
 
@@ -50,14 +52,26 @@ TDatabaseBackup::TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule,
     connect(FTimerBackupResult, &QTimer::timeout, this, &TDatabaseBackup::ProgressCleared);
 }
 
-TDatabaseBackup::~TDatabaseBackup()
+TDatabaseBackup::~TDatabaseBackup() { EndWithin(END_LIMIT); }
+
+bool TDatabaseBackup::EndWithin(std::chrono::milliseconds limit)
 {
-    if (FThread) {
-        FThread->disconnect(this);
-        FThread->requestInterruption();
-        FThread->wait();
-        delete FThread.data();
+    if (!FThread)
+        return true;
+    TBackupThread *thread = FThread.data();
+    FThread = nullptr;
+    thread->disconnect(this);
+    thread->requestInterruption();
+    if (!thread->wait(QDeadlineTimer(limit))) {
+        // A thread object must not be destroyed while it runs: it stays, and
+        // goes with the process.
+        FContext.WriteErrorMessageToIniFile(
+            QStringLiteral("BACKUP: a backup or restore did not end within %1 s; the program ends without it")
+                .arg(limit.count() / 1000));
+        return false;
     }
+    delete thread;
+    return true;
 }
 
 QDateTime TDatabaseBackup::Now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }
@@ -123,9 +137,28 @@ void TDatabaseBackup::TimerBackupTimer()
     const int today = Now().date().dayOfYear();
     if (today == FLastBackup)
         return;
+    // A backup or restore that is running, or a database that is away, is no
+    // backup of the day: the day stays open and a later tick tries again.
+    if (Busy()) {
+        PostponeDailyBackup(QStringLiteral("a backup or restore is running"));
+        return;
+    }
+    if (!FDataModule.Connected()) {
+        PostponeDailyBackup(QStringLiteral("no database connection"));
+        return;
+    }
     FLastBackup = today;
     FContext.Ini().WriteString(SECTION, QStringLiteral("Date"), QString::number(today));
     DatabaseBackup(QString(), false);
+}
+
+void TDatabaseBackup::PostponeDailyBackup(const QString &reason)
+{
+    const QString text = QStringLiteral("automatic backup postponed: ") + reason
+        + QStringLiteral(" - next try in %1 minutes").arg(TIMER_BACKUP_MS / 60000);
+    FContext.Logger().Warning(text);
+    FContext.WriteErrorMessageToIniFile(QStringLiteral("BACKUP: ") + text);
+    emit BackupInfo(text);
 }
 
 bool TDatabaseBackup::DatabaseBackup(const QString &file, bool manual)
@@ -190,6 +223,7 @@ bool TDatabaseBackup::Restore(const QString &backupFile)
 {
     if (Busy() || FDataModule.DatabaseFile().isEmpty())
         return false;
+    emit RestoreStarted();
     emit PollingPauseRequested();
     // The script is first run into a new file beside file.db while the program
     // keeps its connection; file.db is only replaced once that worked.

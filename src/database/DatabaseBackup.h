@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <QDate>
@@ -35,6 +36,8 @@ public:
     static constexpr int TIMER_BACKUP_FIRST_MS = 15000;
     static constexpr int TIMER_BACKUP_MS = 900000;
     static constexpr int TIMER_BACKUP_RESULT_MS = 5000;
+    // How long the program's end waits for a running backup or restore.
+    static constexpr std::chrono::milliseconds END_LIMIT { 30000 };
 
     TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule, QObject *parent = nullptr);
     ~TDatabaseBackup() override;
@@ -59,10 +62,18 @@ public:
     // Starts a restore from a backup file; false if busy or not connected.
     bool Restore(const QString &backupFile);
 
-    // The daily timer tick.
+    // The daily timer tick. While a backup or restore runs or the database is
+    // away the day's backup is postponed (log, error.ini, BackupInfo) and the
+    // day stays open for the next tick.
     void TimerBackupTimer();
 
     bool Busy() const { return !FThread.isNull(); }
+    // For the program's end: asks a running backup or restore to stop and
+    // waits for it at most that long; no result is reported for it. False
+    // when it still runs: it is then left to end with the process, and the
+    // database file itself is untouched (a restore replaces it only at its
+    // end, a backup only reads it).
+    bool EndWithin(std::chrono::milliseconds limit);
     QTimer *TimerBackup() const { return FTimerBackup; }
     QString DatabaseBackupDirectory() const { return FDatabaseBackupDirectory; }
     int LastBackup() const { return FLastBackup; }
@@ -76,15 +87,20 @@ signals:
     void BackupProgress(const QString &text);
     void RestoreProgress(const QString &text);
     void ProgressCleared();
-    // The last-backup label text (also stored in [Backup] message).
+    // The last-backup label text (also stored in [Backup] message), or why the
+    // day's automatic backup was postponed.
     void BackupInfo(const QString &text);
     void BackupFinished(bool ok);
+    // A restore began: from now until RestoreFinished whatever is written to
+    // the database goes into the file the restore then replaces.
+    void RestoreStarted();
     void RestoreFinished(bool ok);
 
 private:
     void StartThread(TBackupThread *thread);
     void BackupDone(bool ok, const QString &error);
     void ReportBackupResult(bool ok);
+    void PostponeDailyBackup(const QString &reason);
     void RestoreDone(bool ok, const QString &error);
     QString RestoreTempFile() const;
     QString SafetyCopyFile() const;

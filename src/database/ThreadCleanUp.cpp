@@ -1,38 +1,8 @@
 #include "ThreadCleanUp.h"
 
-#include <QFile>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStringList>
+#include <algorithm>
 
 #include "IniFile.h"
-
-namespace {
-
-// The section names of an INI file, in file order, without duplicates.
-QStringList SectionNames(const QString &fileName)
-{
-    QStringList sections;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return sections;
-    static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]]*)\\]"));
-    QSet<QString> seen;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
-        const QRegularExpressionMatch match = header.match(line);
-        if (!match.hasMatch())
-            continue;
-        const QString name = match.captured(1).trimmed();
-        if (!seen.contains(name.toLower())) {
-            seen.insert(name.toLower());
-            sections.append(name);
-        }
-    }
-    return sections;
-}
-
-} // namespace
 
 TCleanUp::TCleanUp(QObject *parent)
     : QThread(parent)
@@ -50,19 +20,23 @@ void TCleanUp::SetStartValues(TSoftware protokoll, const QString &automasterIni,
 
 qint64 TCleanUp::DayNumber(const QDate &date) { return QDate(1899, 12, 30).daysTo(date); }
 
-int TCleanUp::CleanUpAutomasterIni(const QString &automasterIni, const QDate &today)
+int TCleanUp::CleanUpAutomasterIni(const QString &automasterIni, const QDate &today, const TOldSectionHook &found)
 {
     const qint64 limit = DayNumber(today) - KEEP_DAYS;
-    int erased = 0;
-    for (const QString &section : SectionNames(automasterIni)) {
-        bool ok = false;
-        const qint64 date = ReadIniString(automasterIni, section, QStringLiteral("Date"), QStringLiteral("0"))
-                                .trimmed()
-                                .toLongLong(&ok);
-        if ((ok ? date : 0) < limit && EraseIniSection(automasterIni, section))
-            ++erased;
-    }
-    return erased;
+    // The export refreshes an order's Date while this runs: the date is read
+    // and the section erased under the file's write lock, so a section
+    // refreshed after its date was read is never erased.
+    const int erased = EraseIniSectionsWhere(
+        automasterIni, QStringLiteral("Date"), [&](const QString &section, const std::optional<QString> &value) {
+            bool ok = false;
+            const qint64 date = value.value_or(QStringLiteral("0")).trimmed().toLongLong(&ok);
+            if ((ok ? date : 0) >= limit)
+                return false;
+            if (found)
+                found(section);
+            return true;
+        });
+    return std::max(erased, 0);
 }
 
 void TCleanUp::run()

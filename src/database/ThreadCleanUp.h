@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QString>
 #include <QThread>
@@ -23,9 +25,13 @@ public:
 
     // Days since 30 December 1899, the day numbers stored in Date.
     static qint64 DayNumber(const QDate &date);
+    // Called with each section found too old, before it is erased, while the
+    // file is locked against writers.
+    using TOldSectionHook = std::function<void(const QString &section)>;
     // Erases every section whose Date (missing or non-numeric: 0) is older
     // than today - 30; returns the number of sections erased.
-    static int CleanUpAutomasterIni(const QString &automasterIni, const QDate &today);
+    static int CleanUpAutomasterIni(
+        const QString &automasterIni, const QDate &today, const TOldSectionHook &found = {});
 
 signals:
     void CleanedUp(int erased);

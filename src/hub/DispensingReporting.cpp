@@ -65,8 +65,14 @@ void TDispensingReporting::SetTransferHandler(TSoftware software, TTransferHandl
 
 void TDispensingReporting::Apply()
 {
-    StartOnly(FExports, FSoftware, FTransmitToEDP);
-    StartOnly(FTransfers, FSoftware, FTransmitToEDP);
+    StartOnly(FExports, FSoftware, FTransmitToEDP && !FHeld);
+    StartOnly(FTransfers, FSoftware, FTransmitToEDP && !FHeld);
+}
+
+void TDispensingReporting::SetHeld(bool held)
+{
+    FHeld = held;
+    Apply();
 }
 
 void TDispensingReporting::DataProtokollExport(const TDispensingRecord &record)
@@ -77,6 +83,8 @@ void TDispensingReporting::DataProtokollExport(const TDispensingRecord &record)
 
 void TDispensingReporting::Kick(TSoftware software)
 {
+    if (FHeld)
+        return;
     if (TExportTimer *timer = FExports.value(software))
         timer->Kick();
     else if (TTransferTimer *transfer = FTransfers.value(software))
@@ -85,7 +93,7 @@ void TDispensingReporting::Kick(TSoftware software)
 
 void TDispensingReporting::EnsureRunning(TSoftware software)
 {
-    if (software != FSoftware || !FTransmitToEDP)
+    if (software != FSoftware || !FTransmitToEDP || FHeld)
         return;
     if (TExportTimer *timer = FExports.value(software))
         timer->Start();

@@ -43,6 +43,10 @@ public:
     // The serial engine's periodic tick: the timer of that system must run.
     void EnsureRunning(TSoftware software);
     bool Running(TSoftware software) const;
+    // While held (a restore replaces the database) no export or transfer
+    // timer runs, so no record is exported and marked in the file that is
+    // about to be replaced; afterwards the selected system's timer goes on.
+    void SetHeld(bool held);
 
 signals:
     // The selected system's export timer wrote a file, or could not.
@@ -59,4 +63,5 @@ private:
     QHash<int, TTransferTimer *> FTransfers;
     TSoftware FSoftware = pFile;
     bool FTransmitToEDP = false;
+    bool FHeld = false;
 };

@@ -17,6 +17,7 @@
 #include "AppManager.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
+#include "DailyRestart.h"
 #include "DataFileRecord.h"
 #include "DataFolder.h"
 #include "DatabaseBackup.h"
@@ -40,7 +41,8 @@
 #include "ProtocolLog.h"
 #include "RamsoConnector.h"
 #include "Reports.h"
-#include "RestartPolicy.h"
+#include "RestartHandover.h"
+#include "RestoreHold.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
 #include "SettingStore.h"
@@ -90,12 +92,11 @@ THub::THub(TAppContext &context, QObject *parent)
     , FReporting(new TDispensingReporting(context, *FOrders, FDataModule->ConnectionName(), this))
     , FUnits(new TNetworkUnits(context, FDataModule->ConnectionName(), this))
     , FHealth(new TDmsHealth(this))
-    , FTimerRestartApp(new QTimer(this))
+    , FDailyRestart(new TDailyRestart(context.Logger(), this))
     , FTimerProgramStart(new QTimer(this))
     , FLauncher([](const QString &program, const QStringList &arguments) { return StartProgram(program, arguments); })
 {
-    FTimerRestartApp->setInterval(RESTART_CHECK_INTERVAL);
-    connect(FTimerRestartApp, &QTimer::timeout, this, &THub::RestartTimerTick);
+    connect(FDailyRestart, &TDailyRestart::RestartDue, this, &THub::RestartApplication);
     // Autoline CSV: the clean-up of automaster.ini runs once, a while after
     // the start, when the program has settled.
     FTimerProgramStart->setSingleShot(true);
@@ -132,6 +133,7 @@ THub::THub(TAppContext &context, QObject *parent)
     });
     WireReporting();
     WireUnits();
+    new TRestoreHold(FContext, *FBackup, *FUnits, *FReporting, this);
     CreateConnectors();
     CreateReports();
 }
@@ -319,7 +321,7 @@ void THub::LoadSettings()
     QDir().mkpath(settings.GetValue(KEY_BACKUPFILES_FOLDER).AsString());
     FContext.ProtocolLog().SetFolder(settings.GetValue(KEY_LOGGER_FOLDER).AsString());
     if (settings.GetValue(KEY_AUTORESTART_ACTIVE).AsBool())
-        FTimerRestartApp->start();
+        FDailyRestart->SetActive(true);
 
     FOrders->SetDecimalSeparator(QLocale().decimalPoint().at(0));
     FTransferJa = FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("EDV"));
@@ -390,26 +392,35 @@ void THub::EnterNoDatabaseState()
     emit NoDatabaseEntered();
 }
 
-void THub::Stop()
+void THub::Stop() { Close(true); }
+
+void THub::Close(bool endWatchdog)
 {
     if (FStopped)
         return;
     FStopped = true;
     FOrderImport->Stop();
     FTimerProgramStart->stop();
-    FTimerRestartApp->stop();
+    FDailyRestart->SetActive(false);
     if (FStarted) {
         FUnits->SaveRegistry();
         SaveOrderList();
     }
     FBus->PORT_TRENNEN();
     FDataModule->DisconnectDatabase();
-    CloseQuestionAnswered();
+    if (endWatchdog)
+        StopWatchdog();
+    FinishClose();
 }
 
 void THub::CloseQuestionAnswered()
 {
     StopWatchdog();
+    FinishClose();
+}
+
+void THub::FinishClose()
+{
     FContext.AppManager().Settings().Save();
     FContext.Logger().Info(QStringLiteral("exit"));
     FContext.Logger().Save();
@@ -417,23 +428,27 @@ void THub::CloseQuestionAnswered()
 
 void THub::RestartApplication()
 {
-    Stop();
-    // The new copy waits for this one's single-instance lock, which goes with
-    // this process.
-    if (!FLauncher(QCoreApplication::applicationFilePath(), { QStringLiteral("-newinstance") }))
+    // The new copy waits for this process to end, so every step of this
+    // end is bounded and logged; the Watchdog stays to start the program
+    // should the new copy give up.
+    TLogger &logger = FContext.Logger();
+    const qint64 pid = QCoreApplication::applicationPid();
+    logger.Info(QStringLiteral("restart: ending this copy (process %1)").arg(pid));
+    if (FBackup->Busy()) {
+        logger.Info(QStringLiteral("restart: a backup or restore is running; it is stopped, at most %1 s")
+                        .arg(RESTART_BACKUP_LIMIT.count() / 1000));
+        logger.Info(FBackup->EndWithin(RESTART_BACKUP_LIMIT)
+                ? QStringLiteral("restart: the backup or restore has ended")
+                : QStringLiteral("restart: the backup or restore still runs; this copy ends without it"));
+    }
+    Close(false);
+    logger.Info(QStringLiteral("restart: engines stopped and database closed; the Watchdog keeps running"));
+    if (FLauncher(QCoreApplication::applicationFilePath(), TRestartHandover::NewCopyArguments(pid)))
+        logger.Info(QStringLiteral("restart: new copy started"));
+    else
         FContext.WriteErrorMessageToIniFile(QStringLiteral("restart: the new copy could not be started"));
+    logger.Save();
     emit QuitRequested();
-}
-
-void THub::RestartTimerTick()
-{
-    const TRestartDecision decision =
-        DecideRestart(QDateTime::currentDateTime(), static_cast<int>(RESTART_CHECK_INTERVAL.count()));
-    FContext.Logger().Info(decision.LogLine());
-    if (!decision.Restart)
-        return;
-    FContext.Logger().Save();
-    QTimer::singleShot(500, this, &THub::RestartApplication);
 }
 
 void THub::StartCleanUp()
@@ -530,7 +545,11 @@ void THub::StartWatchdog()
     StartProgram(watchdog, {}, QFileInfo(watchdog).absolutePath());
 }
 
-void THub::StopWatchdog() { KillProcess(InstalledProgramPath(WATCHDOG_EXE)); }
+void THub::StopWatchdog()
+{
+    FContext.Logger().Info(QStringLiteral("ending the Watchdog"));
+    KillProcess(InstalledProgramPath(WATCHDOG_EXE));
+}
 
 // ---- settings ---------------------------------------------------------------
 
@@ -649,10 +668,7 @@ void THub::SetAutoRestart(bool on)
     TSettings &settings = FContext.AppManager().Settings();
     settings.GetValue(KEY_AUTORESTART_ACTIVE).SetAsBool(on);
     settings.Save();
-    if (on)
-        FTimerRestartApp->start();
-    else
-        FTimerRestartApp->stop();
+    FDailyRestart->SetActive(on);
     emit AutoRestartChanged(on);
 }
 

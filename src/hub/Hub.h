@@ -17,6 +17,7 @@
 class QTimer;
 class TAppContext;
 class TConnectorRouter;
+class TDailyRestart;
 class TDataModule1;
 class TDatabaseBackup;
 class TDispensingReporting;
@@ -49,7 +50,8 @@ class THub : public QObject
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds RESTART_CHECK_INTERVAL { 1800000 };
+    // How long the daily restart lets a running backup or restore end.
+    static constexpr std::chrono::milliseconds RESTART_BACKUP_LIMIT { 20000 };
     // [CleanUp] StartDelay overrides it (tests shorten it).
     static constexpr std::chrono::milliseconds CLEANUP_START_DELAY { 30000 };
     static constexpr std::chrono::milliseconds GENERATION_WAIT { 60000 };
@@ -78,9 +80,11 @@ public:
     // What follows the close question whatever the answer: the Watchdog is
     // ended, the settings store saved and "exit" logged. Stop includes it.
     void CloseQuestionAnswered();
-    // The daily restart: closes as Stop does, then starts a new copy with
-    // "-newinstance" (it waits for this copy's single-instance lock) and asks
-    // the event loop to end.
+    // The daily restart: a running backup gets RESTART_BACKUP_LIMIT to end,
+    // then this copy closes as Stop does but keeps the Watchdog (it starts the
+    // program should the new copy not come up), starts the new copy with
+    // "-newinstance -oldpid <this process>" (it waits for this process to
+    // end) and asks the event loop to end. Every step is logged.
     void RestartApplication();
 
     bool Starting() const { return FSelection->Programmstart(); }
@@ -151,6 +155,7 @@ public:
     TReports &Reports() const { return *FReports; }
     // How the exchange with the connected system went lately.
     TDmsHealth &DmsHealth() const { return *FHealth; }
+    TDailyRestart &DailyRestart() const { return *FDailyRestart; }
     QString OrderListFile() const;
 
     // Everything of the connected system that may be sent again: web-service
@@ -198,7 +203,8 @@ private:
     void StartWatchdog();
     void StopWatchdog();
     void StartCleanUp();
-    void RestartTimerTick();
+    void Close(bool endWatchdog);
+    void FinishClose();
     void EnterNoDatabaseState();
     bool StoreFlag(const QString &section, const QString &key, bool on);
 
@@ -224,7 +230,7 @@ private:
     TReports *FReports = nullptr;
     TOverviewState *FOverview = nullptr;
     TDmsHealth *FHealth = nullptr;
-    QTimer *FTimerRestartApp = nullptr;
+    TDailyRestart *FDailyRestart = nullptr;
     QTimer *FTimerProgramStart = nullptr;
     TQuestion FQuestion;
     TLauncher FLauncher;

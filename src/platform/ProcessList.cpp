@@ -64,6 +64,19 @@ QList<qint64> FindProcesses(const QString &name)
 
 bool IsProcessRunning(const QString &name) { return !FindProcesses(name).isEmpty(); }
 
+bool IsProcessAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_LINUX
+    return !ExecutableOf(QString::number(pid)).isEmpty();
+#elif defined(Q_OS_UNIX)
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+#else
+    return false;
+#endif
+}
+
 bool KillProcess(const QString &name)
 {
     bool result = false;

@@ -12,6 +12,9 @@ bool ProcessNameMatches(const QString &executablePath, const QString &name);
 QList<qint64> FindProcesses(const QString &name);
 
 bool IsProcessRunning(const QString &name);
+// Whether the process with that id still runs (a zombie that was not yet
+// reaped has ended).
+bool IsProcessAlive(qint64 pid);
 
 // Terminates every matching process except the caller. Returns the result of
 // the last termination (false when nothing matched).

@@ -245,6 +245,11 @@ QString TNetworkUnits::RegisterUnitFromOrderData(int kind, const QString &werknu
 
 void TNetworkUnits::GetOrderDataFromThread(const TUnitPacket &p, const QString &clientIp)
 {
+    if (p.Status == 1 && FRecordsHeld) {
+        FContext.Logger().Info(QStringLiteral("unit ") + p.Werknummer + QStringLiteral(" order ") + p.Auftrag
+            + QStringLiteral(": finished dispensing not taken while the database is restored; the unit repeats it"));
+        return;
+    }
     QString quality = RegisterUnitFromOrderData(p.Kind, p.Werknummer, clientIp);
     if (quality.isEmpty()) {
         // Full registry: no release for a unit that has no number, but a

@@ -60,6 +60,11 @@ public:
     // The database module closed or reopened its connection (restore): the
     // statements prepared on the old handle are prepared again on next use.
     void DatabaseConnectionChanged();
+    // While held (a restore replaces the database), a unit's finished
+    // dispensing is neither stored nor acknowledged: the unit repeats it and
+    // the repetition after the hold is stored in the restored database.
+    void SetRecordsHeld(bool held) { FRecordsHeld = held; }
+    bool RecordsHeld() const { return FRecordsHeld; }
 
     void AddMobidosData(const QString &deviceId, const QString &firmware, const QString &ip, const QString &wlan,
         const QString &dateTime, int device);
@@ -122,4 +127,5 @@ private:
     bool FConnected = false;
     mutable std::optional<int> FLargestStoredNumber;
     bool FTransmit = false;
+    bool FRecordsHeld = false;
 };

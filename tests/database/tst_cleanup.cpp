@@ -1,3 +1,6 @@
+#include <chrono>
+#include <future>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +16,7 @@ private slots:
     void init();
     void dayNumbers();
     void oldSectionsAreErased();
+    void sectionRefreshedMeanwhileIsKept();
     void threadOnlyCleansForAutolineCsv_data();
     void threadOnlyCleansForAutolineCsv();
 
@@ -52,6 +56,32 @@ void TestCleanUp::oldSectionsAreErased()
     QVERIFY(!IniSectionExists(FIni, "ORDER5")); // one day older
     QVERIFY(IniSectionExists(FIni, "ORDER6"));
     QCOMPARE(ReadIniString(FIni, "ORDER6", "Date", ""), QStringLiteral("45001"));
+}
+
+// The export refreshes an order's Date while the clean-up runs. Once the
+// clean-up has found a section old, the refresh must wait for the erase to be
+// written and then bring the section back; it must never be written first and
+// then erased.
+void TestCleanUp::sectionRefreshedMeanwhileIsKept()
+{
+    const QString today = QString::number(TCleanUp::DayNumber(FToday));
+    std::future<bool> refresh;
+    int found = 0;
+    TCleanUp::CleanUpAutomasterIni(FIni, FToday, [&](const QString &section) {
+        ++found;
+        if (section != QLatin1String("ORDER1"))
+            return;
+        refresh = std::async(std::launch::async, [&] { return WriteIniString(FIni, "ORDER1", "Date", today); });
+        // While the file is held the refresh cannot finish; without the hold
+        // it is written at once and the erase that follows removes it.
+        refresh.wait_for(std::chrono::seconds(2));
+    });
+    QCOMPARE(found, 4);
+    QVERIFY(refresh.valid());
+    QVERIFY(refresh.get());
+    QCOMPARE(ReadIniString(FIni, "ORDER1", "Date", ""), today);
+    QVERIFY(!IniSectionExists(FIni, "ORDER5"));
+    QVERIFY(IniSectionExists(FIni, "ORDER6"));
 }
 
 void TestCleanUp::threadOnlyCleansForAutolineCsv_data()

@@ -44,6 +44,8 @@ private slots:
     void restoreFromBrokenFileKeepsTheDatabase();
     void dailyBackupOncePerDayOfYear();
     void dailyBackupFolderMissing();
+    void dailyBackupRefusedKeepsTheDayOpen_data();
+    void dailyBackupRefusedKeepsTheDayOpen();
     void settingsStartTheTimer();
 
 private:
@@ -288,6 +290,52 @@ void TestDatabaseBackup::dailyBackupFolderMissing()
     QVERIFY(info.first().first().toString().endsWith(QStringLiteral("result: fail")));
     QVERIFY(FFolder->Context().Ini().ReadString("Backup", "message").endsWith(QStringLiteral("result: fail")));
     QVERIFY(!FFolder->Errors().isEmpty());
+}
+
+void TestDatabaseBackup::dailyBackupRefusedKeepsTheDayOpen_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("backup running") << true << QStringLiteral("a backup or restore is running");
+    QTest::newRow("database away") << false << QStringLiteral("no database connection");
+}
+
+// The daily tick that cannot back up says so and leaves the day open: the
+// next tick of the same day backs up.
+void TestDatabaseBackup::dailyBackupRefusedKeepsTheDayOpen()
+{
+    QFETCH(bool, busy);
+    QFETCH(QString, reason);
+    const QString folder = FFolder->Path("backup/");
+    FFolder->Context().Ini().WriteString("Backup", "Active", "1");
+    FFolder->Context().Ini().WriteString("Backup", "Path", folder);
+    FBackup->LoadSettings();
+    QSignalSpy done(FBackup.get(), &TDatabaseBackup::BackupFinished);
+    QSignalSpy info(FBackup.get(), &TDatabaseBackup::BackupInfo);
+
+    if (busy)
+        QVERIFY(FBackup->DatabaseBackup(FFolder->Path("backup/manual.bk"), true));
+    else
+        FModule->DisconnectDatabase();
+    FBackup->TimerBackupTimer();
+    QCOMPARE(FFolder->Context().Ini().ReadString("Backup", "Date"), QString());
+    QCOMPARE(FBackup->LastBackup(), 0);
+    QVERIFY(!info.isEmpty());
+    QVERIFY2(info.last().first().toString().contains(reason), qPrintable(info.last().first().toString()));
+    QVERIFY(FFolder->Errors().join('\n').contains(reason));
+
+    // The backup ends or the database is back: the next tick backs up.
+    if (busy)
+        QVERIFY(done.wait(WAIT_MS));
+    else
+        QVERIFY(FModule->ConnectDatabase(FFolder->DatabaseFolder()));
+    done.clear();
+    FNow = FNow.addSecs(15 * 60);
+    FBackup->TimerBackupTimer();
+    QVERIFY(done.wait(WAIT_MS));
+    QVERIFY(done.first().first().toBool());
+    QVERIFY(QFileInfo::exists(folder + "BackupFile_31.bk"));
+    QCOMPARE(FFolder->Context().Ini().ReadString("Backup", "Date"), QStringLiteral("90"));
 }
 
 void TestDatabaseBackup::settingsStartTheTimer()

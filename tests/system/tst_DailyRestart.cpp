@@ -1,5 +1,7 @@
 #include <csignal>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -9,8 +11,10 @@
 
 // The daily restart starts the new copy while the ending one still holds the
 // single-instance lock. Without a Watchdog to step in, the new copy must wait
-// for the lock instead of ending, and take over the bus once the old copy is
-// gone; any other second copy still ends at once.
+// for the old copy's process (named by its id) and the lock instead of
+// ending, and take over the bus once the old copy is gone; any other second
+// copy still ends at once. A new copy that gives up says so in error.ini and
+// the log.
 class TestDailyRestart : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,7 @@ private slots:
     void init();
     void cleanup();
     void restartCopyWaitsForTheLockAndTakesOver();
+    void restartCopyGivingUpIsRecorded();
 
 private:
     std::unique_ptr<TTarvexInstance> FProgram;
@@ -67,7 +72,8 @@ void TestDailyRestart::restartCopyWaitsForTheLockAndTakesOver()
     FNewCopy = std::make_unique<QProcess>();
     FNewCopy->setProcessEnvironment(TestProcess::EnvironmentFor(FProgram->Root()));
     FNewCopy->setStandardOutputFile(QProcess::nullDevice());
-    FNewCopy->start(TestProcess::ProgramUnderTest(), { QStringLiteral("-newinstance") });
+    FNewCopy->start(TestProcess::ProgramUnderTest(),
+        { QStringLiteral("-newinstance"), QStringLiteral("-oldpid"), QString::number(FProgram->Pid()) });
     QVERIFY(FNewCopy->waitForStarted(10000));
     QVERIFY(!FNewCopy->waitForFinished(1000));
 
@@ -76,6 +82,38 @@ void TestDailyRestart::restartCopyWaitsForTheLockAndTakesOver()
     FBus->ClearReceived();
     QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0T")) >= 1, 30000);
     QCOMPARE(FNewCopy->state(), QProcess::Running);
+}
+
+void TestDailyRestart::restartCopyGivingUpIsRecorded()
+{
+    QFile settings(FProgram->ProgramData() + QStringLiteral("/settings.txt"));
+    QVERIFY(settings.open(QIODevice::Append));
+    settings.write("Logger.Active|2|-1\r\n");
+    settings.close();
+    QVERIFY(FProgram->Ini().WriteString("Restart", "OldCopyWait", "1"));
+    QVERIFY2(FProgram->Start(), qPrintable(FProgram->ErrorText()));
+    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0T")) >= 1, 20000);
+
+    // The old copy does not end: the new one gives up after its wait.
+    QProcess newCopy;
+    newCopy.setProcessEnvironment(TestProcess::EnvironmentFor(FProgram->Root()));
+    newCopy.setStandardOutputFile(QProcess::nullDevice());
+    newCopy.start(TestProcess::ProgramUnderTest(),
+        { QStringLiteral("-newinstance"), QStringLiteral("-oldpid"), QString::number(FProgram->Pid()) });
+    QVERIFY(newCopy.waitForFinished(20000));
+    QCOMPARE(newCopy.exitCode(), 1);
+    QVERIFY(FProgram->IsRunning());
+
+    const QString expected =
+        QStringLiteral("restart: the old copy (process %1) still runs after 1 s").arg(FProgram->Pid());
+    QVERIFY2(FProgram->Errors().join(QLatin1Char('|')).contains(expected), qPrintable(FProgram->Errors().join('|')));
+    QByteArray log;
+    for (const QFileInfo &file : QDir(FProgram->ProgramData() + QStringLiteral("/log")).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            log += f.readAll();
+    }
+    QVERIFY2(log.contains(expected.toUtf8()), log.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDailyRestart)

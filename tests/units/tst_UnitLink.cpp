@@ -274,8 +274,11 @@ private slots:
 
     void FailedInsertIsNotAcknowledged()
     {
-        QSqlQuery(FEnv->Db()).exec(QStringLiteral("DROP TABLE T_DISPENSING_DATA"));
-        QSqlQuery(FEnv->Db()).exec(QStringLiteral("CREATE TABLE T_DISPENSING_DATA (Ordernumber VARCHAR(20))"));
+        // The table stays as it is, so the duplicate check before the insert
+        // works; only the INSERT itself is refused by the database.
+        QVERIFY(QSqlQuery(FEnv->Db())
+                    .exec(QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON T_DISPENSING_DATA "
+                                         "BEGIN SELECT RAISE(ABORT, 'disk refuses the record'); END")));
         QVERIFY(FEmu->SendOrder(QStringLiteral("X1"), 1, QStringLiteral("1"), 1, 1000));
         // An allow-all release afterwards shows the link is still alive and
         // that no status 3 came before it.
@@ -286,7 +289,8 @@ private slots:
         QVERIFY(QFile::exists(FEnv->Context().Paths().ErrorIniFile()));
         QFile errors(FEnv->Context().Paths().ErrorIniFile());
         QVERIFY(errors.open(QIODevice::ReadOnly));
-        QVERIFY(errors.readAll().contains("SQL EXCEPTION: "));
+        QVERIFY(errors.readAll().contains("disk refuses the record"));
+        QCOMPARE(FEnv->RowCount(), 0);
     }
 
     void BadPacketsChangeNothing_data()

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <QApplication>
+
+#include "UnhandledError.h"
 
 // The application object. An error that escapes a handler and reaches the
 // event loop is recorded through the error sink and the program goes on.
@@ -11,15 +11,12 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
-    using TErrorReport = std::function<void(const QString &message)>;
+    using TErrorReport = ::TErrorReport;
 
     TApplication(int &argc, char **argv);
 
     void SetErrorReport(TErrorReport report) { FErrorReport = std::move(report); }
     bool notify(QObject *receiver, QEvent *event) override;
-
-    // "# Sender: <class> - Typ: <error class> - Error: <message>"
-    static QString UnhandledErrorText(const QObject *receiver, const char *errorType, const QString &message);
 
 private:
     TErrorReport FErrorReport;

@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QTimer>
 
 #include "AppContext.h"
@@ -7,6 +6,8 @@
 #include "DataPaths.h"
 #include "Hub.h"
 #include "Logger.h"
+#include "RestartHandover.h"
+#include "ServiceApplication.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -18,17 +19,22 @@ int main(int argc, char **argv)
     TLogger logger;
     TAppManager appManager;
 
-    QCoreApplication app(argc, argv);
+    TServiceApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tarvex-hub"));
 
-    // A copy started by the daily restart waits for the ending copy's lock;
-    // any other second copy ends at once and silently.
-    TSingleInstanceGuard guard(ProgramDataFolder(), QStringLiteral("T4rv3xFil3"));
-    if (!guard.Acquire(RestartWaitFor(QCoreApplication::arguments())))
-        return 0;
-
+    // A copy started by the daily restart waits for the ending copy's process
+    // and lock, and records it when it gives up; any other second copy ends at
+    // once and silently.
     const TDataPaths paths = TDataPaths::Compute(QCoreApplication::applicationDirPath(), ProgramDataFolder());
+    TSingleInstanceGuard guard(ProgramDataFolder(), QStringLiteral("T4rv3xFil3"));
+    TRestartHandover handover(QCoreApplication::arguments());
+    if (!handover.Acquire(guard, paths.IniFile())) {
+        handover.RecordGiveUp(logger, appManager, paths);
+        return handover.GaveUp() ? 1 : 0;
+    }
+
     TAppContext context(logger, appManager, paths);
+    app.SetErrorReport([&context](const QString &message) { context.WriteErrorMessageToIniFile(message); });
     THub hub(context);
 
     TTerminationSignals termination;
