@@ -500,6 +500,7 @@ void TFormVerbindung::DataTelegram(const QString &Value, bool Sim)
     QString line = Value;
     if (!Sim) {
         if (!CheckFrame(line)) {
+            ++FRejectedFrames;
             Debug(QStringLiteral(" ** CRC error ** "));
             Debug(QStringLiteral(" <- ") + line);
             TimerPolling->start();

@@ -97,6 +97,9 @@ public:
     const TReleaseDecision &ReleaseDecision() const { return *FDecision; }
     const TBusState &State() const { return FState; }
     int Polling(int adr) const { return POLLING[adr - 1]; }
+    // Lines that failed the frame check since the start: line noise now and
+    // then; one after another they mean a wrong baud rate or a faulty adapter.
+    int RejectedFrames() const { return FRejectedFrames; }
     int PollingInterval() const;
     int TimeoutInterval() const;
     const QString &SendeStr() const { return SENDESTR; }
@@ -166,6 +169,7 @@ private:
     int INT_INAKTIV = 1;
     int INT_AKTIV = 1;
     int CONNECTIONANZEIGE = 0;
+    int FRejectedFrames = 0;
     bool NETWORKCONNECTION = true;
     TSoftware FSoftware = pFile;
     QString FAutoPort;
