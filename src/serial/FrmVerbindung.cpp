@@ -278,12 +278,19 @@ void TFormVerbindung::PORT_TRENNEN()
 
 bool TFormVerbindung::ConnectByUser(const QString &port, const QString &baud)
 {
-    if (!PORT_CONNECT(port, baud))
+    if (!ConnectStored(port, baud))
         return false;
     const TIniFile ini = FContext.Ini();
     ini.WriteString(COM, QStringLiteral("Connect"), QStringLiteral("1"));
     ini.WriteString(COM, QStringLiteral("Port"), port);
     ini.WriteString(COM, QStringLiteral("Baudrate"), baud);
+    return true;
+}
+
+bool TFormVerbindung::ConnectStored(const QString &port, const QString &baud)
+{
+    if (!PORT_CONNECT(port, baud))
+        return false;
     FAutoPort = port;
     FAutoBaud = baud;
     TimerAutoConnectComPort->start();

@@ -48,6 +48,9 @@ public:
     // The connect button: connect and remember it ([COM] Connect/Port/Baudrate)
     // and keep reopening a vanished port; or disconnect for good.
     bool ConnectByUser(const QString &port, const QString &baud);
+    // The stored port at the start: connects and keeps reopening it like the
+    // button, but writes nothing, the configuration already says so.
+    bool ConnectStored(const QString &port, const QString &baud);
     void DisconnectByUser();
 
     void DataTelegram(const QString &Value, bool Sim);
