@@ -335,7 +335,7 @@ void THub::LoadSettings()
     ApplySoftware(FSelection->TarvexSoftware());
 }
 
-bool THub::Start()
+bool THub::Start(const std::function<void()> &showStoredValues)
 {
     LoadSettings();
     if (FStarted || FNoDatabase)
@@ -361,9 +361,11 @@ bool THub::Start()
     FUnits->ReadConfiguration();
     FUnits->cbUDPAktivierenClick(FUnits->Connected(), true);
     StartWatchdog();
-    FSelection->SetProgrammstart(false);
     FStarted = true;
     FSinceStart.start();
+    if (showStoredValues)
+        showStoredValues();
+    FSelection->SetProgrammstart(false);
     if (SoftwareProfile(Software()).Import)
         StartOrderImport();
     if (Software() == pAutolineCSV) {
@@ -502,7 +504,7 @@ void THub::ConnectSerialPortAtStart()
     // connection, as the window would show another entry.
     if (!AvailableSerialPorts(port).contains(port) || !SerialBaudRates().contains(baud))
         return;
-    FBus->ConnectByUser(port, baud);
+    FBus->ConnectStored(port, baud);
 }
 
 QString THub::OrderListFile() const { return FContext.Paths().DirUserData + QStringLiteral("Ordernumber.txt"); }

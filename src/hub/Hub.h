@@ -73,7 +73,10 @@ public:
     // units, the serial port and the Watchdog, in this order. False: no
     // database; then nothing polls, nothing is imported and the stored order
     // list is never written.
-    bool Start();
+    // A window shows the stored values through showStoredValues, called
+    // while the start still lasts (Starting): a control that takes a stored
+    // value then knows it is no user's change and writes nothing back.
+    bool Start(const std::function<void()> &showStoredValues = {});
     // Closes in order: import stopped, order list saved (never in the
     // no-database state), database closed, Watchdog ended, settings saved.
     void Stop();

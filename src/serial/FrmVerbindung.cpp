@@ -283,12 +283,19 @@ void TFormVerbindung::PORT_TRENNEN()
 
 bool TFormVerbindung::ConnectByUser(const QString &port, const QString &baud)
 {
-    if (!PORT_CONNECT(port, baud))
+    if (!ConnectStored(port, baud))
         return false;
     const TIniFile ini = FContext.Ini();
     ini.WriteString(COM, QStringLiteral("Connect"), QStringLiteral("1"));
     ini.WriteString(COM, QStringLiteral("Port"), port);
     ini.WriteString(COM, QStringLiteral("Baudrate"), baud);
+    return true;
+}
+
+bool TFormVerbindung::ConnectStored(const QString &port, const QString &baud)
+{
+    if (!PORT_CONNECT(port, baud))
+        return false;
     FAutoPort = port;
     FAutoBaud = baud;
     TimerAutoConnectComPort->start();
@@ -505,6 +512,7 @@ void TFormVerbindung::DataTelegram(const QString &Value, bool Sim)
     QString line = Value;
     if (!Sim) {
         if (!CheckFrame(line)) {
+            ++FRejectedFrames;
             Debug(QStringLiteral(" ** CRC error ** "));
             Debug(QStringLiteral(" <- ") + line);
             TimerPolling->start();

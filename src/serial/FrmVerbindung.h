@@ -48,6 +48,9 @@ public:
     // The connect button: connect and remember it ([COM] Connect/Port/Baudrate)
     // and keep reopening a vanished port; or disconnect for good.
     bool ConnectByUser(const QString &port, const QString &baud);
+    // The stored port at the start: connects and keeps reopening it like the
+    // button, but writes nothing, the configuration already says so.
+    bool ConnectStored(const QString &port, const QString &baud);
     void DisconnectByUser();
 
     void DataTelegram(const QString &Value, bool Sim);
@@ -100,6 +103,9 @@ public:
     const TReleaseDecision &ReleaseDecision() const { return *FDecision; }
     const TBusState &State() const { return FState; }
     int Polling(int adr) const { return POLLING[adr - 1]; }
+    // Lines that failed the frame check since the start: line noise now and
+    // then; one after another they mean a wrong baud rate or a faulty adapter.
+    int RejectedFrames() const { return FRejectedFrames; }
     int PollingInterval() const;
     int TimeoutInterval() const;
     const QString &SendeStr() const { return SENDESTR; }
@@ -170,6 +176,7 @@ private:
     int INT_INAKTIV = 1;
     int INT_AKTIV = 1;
     int CONNECTIONANZEIGE = 0;
+    int FRejectedFrames = 0;
     bool NETWORKCONNECTION = true;
     TSoftware FSoftware = pFile;
     QString FAutoPort;

@@ -20,6 +20,8 @@ private slots:
     void AcknowledgesRelease();
     void SilentAndUnknownAddressesDoNotAnswer();
     void RunningClockDatesTheStatusAnswer();
+    void ReportsWrongFrames_data();
+    void ReportsWrongFrames();
 
 private:
     QStringList ReadLines(int count);
@@ -156,6 +158,40 @@ void TestKmxBus::RunningClockDatesTheStatusAnswer()
     QCOMPARE(lines.size(), 2);
     // No record: "i" + count 0 + date + time.
     QCOMPARE(lines.at(1).mid(2, 12), QString("i01312260941"));
+}
+
+void TestKmxBus::ReportsWrongFrames_data()
+{
+    // Check digits worked out by hand: ">0T<" sums to 254 (FE), ">2f   100909881<"
+    // to 838 (46); the bus must not share the master's codec to judge them.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("poll") << QByteArray(">0T<FE") << true;
+    QTest::newRow("lower-case digits") << QByteArray(">0T<fe") << true;
+    QTest::newRow("acknowledgement") << QByteArray(">2f   100909881<46") << true;
+    QTest::newRow("digits one off") << QByteArray(">0T<FF") << false;
+    QTest::newRow("sum without the brackets") << QByteArray(">0T<84") << false;
+    QTest::newRow("no check digits") << QByteArray(">0T<") << false;
+    QTest::newRow("no frame") << QByteArray("0T") << false;
+}
+
+void TestKmxBus::ReportsWrongFrames()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, valid);
+    QCOMPARE(TKmxBus::FrameValid(QString::fromLatin1(line)), valid);
+    QCOMPARE(TKmxBus::Frame("0T"), QString(">0T<FE"));
+    FBus->SetEcho(false);
+    QSignalSpy bad(FBus, &TKmxBus::BadFrameReceived);
+    FPort->write(line + "\r\n");
+    if (valid) {
+        QTRY_COMPARE_WITH_TIMEOUT(FBus->Received().size(), 1, 5000);
+        QVERIFY(FBus->BadFrames().isEmpty());
+    } else {
+        QVERIFY(bad.wait(5000));
+        QCOMPARE(FBus->BadFrames(), QStringList { QString::fromLatin1(line) });
+        QVERIFY(FBus->Received().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKmxBus)

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "LineListModel.h"
 #include "MonitorOutput.h"
@@ -19,6 +20,8 @@ private slots:
     void SendInjectsDefaultTelegram();
     void StopStartTogglesOnlyTheTrafficList();
     void HintDecodesClickedLine();
+    void ClickShowsHint_data();
+    void ClickShowsHint();
 };
 
 void TestPageDebugTraffic::SendInjectsDefaultTelegram()
@@ -64,6 +67,60 @@ void TestPageDebugTraffic::HintDecodesClickedLine()
     output.DebugAnzeige("COM OPEN");
     QCOMPARE(page.HintFor(0).split("\n\r").mid(3), (QStringList { "Auftragsnummer:    10090988", "Freigabe: 1" }));
     QVERIFY(page.HintFor(1).isEmpty());
+}
+
+void TestPageDebugTraffic::ClickShowsHint_data()
+{
+    QTest::addColumn<bool>("debugMode");
+    QTest::addColumn<bool>("autoScroll");
+    QTest::addColumn<bool>("hintText");
+    QTest::addColumn<bool>("shown");
+    // The trace fills only in debug mode: that is where the hint must work.
+    QTest::newRow("debug mode, trace still") << true << false << true << true;
+    QTest::newRow("debug mode, Hint Text off") << true << false << false << false;
+    QTest::newRow("debug mode, auto scrolling") << true << true << true << false;
+    QTest::newRow("debug mode off, trace still") << false << false << true << true;
+}
+
+void TestPageDebugTraffic::ClickShowsHint()
+{
+    QFETCH(bool, debugMode);
+    QFETCH(bool, autoScroll);
+    QFETCH(bool, hintText);
+    QFETCH(bool, shown);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    TMonitorOutput output;
+    output.SetDebugMode(true);
+    output.DebugAnzeige(" <- >2f   100909881<xx");
+    output.SetDebugMode(debugMode);
+    TPageDebug page(output);
+    page.resize(800, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QVERIFY(page.HintTextBox()->isVisible());
+    QCOMPARE(page.HintTextBox()->text(), QString("Hint Text"));
+    QVERIFY(page.HintTextBox()->isChecked());
+    if (!hintText)
+        QTest::mouseClick(page.HintTextBox(), Qt::LeftButton);
+    QCheckBox *scrolling = nullptr;
+    for (QCheckBox *box : page.Trace()->findChildren<QCheckBox *>()) {
+        if (box->text() == "auto scrolling")
+            scrolling = box;
+    }
+    QVERIFY(scrolling);
+    QVERIFY(scrolling->isChecked());
+    if (!autoScroll)
+        QTest::mouseClick(scrolling, Qt::LeftButton);
+
+    QListView *list = page.Trace()->List();
+    const QRect line = list->visualRect(list->model()->index(0, 0));
+    QVERIFY(line.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    QCOMPARE(QToolTip::isVisible(), shown);
+    if (shown)
+        QCOMPARE(QToolTip::text(), page.HintFor(0));
 }
 
 QTEST_MAIN(TestPageDebugTraffic)

@@ -10,6 +10,22 @@
 #include "SerialTestEnv.h"
 #include "UnitComDecoder.h"
 
+// Waits like QTRY_VERIFY_WITH_TIMEOUT and QTRY_COMPARE_WITH_TIMEOUT, but the
+// first frame with wrong check digits on the line ends the wait and the test:
+// a broken codec fails in moments instead of running into every time-out.
+#define LINK_TRY_VERIFY(expr, timeout)                                                                                 \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return FrameFault() || (expr); }, timeout);                                        \
+        QVERIFY2(!FrameFault(), qPrintable(FrameFaultText()));                                                         \
+        QVERIFY(expr);                                                                                                 \
+    } while (false)
+#define LINK_TRY_COMPARE(actual, expected, timeout)                                                                    \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return FrameFault() || (actual) == (expected); }, timeout);                        \
+        QVERIFY2(!FrameFault(), qPrintable(FrameFaultText()));                                                         \
+        QCOMPARE(actual, expected);                                                                                    \
+    } while (false)
+
 // The bus engine against the emulated controller bus through a real
 // pseudo-terminal. Short [COM] Timeout/Polling keep a full sweep of the 36
 // addresses near one second.
@@ -46,11 +62,16 @@ private:
     void StartEngine();
     TKmxPoint Point(int state, const QString &order, int quantity, const QString &position = "0000");
     void SetAllOffline();
+    // A frame of the engine that the bus found wrong, or more answers of the
+    // bus rejected by the engine than the test put noise on the line.
+    bool FrameFault() const;
+    QString FrameFaultText() const;
 
     std::unique_ptr<TSerialTestEnv> FEnv;
     std::unique_ptr<TKmxBus> FBus;
     std::unique_ptr<TFormVerbindung> FEngine;
     TTestOrderList FList;
+    int FNoiseAllowed = 0;
 };
 
 void TestSerialLink::init()
@@ -59,11 +80,24 @@ void TestSerialLink::init()
     FBus = std::make_unique<TKmxBus>();
     QVERIFY2(FBus->Open(), qPrintable(FBus->ErrorText()));
     FList = TTestOrderList();
+    FNoiseAllowed = 0;
     const TIniFile ini = FEnv->Ini();
     ini.WriteString("COM", "Timeout", "30");
     ini.WriteString("COM", "Polling", "80");
     FEnv->AddQuality(1, 1, 41, "OIL41");
     FEnv->AddQuality(3, 2, 41, "OIL41");
+}
+
+bool TestSerialLink::FrameFault() const
+{
+    return (FBus && !FBus->BadFrames().isEmpty()) || (FEngine && FEngine->RejectedFrames() > FNoiseAllowed);
+}
+
+QString TestSerialLink::FrameFaultText() const
+{
+    if (FBus && !FBus->BadFrames().isEmpty())
+        return QStringLiteral("the bus got a wrong frame: ") + FBus->BadFrames().first();
+    return QStringLiteral("the engine rejected %1 answers of the bus").arg(FEngine ? FEngine->RejectedFrames() : 0);
 }
 
 void TestSerialLink::cleanup()
@@ -110,7 +144,7 @@ void TestSerialLink::SweepsAllAddressesThenProbesOffline()
     FEnv->Context().Output().SetDebugMode(true);
     StartEngine();
     QCOMPARE(FEnv->Ini().ReadString("COM", "Connect"), QString("1"));
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().size() >= 39, 15000);
+    LINK_TRY_VERIFY(FBus->Received().size() >= 39, 15000);
     QStringList expected;
     for (int a = 1; a <= 36; ++a)
         expected.append(QString(AddressChar(a)) + "T");
@@ -130,7 +164,7 @@ void TestSerialLink::LateEchoIsNotAnAnswer()
     FEnv->Context().Output().SetDebugMode(true);
     FBus->SetEchoLate(true);
     StartEngine();
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().size() >= 40, 15000);
+    LINK_TRY_VERIFY(FBus->Received().size() >= 40, 15000);
     for (int a = 1; a <= 36; ++a)
         QCOMPARE(FEngine->Polling(a), int(TFormVerbindung::OFFLINE));
     QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
@@ -141,7 +175,7 @@ void TestSerialLink::OnlineControllerLostAfterFourthSilence()
     FEnv->Ini().WriteString("ONLINE", "1", "0");
     FBus->AddController('0', kgKmx2).Online = false;
     StartEngine();
-    QTRY_COMPARE_WITH_TIMEOUT(FEngine->Polling(1), int(TFormVerbindung::OFFLINE), 10000);
+    LINK_TRY_COMPARE(FEngine->Polling(1), int(TFormVerbindung::OFFLINE), 10000);
     QCOMPARE(FBus->CountReceived("0T"), 4);
     FEngine.reset();
     // Only online addresses are remembered.
@@ -153,10 +187,10 @@ void TestSerialLink::ControllerAnsweringProbeGoesOnline()
     SetAllOffline();
     FBus->AddController('5', kgKmx2);
     StartEngine();
-    QTRY_COMPARE_WITH_TIMEOUT(FEngine->Polling(6), 0, 10000);
+    LINK_TRY_COMPARE(FEngine->Polling(6), 0, 10000);
     const int probes = FBus->CountReceived("5T");
     // Polled in every sweep now, one offline probe between sweeps.
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("5T") >= probes + 5, 10000);
+    LINK_TRY_VERIFY(FBus->CountReceived("5T") >= probes + 5, 10000);
     QVERIFY(FBus->CountReceived("4T") <= 2);
     FEngine->SaveOnlineState();
     QCOMPARE(FEnv->Ini().SectionKeys("ONLINE"), QStringList { "6" });
@@ -202,7 +236,7 @@ void TestSerialLink::Kmx2Release()
     QSignalSpy texts(&FEnv->Context().Output(), &TMonitorOutput::StatusTextChanged);
     StartEngine();
     const QString release = "0F" + order + verdict + "0000";
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains(release), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains(release), 5000);
     QCOMPARE(FBus->CountReceived("0F"), 1);
     bool shown = false;
     for (const auto &args : texts)
@@ -235,7 +269,7 @@ void TestSerialLink::Kmx3Release()
     FBus->SetPoint('2', 2, Point(1, "   10090988", ml, position));
     StartEngine();
     const QString release = "2F   10090988" + verdict + position;
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains(release), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains(release), 5000);
     QCOMPARE(FBus->CountReceived("2F"), 1);
 }
 
@@ -250,12 +284,12 @@ void TestSerialLink::Kmx2DispensingStoresOneRow()
     log.SetSaveLog(true);
     log.SetSaveLogAll(true);
     StartEngine();
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0F0001009098810000"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(FEngine->State().KMX[0][0], 2, 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("0F0001009098810000"), 5000);
+    LINK_TRY_COMPARE(FEngine->State().KMX[0][0], 2, 5000);
     QCOMPARE(FEngine->State().SEQUENCE_LISTE, QStringList { "0110003" });
     FBus->Controller('0')->Points[0] = Point(3, "00010090988", 3990);
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0L0001009098800000"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(FBus->Controller('0')->Points[0].State, 0, 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("0L0001009098800000"), 5000);
+    LINK_TRY_COMPARE(FBus->Controller('0')->Points[0].State, 0, 5000);
     const QList<QSqlRecord> rows = FEnv->Rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value("Ordernumber").toString(), QString("10090988"));
@@ -264,7 +298,7 @@ void TestSerialLink::Kmx2DispensingStoresOneRow()
     QCOMPARE(rows.first().value("KMX").toString(), QString("0"));
     QCOMPARE(rows.first().value("Productnumber").toString(), QString("041"));
     QVERIFY(FEngine->State().SEQUENCE_LISTE.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(FEngine->State().KMX[0][0], 0, 5000);
+    LINK_TRY_COMPARE(FEngine->State().KMX[0][0], 0, 5000);
     // Telegram log: received status and acknowledgements, payloads of queued sends.
     QFile telegrams(log.TelegramLogFile());
     QVERIFY(telegrams.open(QIODevice::ReadOnly));
@@ -284,7 +318,7 @@ void TestSerialLink::Kmx3RepeatedEndGivesOneRow()
     c.IdleAfterFinish = false; // keeps reporting the end as if the "L" got lost
     FBus->SetPoint('2', 2, Point(4, "   10090988", 2500, "0001"));
     StartEngine();
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("2L   1009098800001") >= 3, 10000);
+    LINK_TRY_VERIFY(FBus->CountReceived("2L   1009098800001") >= 3, 10000);
     const QList<QSqlRecord> rows = FEnv->Rows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value("Status").toInt(), 3);
@@ -302,12 +336,12 @@ void TestSerialLink::FailedStoreIsNotAcknowledged()
     FBus->SetPoint('0', 1, Point(3, "00010090988", 1500));
     StartEngine();
     // The end is seen again and again (matrix unchanged) but never acknowledged.
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= 4, 5000);
+    LINK_TRY_VERIFY(FBus->CountReceived("0T") >= 4, 5000);
     QCOMPARE(FBus->CountReceived("0L"), 0);
     QCOMPARE(FEngine->State().KMX[0][0], 0);
     QVERIFY(TIniFile(FEnv->Context().Paths().ErrorIniFile()).SectionExists("EXCEPTION"));
     QVERIFY(q.exec("DROP TRIGGER fail"));
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0L0001009098800000"), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("0L0001009098800000"), 5000);
     QCOMPARE(FEnv->RowCount(), 1);
 }
 
@@ -317,9 +351,9 @@ void TestSerialLink::UnacknowledgedAnswerSentThreeTimes()
     FBus->AddController('0', kgKmx2).AcknowledgeRelease = false;
     FBus->SetPoint('0', 1, Point(1, "00010090988", 1000));
     StartEngine();
-    QTRY_COMPARE_WITH_TIMEOUT(FBus->CountReceived("0F"), 3, 5000);
+    LINK_TRY_COMPARE(FBus->CountReceived("0F"), 3, 5000);
     const int polls = FBus->CountReceived("0T");
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= polls + 3, 5000);
+    LINK_TRY_VERIFY(FBus->CountReceived("0T") >= polls + 3, 5000);
     QCOMPARE(FBus->CountReceived("0F"), 3);
     QVERIFY(FEngine->State().SENDELISTE.IsEmpty());
 }
@@ -330,9 +364,9 @@ void TestSerialLink::AcknowledgementDropsQueuedAnswer()
     FBus->AddController('0', kgKmx2);
     FBus->SetPoint('0', 1, Point(1, "00010090988", 1000));
     StartEngine();
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0F0001009098800000"), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("0F0001009098800000"), 5000);
     const int polls = FBus->CountReceived("0T");
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= polls + 3, 5000);
+    LINK_TRY_VERIFY(FBus->CountReceived("0T") >= polls + 3, 5000);
     QCOMPARE(FBus->CountReceived("0F"), 1);
 }
 
@@ -342,12 +376,15 @@ void TestSerialLink::GarbageAndBadChecksumsIgnored()
     FEnv->Ini().WriteString("ONLINE", "1", "0");
     TKmxController &c = FBus->AddController('0', kgKmx2);
     c.CorruptAnswers = 2;
+    // The noise below and the two corrupt answers; a broken frame check
+    // rejects every answer and soon exceeds it.
+    FNoiseAllowed = 10;
     FBus->SetPoint('0', 1, Point(1, "00010090988", 1000));
     FBus->InjectRaw(QByteArray("\x01\xff noise <<>>\r\n>0t<ZZ\r\n>", 24) + QByteArray(600, 'x') + "\r\n");
     // Our own lines come back with line noise in front: still our echo.
     FBus->SetEchoPrefix("\x02");
     StartEngine();
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("0F0001009098800000"), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("0F0001009098800000"), 5000);
     QVERIFY(FBus->CountReceived("0T") >= 3);
     QVERIFY(FEnv->Context().Output().DebugModel()->Text().contains("CRC error"));
     QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
@@ -362,15 +399,15 @@ void TestSerialLink::TelegramsSplitAndJoinedAcrossReads()
         FEnv->Ini().WriteString("ONLINE", QString::number(a), "5");
     StartEngine();
     const QList<std::pair<int, TKmxPoint>> records { { 2, Point(1, "00000000042", 1000, "0001") } };
-    const QByteArray a = BuildFrame(Kmx3StatusPayload('2', records, "011220", "1130")).toLatin1() + "\r\n";
-    const QByteArray b = BuildFrame(Kmx3StatusPayload('3', records, "011220", "1130")).toLatin1() + "\r\n";
+    const QByteArray a = TKmxBus::Frame(Kmx3StatusPayload('2', records, "011220", "1130")).toLatin1() + "\r\n";
+    const QByteArray b = TKmxBus::Frame(Kmx3StatusPayload('3', records, "011220", "1130")).toLatin1() + "\r\n";
     FBus->InjectRaw(a.left(10));
     QSignalSpy sent(FBus.get(), &TKmxBus::TelegramReceived);
     QVERIFY(!sent.wait(300)); // half a telegram is not answered
     QCOMPARE(FEngine->State().SENDELISTE.Size(), 0);
     FBus->InjectRaw(a.mid(10) + b);
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("2F0000000004200001"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->Received().contains("3F0000000004200001"), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("2F0000000004200001"), 5000);
+    LINK_TRY_VERIFY(FBus->Received().contains("3F0000000004200001"), 5000);
     QCOMPARE(FBus->Received().indexOf("2F0000000004200001"), 0);
     // Both senders count as online now.
     QVERIFY(FEngine->Polling(3) <= 3);
@@ -420,7 +457,7 @@ void TestSerialLink::VanishedDeviceComesBack()
     FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
     FEngine->SetAutoConnectInterval(std::chrono::milliseconds(200));
     QVERIFY(FEngine->ConnectByUser(link, "9600"));
-    QTRY_COMPARE_WITH_TIMEOUT(FEngine->Polling(1), 0, 5000);
+    LINK_TRY_COMPARE(FEngine->Polling(1), 0, 5000);
 
     QSignalSpy closed(FEngine.get(), &TFormVerbindung::PortClosed);
     FBus.reset(); // unplugged
@@ -432,15 +469,15 @@ void TestSerialLink::VanishedDeviceComesBack()
     FBus->AddController('0', kgKmx2);
     QFile::remove(link);
     QVERIFY(QFile::link(FBus->SlavePath(), link)); // plugged in again
-    QTRY_VERIFY_WITH_TIMEOUT(FEngine->IsPortOpen(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived("0T") >= 2, 5000);
+    LINK_TRY_VERIFY(FEngine->IsPortOpen(), 5000);
+    LINK_TRY_VERIFY(FBus->CountReceived("0T") >= 2, 5000);
 }
 
 void TestSerialLink::PausedPollingStaysQuietUntilResumed()
 {
     StartEngine();
     QSignalSpy polls(FBus.get(), &TKmxBus::TelegramReceived);
-    QVERIFY(polls.wait(5000));
+    LINK_TRY_VERIFY(!polls.isEmpty(), 5000);
     FEngine->PausePolling();
     QVERIFY(FEngine->PollingPaused());
     // A frame already on the line may still arrive; after it the bus is quiet
@@ -450,7 +487,7 @@ void TestSerialLink::PausedPollingStaysQuietUntilResumed()
     QVERIFY(!polls.wait(20 * FEngine->PollingInterval()));
     FEngine->ResumePolling();
     QVERIFY(!FEngine->PollingPaused());
-    QVERIFY(polls.wait(5000));
+    LINK_TRY_VERIFY(!polls.isEmpty(), 5000);
 
     // The port reopened during a pause (the auto-connect, a click) is polled
     // only once the pause ends.
@@ -461,7 +498,7 @@ void TestSerialLink::PausedPollingStaysQuietUntilResumed()
     QVERIFY(FEngine->ConnectByUser(FBus->SlavePath(), "9600"));
     QVERIFY(!polls.wait(20 * FEngine->PollingInterval()));
     FEngine->ResumePolling();
-    QVERIFY(polls.wait(5000));
+    LINK_TRY_VERIFY(!polls.isEmpty(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)

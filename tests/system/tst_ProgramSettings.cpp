@@ -1,8 +1,12 @@
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
+#include "FileFaults.h"
 #include "FrmMain.h"
 #include "FrmVerbindung.h"
 #include "HubRig.h"
@@ -38,6 +42,7 @@ private slots:
     void controlsShowStoredValues();
     void clickStoresAndApplies_data();
     void clickStoresAndApplies();
+    void startWritesNothingOnReadOnlyIni();
 
 private:
     void StartWindow();
@@ -274,6 +279,63 @@ void TestProgramSettings::clickStoresAndApplies()
     case efStoredOnly:
         break;
     }
+}
+
+void TestProgramSettings::startWritesNothingOnReadOnlyIni()
+{
+    // Stored values that differ from what every control shows before the
+    // start, so that showing each one changes its control.
+    const QList<std::array<QString, 3>> stored {
+        { "Visma", "Order", "-1" },
+        { "DEBUG", "xmlTest", "-1" },
+        { "DEBUG", "onStart", "-1" },
+        { "Dracar", "MechanicNo", "-1" },
+        { "Administration", "ExtendedXml", "-1" },
+        { "Administration", "EDV", "1" },
+        { "Administration", "TVX1000", "-1" },
+        { "Administration", "Delete", "-1" },
+        { "Administration", "Ordercheck", "2" },
+    };
+    for (const auto &[section, key, value] : stored)
+        QVERIFY(FRig->Ini().WriteString(section, key, value));
+    QFile ini(FRig->Folder().ProgramData() + QStringLiteral("/settings/TarvexFile.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+
+    // The file cannot be written, as when it is read-only: every attempt
+    // fails at its first step and the window says so in a dialog, which is
+    // noted and closed here.
+    TFileFaults readOnly(QStringLiteral("/settings/TarvexFile.ini"), fsOpen);
+    QStringList dialogs;
+    QTimer dialogWatch;
+    connect(&dialogWatch, &QTimer::timeout, this, [&dialogs] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            dialogs.append(box->text());
+            box->reject();
+        }
+    });
+    dialogWatch.start(20);
+
+    StartWindow();
+    // The debug-mode start has run, and the polls went on: the start is over.
+    QVERIFY(!FRig->Hub().Starting());
+    QVERIFY(FRig->Context().Output().DebugMode());
+    const int polls = FBus->CountReceived(QStringLiteral("0T"));
+    QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0T")) >= polls + 2, 20000);
+    QCOMPARE(dialogs, QStringList());
+    QCOMPARE(readOnly.Faults(), 0);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), before);
+    ini.close();
+
+    // A user's change is still a change: it is stored, and here refused.
+    QAbstractButton *tvx1000 = Control(QStringLiteral("CheckBoxTVX1000"));
+    QVERIFY(tvx1000);
+    QVERIFY(tvx1000->isChecked());
+    tvx1000->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), 1, 5000);
+    QCOMPARE(readOnly.Faults(), 1);
 }
 
 QTEST_MAIN(TestProgramSettings)

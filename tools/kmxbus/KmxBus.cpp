@@ -11,7 +11,6 @@
 #include <QSocketNotifier>
 
 #include "PacedWriter.h"
-#include "UnitComDecoder.h"
 
 namespace {
 
@@ -19,7 +18,31 @@ namespace {
 // is dropped so the buffer cannot grow without end.
 constexpr int MAX_LINE = 512;
 
+QString CheckDigits(QStringView framed)
+{
+    unsigned sum = 0;
+    for (const QChar c : framed)
+        sum += c.unicode();
+    return QStringLiteral("%1").arg(sum & 0xFFu, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace
+
+QString TKmxBus::Frame(const QString &payload)
+{
+    const QString framed = QLatin1Char('>') + payload + QLatin1Char('<');
+    return framed + CheckDigits(framed);
+}
+
+bool TKmxBus::FrameValid(const QString &line)
+{
+    const qsizetype start = line.indexOf(QLatin1Char('>'));
+    const qsizetype close = start < 0 ? -1 : line.indexOf(QLatin1Char('<'), start);
+    if (close < 0 || close + 3 > line.size())
+        return false;
+    const QStringView framed = QStringView(line).mid(start, close - start + 1);
+    return QStringView(line).mid(close + 1, 2).compare(CheckDigits(framed), Qt::CaseInsensitive) == 0;
+}
 
 TKmxBus::TKmxBus(QObject *parent)
     : QObject(parent)
@@ -169,8 +192,11 @@ void TKmxBus::HandleLine(const QString &line)
     } else if (FEcho) {
         WriteLine(FEchoPrefix + line.toLatin1());
     }
-    if (!CheckFrame(line))
+    if (!FrameValid(line)) {
+        FBadFrames.append(line);
+        emit BadFrameReceived(line);
         return;
+    }
     const qsizetype start = line.indexOf(QLatin1Char('>'));
     const qsizetype end = line.indexOf(QLatin1Char('<'), start);
     const QString payload = line.mid(start + 1, end - start - 1);
@@ -203,12 +229,13 @@ void TKmxBus::HandleLine(const QString &line)
 
 void TKmxBus::Answer(TKmxController &controller, const QString &payload)
 {
-    QString frame = BuildFrame(payload);
+    QString frame = Frame(payload);
     if (controller.CorruptAnswers > 0) {
         --controller.CorruptAnswers;
         // Flip the check digits into a value that cannot match.
         const int sum = frame.right(2).toInt(nullptr, 16);
-        frame = frame.left(frame.size() - 2) + Hex4(static_cast<quint16>((sum + 1) & 0xFF)).right(2);
+        frame = frame.left(frame.size() - 2)
+            + QStringLiteral("%1").arg((sum + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
     }
     WriteLine(frame.toLatin1());
     emit AnswerSent(payload);

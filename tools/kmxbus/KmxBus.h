@@ -57,14 +57,25 @@ public:
     // Writes bytes as they are, for garbage and split-telegram tests.
     void InjectRaw(const QByteArray &bytes);
 
+    // A frame as the controllers build it: ">" + payload + "<" + two
+    // uppercase hex digits of the 8-bit sum of every character from ">" to
+    // "<". The bus frames and checks by this rule of its own, not by the
+    // master's codec, so a fault in that codec shows on the line.
+    static QString Frame(const QString &payload);
+    static bool FrameValid(const QString &line);
+
     // Every valid telegram payload the master sent, in order.
     const QStringList &Received() const { return FReceived; }
+    // Every line from the master whose frame or check digits were wrong.
+    const QStringList &BadFrames() const { return FBadFrames; }
     int CountReceived(const QString &prefix) const;
     void ClearReceived() { FReceived.clear(); }
 
 signals:
     void TelegramReceived(const QString &payload);
     void AnswerSent(const QString &payload);
+    // The master sent a line whose frame or check digits were wrong.
+    void BadFrameReceived(const QString &line);
     // With line time only: the last character of line left the bus at
     // steadyNs (std::chrono::steady_clock, nanoseconds). Emitted on the
     // writer thread.
@@ -93,5 +104,6 @@ private:
     std::unique_ptr<TPacedWriter> FWriter;
     QMap<QChar, TKmxController> FControllers;
     QStringList FReceived;
+    QStringList FBadFrames;
     std::function<QDateTime()> FClock;
 };

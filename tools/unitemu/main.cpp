@@ -24,6 +24,9 @@ int main(int argc, char *argv[])
         { QStringLiteral("order"), QStringLiteral("order number"), QStringLiteral("order"), QStringLiteral("4711") });
     parser.addOption(
         { QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("seconds"), QStringLiteral("10") });
+    parser.addOption({ QStringLiteral("product"),
+        QStringLiteral("product (quality number) the unit dispenses, at its point 1 (0: the unit names none)"),
+        QStringLiteral("quality"), QStringLiteral("0") });
     parser.addOption({ QStringLiteral("repeat"), QStringLiteral("ask and dispense again every N seconds (0: once)"),
         QStringLiteral("seconds"), QStringLiteral("0") });
     parser.process(app);
@@ -31,6 +34,7 @@ int main(int argc, char *argv[])
     const int seconds = std::clamp(parser.value(QStringLiteral("seconds")).toInt(), 1, 600);
     const QString serial = parser.value(QStringLiteral("serial"));
     const QString order = parser.value(QStringLiteral("order"));
+    const int product = parser.value(QStringLiteral("product")).toInt();
 
     TUnitEmulator unit;
     unit.SetServerPort(port);
@@ -43,13 +47,20 @@ int main(int argc, char *argv[])
     QTimer::singleShot(200, &unit, [&] { unit.SendReport(serial); });
     // Each round is a request and, a second later, the finished dispensing
     // stamped with the current time, so that every round is a new record.
+    const auto send = [&](int status) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString date = now.toString(QStringLiteral("ddMMyy"));
+        const QString time = now.toString(QStringLiteral("hhmmss"));
+        if (product > 0)
+            unit.SendOrderWithProduct(serial, status, order, 1, 2500, product, 1, 1, date, time);
+        else if (status == 0)
+            unit.SendOrder(serial, 0, order, 1, 2500);
+        else
+            unit.SendOrder(serial, status, order, 1, 2500, 1, date, time);
+    };
     const auto round = [&] {
-        unit.SendOrder(serial, 0, order, 1, 2500);
-        QTimer::singleShot(1000, &unit, [&] {
-            const QDateTime now = QDateTime::currentDateTime();
-            unit.SendOrder(serial, 1, order, 1, 2500, 1, now.toString(QStringLiteral("ddMMyy")),
-                now.toString(QStringLiteral("hhmmss")));
-        });
+        send(0);
+        QTimer::singleShot(1000, &unit, [&] { send(1); });
     };
     QTimer::singleShot(1200, &unit, round);
     const int repeat = std::clamp(parser.value(QStringLiteral("repeat")).toInt(), 0, 600);

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
@@ -65,8 +66,13 @@ Q_LOGGING_CATEGORY(lcStartup, "tarvex.startup")
 
 namespace {
 
+// The designed size; the window opens larger where the screen has room for
+// what its tabs and the Overview need.
 constexpr int WINDOW_WIDTH = 830;
 constexpr int WINDOW_HEIGHT = 594;
+// Room for the Overview's controller tiles (a few controllers of four
+// points) beside the units, counts, today's dispensings and stock, unscrolled.
+constexpr int OVERVIEW_HEIGHT = 800;
 
 QString ProgramCaption() { return QStringLiteral("PC Tarvex ") + QString::fromLatin1(TARVEX_RELEASE_TEXT); }
 
@@ -145,7 +151,7 @@ void TFormMain::CreatePages()
     FPageEinstellung = new TPageEinstellung(FHub.DataModule().MasterData(), FPages);
     FPageMonitor = new TMonitorView(output.StatusModel(), false, FPages);
     FUnitPages = new TUnitPages(FHub, *FLanguage, { FPages, FAdministration, FPageTransact, this }, this);
-    connect(FUnitPages, &TUnitPages::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
+    connect(FUnitPages, &TUnitPages::LayoutChanged, this, &TFormMain::FitWidthToTabs);
     FPageMobidos = FUnitPages->Mobidos();
     FPageNetwork = FUnitPages->Network();
     FPageDebug = new TPageDebug(output, FPages);
@@ -220,7 +226,9 @@ void TFormMain::FormCreate()
         FPages->SetPageVisible(page, false);
     FFlagsView->LoadCustomFlag();
 
-    resize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    const QSize room = Room();
+    resize(std::max(WINDOW_WIDTH, std::min(FPages->WindowWidthForTabs(), room.width())),
+        std::max(WINDOW_HEIGHT, std::min(OVERVIEW_HEIGHT, room.height())));
     FPages->RecomputeTabWidth();
 
     FTray->SetStartMinimized(FHub.StartMinimized());
@@ -239,14 +247,20 @@ void TFormMain::FormShow()
     if (!Programmstart() || FNoDatabase)
         return;
     FAdministration->SetDebugSettingsVisible(FContext.Output().DebugMode());
-    if (!FHub.Start()) {
+    const TDebugSettings debug = TDebugSettings::Read(FContext.Ini());
+    // The controls take the stored values while the start lasts: a control
+    // stores only what the user changes, never what it was shown.
+    const bool started = FHub.Start([this, &debug] {
+        FAdministration->ShowDebugSettings(debug);
+        LoadConfiguration();
+        FUnitPages->ShowStarted();
+    });
+    if (!started) {
         EnterNoDatabaseState();
         return;
     }
-    const TDebugSettings debug = TDebugSettings::Read(FContext.Ini());
-    FAdministration->ShowDebugSettings(debug);
-    LoadConfiguration();
-    FUnitPages->ShowStarted();
+    // The start has shown the tabs the configuration asks for.
+    FitWidthToTabs();
     if (debug.OnStart)
         FDebugModeView->Toggle();
     FPageStart->HelpButton()->setFocus();
@@ -315,6 +329,24 @@ void TFormMain::ApplySoftwareCaption()
     FPageStart->TitleLabel()->setText(QStringLiteral("PC Tarvex ") + caption);
 }
 
+QSize TFormMain::Room() const
+{
+    // A window frame and a panel or two take their share of the screen.
+    const QScreen *shown = screen();
+    return shown ? shown->availableGeometry().size() * 0.95 : QSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+}
+
+void TFormMain::FitWidthToTabs()
+{
+    // Debug mode sets its widths; more tabs or longer captions than they hold
+    // widen the window as far as the screen allows, beyond that the tab bar
+    // scrolls. The window never shrinks by itself.
+    const int wanted = std::min(FPages->WindowWidthForTabs(), Room().width());
+    if (wanted > width())
+        resize(wanted, height());
+    FPages->RecomputeTabWidth();
+}
+
 void TFormMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -346,7 +378,7 @@ void TFormMain::CreateViews()
     FSelectionView->SetRequest([this](TSoftware software) { return FHub.SetSoftware(software); });
     FSelectionView->SetTransfer([this] { return FHub.Transfer(); });
     connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
-    connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
+    connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::FitWidthToTabs);
     connect(FSelectionView, &TSoftwareSelectionView::DataGridChanged, FPageTransact, &TPageTransact::SetDataGrid);
     connect(&FHub, &THub::SoftwareChanged, FDataView, &TDataView::SetSoftware);
     FDataView->SetSoftware(FHub.Software());
@@ -362,7 +394,7 @@ void TFormMain::CreateViews()
     FAdminLockView->AddProtectedTab(FPageEinstellung);
     FAdminLockView->AddProtectedTab(FPageProtocol);
     FAdminLockView->AddProtectedTab(FAdministration);
-    connect(FAdminLockView, &TAdminLockView::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
+    connect(FAdminLockView, &TAdminLockView::LayoutChanged, this, &TFormMain::FitWidthToTabs);
     connect(FAdminLockView, &TAdminLockView::WriteFailed, this, &TFormMain::ShowError);
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FPages->currentWidget() == FPageConnection) {
@@ -376,12 +408,14 @@ void TFormMain::CreateViews()
     FDebugModeView = new TDebugModeView(FContext.Output(), debug, this);
     FDebugModeView->SetDebugSectionExists([this] { return FContext.Ini().SectionExists(QStringLiteral("DEBUG")); });
     FDebugModeView->SetUdpActive([this] { return FHub.Units().Connected(); });
-    connect(FDebugModeView, &TDebugModeView::LayoutChanged, FPages, &TMainTabs::RecomputeTabWidth);
+    connect(FDebugModeView, &TDebugModeView::LayoutChanged, this, &TFormMain::FitWidthToTabs);
     connect(FPageStart, &TPageStart::LogoDoubleClicked, FDebugModeView, &TDebugModeView::Toggle);
 
     FFlagsView =
         new TLanguageFlagsView(FPageStart, *FLanguage, FContext.Ini(), FContext.Paths().DirUserSpeechFiles, this);
     connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::LanguageSwitched);
+    // Captions of another language need other widths.
+    connect(FLanguage, &TLanguageSwitcher::LanguageSwitched, this, &TFormMain::FitWidthToTabs);
 }
 
 void TFormMain::CreateSerialLink()

@@ -86,6 +86,9 @@ private:
     void EnterNoDatabaseState();
     void LoadConfiguration();
     void ApplySoftwareCaption();
+    // The part of the screen a window may take.
+    QSize Room() const;
+    void FitWidthToTabs();
     void RestartApplication();
     void OpenHelp();
     void ShowError(const QString &message);

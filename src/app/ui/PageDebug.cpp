@@ -1,5 +1,6 @@
 #include "PageDebug.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -29,9 +30,14 @@ TPageDebug::TPageDebug(TMonitorOutput &output, QWidget *parent)
     , FEditDebugTelegram(new QLineEdit(DEFAULT_DEBUG_TELEGRAM, this))
     , FSend(new QPushButton(QStringLiteral("Send"), this))
     , FTrace(new TMonitorView(output.DebugModel(), true, this))
+    , FHintText(new QCheckBox(QStringLiteral("Hint Text"), this))
     , FMatrix(new QPlainTextEdit(this))
     , FShutdown(new QPushButton(QStringLiteral("Shutdown"), this))
 {
+    FHintText->setObjectName(QStringLiteral("CheckBoxHintText"));
+    FHintText->setChecked(true);
+    SetTag(FHintText, 2704);
+    FTrace->AddButton(FHintText);
     FMatrix->setReadOnly(true);
     SetTag(FShutdown, 2710);
     FMatrix->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
@@ -75,7 +81,8 @@ void TPageDebug::AddToolPanel(QWidget *panel) { FLeft->addWidget(panel); }
 
 void TPageDebug::ShowHint(int row)
 {
-    if (FOutput.DebugMode() || FTrace->AutoScroll())
+    // The trace fills only in debug mode, so that is where the hint is read.
+    if (!FHintText->isChecked() || FTrace->AutoScroll())
         return;
     const QString hint = HintFor(row);
     if (!hint.isEmpty())

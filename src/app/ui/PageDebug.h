@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -23,8 +24,9 @@ public:
     QPushButton *StopStartButton() const { return FStopStart; }
     QPushButton *SendButton() const { return FSend; }
     QLineEdit *EditDebugTelegram() const { return FEditDebugTelegram; }
-    // The field-by-field reading of a trace line, shown as a hint when the
-    // trace stands still (debug mode off, auto scrolling off).
+    // "Hint Text": a click on a trace line shows its field-by-field reading
+    // while the box is ticked and the trace stands still (auto scrolling off).
+    QCheckBox *HintTextBox() const { return FHintText; }
     QString HintFor(int row) const;
     // A panel of tools below the trace (the simulator's controls).
     void AddToolPanel(QWidget *panel);
@@ -41,6 +43,7 @@ private:
     QLineEdit *FEditDebugTelegram = nullptr;
     QPushButton *FSend = nullptr;
     TMonitorView *FTrace = nullptr;
+    QCheckBox *FHintText = nullptr;
     QPlainTextEdit *FMatrix = nullptr;
     QPushButton *FShutdown = nullptr;
     QVBoxLayout *FLeft = nullptr;
