@@ -61,6 +61,9 @@ void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
     connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
         &TFormVerbindung::XMLAuftragsFreigabeSenden);
     connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
+    // A row stored, confirmed ("T") or retried shows in the data view at once:
+    // a view still showing "-" would offer the confirmed report again.
+    connect(this, &TXmlConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
 }
 
 void TXmlConnector::SetConnection(const TXmlConnection &connection)
