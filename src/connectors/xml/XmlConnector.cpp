@@ -38,10 +38,10 @@ void TXmlConnector::RegisterWith(TConnectorRouter &router)
         router.RegisterUnits(software, FDispatcher);
         // Double-click in the data view: a row not yet confirmed is sent again.
         router.RegisterResend(software, [this](const QSqlRecord &row) {
-            FReporter->RetryRow(row.value(QStringLiteral("ID")), row.value(QStringLiteral("Xml")).toString(),
-                row.value(QStringLiteral("Ordernumber")).toString(), row.value(QStringLiteral("Sparepart")).toString(),
-                row.value(QStringLiteral("Country")).toString(), row.value(QStringLiteral("Region")).toString(),
-                row.value(QStringLiteral("Dealer")).toString(), row.value(QStringLiteral("OrderItemID")).toString(),
+            FReporter->RetryRow(row.value(QStringLiteral("ID")), row.value(QStringLiteral("Ordernumber")).toString(),
+                row.value(QStringLiteral("Sparepart")).toString(), row.value(QStringLiteral("Country")).toString(),
+                row.value(QStringLiteral("Region")).toString(), row.value(QStringLiteral("Dealer")).toString(),
+                row.value(QStringLiteral("OrderItemID")).toString(),
                 row.value(QStringLiteral("OrderStocks")).toDouble());
         });
     }

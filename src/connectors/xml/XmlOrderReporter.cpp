@@ -39,11 +39,10 @@ void TXmlOrderReporter::XmlOrderUpdate(const TDispensingRecord &r)
         Track(job->RowId().toLongLong(), job);
 }
 
-bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &xmlMark, const QString &ordernumber,
-    const QString &sparepart, const QString &country, const QString &region, const QString &dealer,
-    const QString &orderItemId, double orderStocks)
+bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &ordernumber, const QString &sparepart,
+    const QString &country, const QString &region, const QString &dealer, const QString &orderItemId,
+    double orderStocks)
 {
-    Q_UNUSED(xmlMark)
     const qlonglong rowId = id.toLongLong();
     if (FUnderWay.contains(rowId))
         return false;

@@ -30,9 +30,8 @@ public:
     // The data view's double-click on a row, or "Resend pending"; false when
     // the row may not be retried: its stored state (not the caller's copy,
     // which may be older) allows no retry, or a report of it is under way.
-    bool RetryRow(const QVariant &id, const QString &xmlMark, const QString &ordernumber, const QString &sparepart,
-        const QString &country, const QString &region, const QString &dealer, const QString &orderItemId,
-        double orderStocks);
+    bool RetryRow(const QVariant &id, const QString &ordernumber, const QString &sparepart, const QString &country,
+        const QString &region, const QString &dealer, const QString &orderItemId, double orderStocks);
 
 signals:
     void DatenAktualisieren();
