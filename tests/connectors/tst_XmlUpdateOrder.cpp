@@ -8,6 +8,7 @@
 #include "DispensingRecord.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
+#include "RetryOrderUpdate.h"
 #include "StubWebService.h"
 #include "XMLUpdateOrder.h"
 #include "XmlOrderReporter.h"
@@ -92,6 +93,8 @@ private slots:
     void RetryOnlyForEcarosDashRows_data();
     void RetryOnlyForEcarosDashRows();
     void RetryTestAnswerFromFile();
+    void RetryFollowsTheStoredMarkNotTheCallersCopy();
+    void NoSecondReportWhileOneIsUnderWay();
 
 private:
     void RecordItem(const QString &section, const QString &stocks);
@@ -301,9 +304,9 @@ void TestXmlUpdateOrder::RetrySendsStoredStocksAndMarksRow()
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     const QSqlRecord row = OnlyRow();
     QCOMPARE(row.value("Xml").toString(), QString("-"));
-    QVERIFY(FReporter->RetryRow(row.value("ID"), row.value("Xml").toString(), row.value("Ordernumber").toString(),
-        row.value("Sparepart").toString(), row.value("Country").toString(), row.value("Region").toString(),
-        row.value("Dealer").toString(), row.value("OrderItemID").toString(), row.value("OrderStocks").toDouble()));
+    QVERIFY(FReporter->RetryRow(row.value("ID"), row.value("Ordernumber").toString(), row.value("Sparepart").toString(),
+        row.value("Country").toString(), row.value("Region").toString(), row.value("Dealer").toString(),
+        row.value("OrderItemID").toString(), row.value("OrderStocks").toDouble()));
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     const QByteArray body = FStub->Requests.first().Body;
     QVERIFY(body.contains("<PARAM NAME=\"OPTION\" VALUE=\"Update\"/>"));
@@ -327,8 +330,19 @@ void TestXmlUpdateOrder::RetryOnlyForEcarosDashRows()
     QFETCH(int, software);
     QFETCH(QString, mark);
     QFETCH(bool, retried);
+    FReporter->SetTransferData(false);
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
+    QSqlQuery q(FEnv->Db());
+    q.prepare("UPDATE T_DISPENSING_DATA SET Xml = ?");
+    q.addBindValue(mark);
+    QVERIFY(q.exec());
     FReporter->SetSoftware(TSoftware(software));
-    QCOMPARE(FReporter->RetryRow(1, mark, "100988", "OIL41", "DEU", "200", "12345", "7", 1.0), retried);
+    QCOMPARE(FReporter->RetryRow(OnlyRow().value("ID"), "100988", "OIL41", "DEU", "200", "12345", "7", 1.0), retried);
+    if (retried)
+        QVERIFY(WaitForRequests(1));
+    else
+        QVERIFY(FReporter->findChildren<TRetryOrderUpdate *>().isEmpty());
 }
 
 void TestXmlUpdateOrder::RetryTestAnswerFromFile()
@@ -341,9 +355,42 @@ void TestXmlUpdateOrder::RetryTestAnswerFromFile()
     QVERIFY(answer.open(QIODevice::WriteOnly));
     answer.write(Confirmation("100988"));
     answer.close();
-    QVERIFY(FReporter->RetryRow(OnlyRow().value("ID"), "-", "100988", "OIL41", "", "", "", "", 4.0));
+    QVERIFY(FReporter->RetryRow(OnlyRow().value("ID"), "100988", "OIL41", "", "", "", "", 4.0));
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(FStub->Requests.size(), 0);
+}
+
+void TestXmlUpdateOrder::RetryFollowsTheStoredMarkNotTheCallersCopy()
+{
+    // A view that has not caught up still shows "-" for a report the DMS has
+    // confirmed since: a double-click there must not book it again.
+    FReporter->XmlOrderUpdate(Record());
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(FReporter->findChildren<TXMLUpdateOrder *>().isEmpty(), 5000);
+    QCOMPARE(FStub->Requests.size(), 1);
+    QVERIFY(!FReporter->RetryRow(OnlyRow().value("ID"), "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
+    QVERIFY(FReporter->findChildren<TRetryOrderUpdate *>().isEmpty());
+    // A row that is gone is not reported either.
+    QVERIFY(QSqlQuery(FEnv->Db()).exec("DELETE FROM T_DISPENSING_DATA"));
+    QVERIFY(!FReporter->RetryRow(1, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
+}
+
+void TestXmlUpdateOrder::NoSecondReportWhileOneIsUnderWay()
+{
+    // The DMS has the report but has not answered yet: neither a double-click
+    // nor "Resend pending" may send it beside the first.
+    FStub->Silent = true;
+    FReporter->XmlOrderUpdate(Record());
+    QVERIFY(WaitForRequests(1));
+    const QVariant id = OnlyRow().value("ID");
+    QVERIFY(!FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
+    // Once the first has ended unanswered, the row may be sent again, once.
+    QTRY_VERIFY_WITH_TIMEOUT(FReporter->findChildren<TXMLUpdateOrder *>().isEmpty(), 10000);
+    FStub->Silent = false;
+    QVERIFY(FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
+    QVERIFY(!FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
+    QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
+    QCOMPARE(FStub->Requests.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestXmlUpdateOrder)

@@ -47,7 +47,8 @@ void THostileDms::Read(QTcpSocket *socket)
 
 QByteArray THostileDms::Header(qsizetype length) const
 {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(length)
+    return "HTTP/1.1 " + QByteArray::number(Status) + " " + (Status == 200 ? "OK" : "Failed")
+        + "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(length)
         + "\r\nConnection: close\r\n\r\n";
 }
 

@@ -34,6 +34,7 @@ public:
 
     void SetMode(TMode mode) { FMode = mode; }
     void SetBody(const QByteArray &body) { FBody = body; }
+    int Status = 200; // of the answers that have a status line
     int SlowMs = 1000;
     int TrickleMs = 100;
     int Requests() const { return FRequests; }

@@ -9,9 +9,11 @@
 #include "DmsHealth.h"
 #include "FreePort.h"
 #include "FrmDataModul.h"
+#include "FrmVerbindung.h"
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"
+#include "RetryOrderUpdate.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
@@ -22,6 +24,8 @@
 #include "WegosConnector.h"
 #include "WegosSettings.h"
 #include "XmlConnection.h"
+#include "XmlConnector.h"
+#include "XmlOrderReporter.h"
 
 // Every connector learns the connected system from the program's own start:
 // configured only through TarvexFile.ini and the access row the settings
@@ -38,6 +42,7 @@ private slots:
     void busDispensingIsBooked();
     void vaudisProUnitGetsNoMoreThanOrdered();
     void ecarosRowIsSentAgainThroughTheRouter();
+    void confirmedEcarosReportIsShownAndNeverSentAgain();
     void resendPendingSendsFailedRecordsAndHealthFollowsTheService();
 
 private:
@@ -279,9 +284,40 @@ void TestHubConnectors::ecarosRowIsSentAgainThroughTheRouter()
     QVERIFY(Dispense(QStringLiteral("00000004711"), 2000, 1800, &released));
     QVERIFY(released);
     QTRY_COMPARE_WITH_TIMEOUT(Count(*FStub, "NAME=\"UpdateOrder\""), 1, 10000);
+    // The first report has ended (confirmed) before the row is set back.
+    QTRY_COMPARE_WITH_TIMEOUT(Rows().first().value("Xml").toString(), QStringLiteral("T"), 10000);
     QSqlQuery(FRig->Hub().DataModule().Database()).exec(QStringLiteral("UPDATE T_DISPENSING_DATA SET Xml = '-'"));
     QVERIFY(FRig->Hub().Router().Resend(pEcaros, Rows().first()));
     QTRY_COMPARE_WITH_TIMEOUT(Count(*FStub, "NAME=\"UpdateOrder\""), 2, 10000);
+}
+
+void TestHubConnectors::confirmedEcarosReportIsShownAndNeverSentAgain()
+{
+    // The data view refreshes on the bus's request: once the DMS has
+    // confirmed a report, a refresh shows the row confirmed. A view that
+    // still holds the row as it was before is not trusted: neither its
+    // double-click nor "Resend pending" sends the confirmed report again.
+    Configure(pEcaros);
+    QVERIFY(FRig->Start());
+    THub &hub = FRig->Hub();
+    QStringList shown;
+    connect(&hub.Bus(), &TFormVerbindung::DatenAktualisieren, &hub, [&] {
+        const QList<QSqlRecord> rows = Rows();
+        shown.append(rows.isEmpty() ? QString() : rows.first().value("Xml").toString());
+    });
+    bool released = false;
+    QVERIFY(Dispense(QStringLiteral("00000004711"), 2000, 1800, &released));
+    QVERIFY(released);
+    QTRY_COMPARE_WITH_TIMEOUT(Rows().value(0).value("Xml").toString(), QStringLiteral("T"), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.contains(QStringLiteral("T")), qPrintable(shown.join(',')), 5000);
+    QCOMPARE(Count(*FStub, "NAME=\"UpdateOrder\""), 1);
+
+    QSqlRecord stale = Rows().first();
+    stale.setValue(QStringLiteral("Xml"), QStringLiteral("-"));
+    hub.Router().Resend(pEcaros, stale);
+    QCOMPARE(hub.ResendPending(), 0);
+    QVERIFY(hub.Xml().Reporter().findChildren<TRetryOrderUpdate *>().isEmpty());
+    QCOMPARE(Count(*FStub, "NAME=\"UpdateOrder\""), 1);
 }
 
 void TestHubConnectors::resendPendingSendsFailedRecordsAndHealthFollowsTheService()

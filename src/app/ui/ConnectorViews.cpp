@@ -151,8 +151,8 @@ void TConnectorViews::ShowStoredValues()
     system.Dracar()->View()->ShowStoredValues();
     system.Dracar()->View()->SetSoftware(FHub.Software());
     system.Ramos()->View()->ShowStoredValues();
-    if (FHub.Volvo().DisplayAliveTestData())
-        system.Volvo()->Settings()->ShowSettings(FHub.Volvo().Settings());
+    // The hub read the settings at its start; the view only shows them.
+    system.Volvo()->Settings()->ShowSettings(FHub.Volvo().Settings());
 }
 
 void TConnectorViews::ApplyCaptions()

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QNetworkReply>
+#include <QSslKey>
 
 #include "AppContext.h"
 #include "IniFile.h"
@@ -15,6 +16,29 @@ const QList<QSslCertificate> &SystemCaCertificates()
 {
     static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
     return certificates;
+}
+
+bool ReadPem(const QString &path, const QString &what, QByteArray &content, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = what + QStringLiteral(" cannot be read: ") + file.errorString();
+        return false;
+    }
+    content = file.readAll();
+    return true;
+}
+
+// The private key of a PEM file, whichever of the usual algorithms it uses.
+QSslKey PrivateKey(const QByteArray &pem)
+{
+    for (QSsl::KeyAlgorithm algorithm : { QSsl::Rsa, QSsl::Ec, QSsl::Dsa }) {
+        const QSslKey key(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            return key;
+    }
+    return {};
 }
 
 } // namespace
@@ -82,4 +106,54 @@ bool TConnectorNetwork::SetCaFile(const QString &path, QString *error)
     // Kept connections were verified against the old set.
     FManager->clearConnectionCache();
     return true;
+}
+
+bool TConnectorNetwork::SetClientCertificate(const QString &certFile, const QString &keyFile, QString *error)
+{
+    QSslConfiguration ssl = FSsl;
+    if (certFile.isEmpty() && keyFile.isEmpty()) {
+        ssl.setLocalCertificateChain({});
+        ssl.setPrivateKey(QSslKey());
+    } else {
+        if (certFile.isEmpty() || keyFile.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("client certificate and key are needed together");
+            return false;
+        }
+        QByteArray certPem;
+        QByteArray keyPem;
+        if (!ReadPem(certFile, QStringLiteral("client certificate"), certPem, error)
+            || !ReadPem(keyFile, QStringLiteral("client key"), keyPem, error))
+            return false;
+        const QList<QSslCertificate> chain = QSslCertificate::fromData(certPem, QSsl::Pem);
+        if (chain.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("client certificate file holds no PEM certificate");
+            return false;
+        }
+        const QSslKey key = PrivateKey(keyPem);
+        if (key.isNull()) {
+            if (error)
+                *error = QStringLiteral("client key file holds no unencrypted PEM private key");
+            return false;
+        }
+        // The first certificate is this side's; any further ones are the
+        // intermediate CAs the server needs to build the chain.
+        ssl.setLocalCertificateChain(chain);
+        ssl.setPrivateKey(key);
+    }
+    FSsl = ssl;
+    // A kept connection would go on with the identity it was opened with.
+    FManager->clearConnectionCache();
+    return true;
+}
+
+TConnectorNetwork *TConnectorNetwork::CreateSibling(QObject *parent)
+{
+    auto *sibling = new TConnectorNetwork(parent);
+    sibling->FSsl.setCaCertificates(FSsl.caCertificates());
+    sibling->FCaFile = FCaFile;
+    connect(sibling, &TConnectorNetwork::ExchangeSucceeded, this, &TConnectorNetwork::ExchangeSucceeded);
+    connect(sibling, &TConnectorNetwork::ExchangeFailed, this, &TConnectorNetwork::ExchangeFailed);
+    return sibling;
 }

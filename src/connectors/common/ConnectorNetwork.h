@@ -32,6 +32,16 @@ public:
     // refused with a message and leaves the trust as it was.
     bool SetCaFile(const QString &path, QString *error = nullptr);
     const QString &CaFile() const { return FCaFile; }
+    // The certificate and private key (PEM files, the key unencrypted) this
+    // side shows when a server asks for one (mutual TLS). Empty paths: none.
+    // A file that cannot be read or holds no certificate or key is refused
+    // with a message and leaves the set-up as it was (a key that does not
+    // belong to the certificate fails the handshake: a transport error).
+    bool SetClientCertificate(const QString &certFile, const QString &keyFile, QString *error = nullptr);
+
+    // A set-up of its own (own connections, so its own client certificate)
+    // with this one's trust; its exchanges are reported as this one's.
+    TConnectorNetwork *CreateSibling(QObject *parent);
 
     QSslConfiguration SslConfiguration() const { return FSsl; }
     QNetworkAccessManager &Manager() { return *FManager; }

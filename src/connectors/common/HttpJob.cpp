@@ -63,14 +63,34 @@ void THttpJob::Start(TConnectorNetwork &network, const THttpRequest &request)
     connect(FReply, &QNetworkReply::finished, this, &THttpJob::OnReplyFinished);
     // The transfer time-out only fires when no byte moves; a DMS that
     // answers one byte at a time would hold the request for ever. The guard
-    // bounds the whole exchange.
-    auto *guard = new QTimer(this);
-    guard->setSingleShot(true);
-    connect(guard, &QTimer::timeout, this, [this] {
+    // bounds the whole exchange, or each of its phases.
+    FGuard = new QTimer(this);
+    FGuard->setSingleShot(true);
+    FGuard->setInterval(request.TimeoutMs);
+    connect(FGuard, &QTimer::timeout, this, [this] {
         if (FReply && FReply->isRunning())
             FReply->abort();
     });
-    guard->start(request.TimeoutMs);
+    if (request.TimeoutEachPhase) {
+        // Connected: the handshake is done (TLS) or the request's first bytes
+        // leave (plain HTTP). Sent: its last byte has left; the answer phase
+        // lasts until the answer is complete.
+        connect(FReply, &QNetworkReply::encrypted, this, [this] { EnterPhase(1); });
+        connect(FReply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0)
+                EnterPhase(1);
+        });
+        connect(FReply, &QNetworkReply::requestSent, this, [this] { EnterPhase(2); });
+    }
+    FGuard->start();
+}
+
+void THttpJob::EnterPhase(int phase)
+{
+    if (phase <= FPhase || !FReply || !FReply->isRunning())
+        return;
+    FPhase = phase;
+    FGuard->start();
 }
 
 void THttpJob::OnReplyFinished()

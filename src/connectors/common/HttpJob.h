@@ -9,6 +9,7 @@
 #include <QUrl>
 
 class QNetworkReply;
+class QTimer;
 class TConnectorNetwork;
 
 struct THttpRequest
@@ -20,6 +21,10 @@ struct THttpRequest
     QString Username;
     QString Password;
     int TimeoutMs = 20000; // guard: the whole transfer must end within this time
+    // The guard bounds each phase on its own instead: the connection with its
+    // TLS handshake, the sending of the request and the answer (from the
+    // request's last byte to the answer's last byte) each get TimeoutMs.
+    bool TimeoutEachPhase = false;
 };
 
 struct THttpReply
@@ -49,8 +54,12 @@ signals:
 private:
     void Finish(const THttpReply &reply);
     void OnReplyFinished();
+    // Phase-bound guard: a new phase starts the guard again.
+    void EnterPhase(int phase);
 
     QPointer<QNetworkReply> FReply;
     QString FSslErrors;
+    QTimer *FGuard = nullptr;
+    int FPhase = 0;
     bool FDone = false;
 };

@@ -28,10 +28,14 @@ void TXmlExchange::Post(TConnectorNetwork &network, const QString &url, const QS
     request.TimeoutMs = timeoutMs;
     auto *job = new THttpJob(this);
     connect(job, &THttpJob::Finished, this, [this](const THttpReply &reply) {
-        if (reply.Ok)
-            emit Answered(PrepareAnswer(TXmlAnswer::DecodeBody(reply.Body)));
-        else
+        // An error status is the server failing, whatever its body says: it
+        // is never read as the DMS's answer.
+        if (!reply.Ok)
             emit Failed(reply.Error);
+        else if (reply.Status < 200 || reply.Status >= 300)
+            emit Failed(QStringLiteral("HTTP status ") + QString::number(reply.Status));
+        else
+            emit Answered(PrepareAnswer(TXmlAnswer::DecodeBody(reply.Body)));
     });
     job->Start(network, request);
 }

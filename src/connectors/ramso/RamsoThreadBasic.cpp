@@ -4,6 +4,7 @@
 #include "ConnectorText.h"
 #include "HttpJob.h"
 #include "Logger.h"
+#include "MonitorOutput.h"
 
 TRamsoThreadBasic::TRamsoThreadBasic(const TRamsoJobEnv &env, const QString &Url, const QString &Username,
     const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock, QObject *parent)
@@ -40,17 +41,25 @@ void TRamsoThreadBasic::SendXmlRequest(const QByteArray &document)
 void TRamsoThreadBasic::OnReply(const THttpReply &reply)
 {
     if (!reply.Ok) {
-        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: ") + Masked(reply.Error));
+        Warn(QStringLiteral("RAMOS: ") + Masked(reply.Error));
         OnNoAnswer();
         return;
     }
     FEnv.Context.Logger().Info(QStringLiteral("Answer xml: ") + Masked(QString::fromUtf8(reply.Body)));
     if (reply.Status >= 400) {
-        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: HTTP status ") + QString::number(reply.Status));
+        Warn(QStringLiteral("RAMOS: HTTP status ") + QString::number(reply.Status));
         OnNoAnswer();
         return;
     }
     OnAnswer(reply.Body);
+}
+
+void TRamsoThreadBasic::Warn(const QString &text)
+{
+    FEnv.Context.Logger().Warning(text);
+    // Where the other connectors show why a request went nowhere.
+    if (FEnv.Context.Output().DebugMode())
+        FEnv.Context.Output().XmlDebugMessage(text);
 }
 
 void TRamsoThreadBasic::End()

@@ -31,6 +31,8 @@ protected:
     virtual void OnAnswer(const QByteArray &body) = 0;
     virtual void OnNoAnswer() { End(); }
     void End();
+    // A failure: to the log, and to the XML monitor in debug mode.
+    void Warn(const QString &text);
     TRamsoAccess Access() const { return { FUsername, FCompany, FBranch, FStock }; }
     // Log text without the password.
     QString Masked(const QString &text) const;

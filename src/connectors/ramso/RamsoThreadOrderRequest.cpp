@@ -47,7 +47,7 @@ void TRamsoThreadOrderRequest::OnAnswer(const QByteArray &body)
 {
     const TRamsoAnswer answer = ReadRamsoOrderCheck(body);
     if (!answer.Parsed) {
-        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: answer is no XML"));
+        Warn(QStringLiteral("RAMOS: answer is no XML"));
         End();
         return;
     }

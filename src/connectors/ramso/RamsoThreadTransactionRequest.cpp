@@ -57,7 +57,7 @@ void TRamsoThreadTransactionRequest::OnAnswer(const QByteArray &body)
 {
     const TRamsoAnswer answer = ReadRamsoTransaction(body);
     if (!answer.Parsed) {
-        FEnv.Context.Logger().Warning(QStringLiteral("RAMOS: answer is no XML"));
+        Warn(QStringLiteral("RAMOS: answer is no XML"));
         End();
         return;
     }

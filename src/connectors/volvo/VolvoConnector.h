@@ -35,9 +35,10 @@ public:
 
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
-    // Settings: read at start and when the main window shows; a failed read
-    // keeps the values in force.
+    // Settings: read from T_SETTING row 1 when the program starts (also
+    // without a window); a failed read keeps the values in force.
     bool DisplayAliveTestData();
+    void ReadConfiguration() override { DisplayAliveTestData(); }
     bool Protokoll_Volvo_Save(const TVOLVO_Data &entered);
     const TVOLVO_Data &Settings() const { return FSettings; }
 

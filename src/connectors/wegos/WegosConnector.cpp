@@ -1,5 +1,6 @@
 #include "WegosConnector.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include "AppContext.h"
@@ -7,6 +8,7 @@
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
 #include "FrmVerbindung.h"
+#include "IniFile.h"
 #include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "ResultCapture.h"
@@ -16,6 +18,24 @@
 #include "XmlDispensingStore.h"
 
 namespace {
+
+// The SOAP answer of a call; an error status is a failure even when its body
+// would read as an answer (a SOAP fault comes with one and names itself).
+TWegosAnswer Answer(const THttpReply &reply, TWegosAnswer (*parse)(const QByteArray &))
+{
+    TWegosAnswer answer;
+    if (!reply.Ok) {
+        answer.Fault = reply.Error;
+        return answer;
+    }
+    answer = parse(reply.Body);
+    if (reply.Status < 200 || reply.Status >= 300) {
+        if (answer.Fault.isEmpty())
+            answer.Fault = QStringLiteral("HTTP status ") + QString::number(reply.Status);
+        answer.Ok = false;
+    }
+    return answer;
+}
 
 QString StripQuality(const QString &text)
 {
@@ -133,18 +153,66 @@ void TWegosConnector::Status(const QString &text)
     emit PrintStatus(text);
 }
 
+TConnectorNetwork *TWegosConnector::CallNetwork(QString *error)
+{
+    const TIniFile ini = FContext.Ini();
+    const QString certFile = ini.ReadString(QStringLiteral("WEGOS"), QStringLiteral("CertFile")).trimmed();
+    const QString keyFile = ini.ReadString(QStringLiteral("WEGOS"), QStringLiteral("KeyFile")).trimmed();
+    if (certFile.isEmpty() && keyFile.isEmpty())
+        return FNetwork;
+    const QString identity =
+        QStringList { certFile, keyFile, QFileInfo(certFile).lastModified().toString(Qt::ISODateWithMs),
+            QFileInfo(keyFile).lastModified().toString(Qt::ISODateWithMs) }
+            .join(QLatin1Char('\n'));
+    if (identity != FClientIdentity) {
+        FClientIdentity = identity;
+        // A set-up made before stays with the connector: calls under way
+        // still use its connections.
+        FClientNetwork = FNetwork->CreateSibling(this);
+        QString reason;
+        if (FClientNetwork->SetClientCertificate(certFile, keyFile, &reason)) {
+            FClientError.clear();
+        } else {
+            FClientNetwork = nullptr;
+            FClientError = QStringLiteral("[WEGOS] CertFile/KeyFile: ") + reason;
+            // Recorded once per change of the files, not at every call.
+            FContext.WriteErrorMessageToIniFile(FClientError);
+        }
+    }
+    if (!FClientNetwork && error)
+        *error = FClientError;
+    return FClientNetwork;
+}
+
 void TWegosConnector::Call(
     const QString &function, const QByteArray &envelope, std::function<void(const THttpReply &)> done)
 {
     ReadWegosConfiguration();
     emit OnlineAktiv(true);
+    QString networkError;
+    TConnectorNetwork *network = CallNetwork(&networkError);
+    if (!network) {
+        THttpReply reply;
+        reply.Error = networkError;
+        // Answered from the event loop like every other call.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, reply] {
+                emit OnlineAktiv(false);
+                done(reply);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     THttpRequest request;
     request.Method = "POST";
     request.Url = QUrl(FSettings.EndpointURL.trimmed());
     request.Body = envelope;
     request.Username = FSettings.User;
     request.Password = FSettings.Pw;
+    // Connect, send and the wait for the answer each get the configured time.
     request.TimeoutMs = FSettings.timeout * 1000;
+    request.TimeoutEachPhase = true;
     // The stored action is a prefix (kept with a trailing "/"): each call names
     // its own function after it.
     const QString action =
@@ -159,7 +227,7 @@ void TWegosConnector::Call(
         emit OnlineAktiv(false);
         done(reply);
     });
-    job->Start(*FNetwork, request);
+    job->Start(*network, request);
 }
 
 void TWegosConnector::OIL_CHECK_OPEN_ORD(const QString &Auftrag, const QString &JOB, TBoolDone done)
@@ -186,12 +254,7 @@ void TWegosConnector::OIL_CHECK_OPEN_ORD(const QString &Auftrag, const QString &
     ReadWegosConfiguration();
     const std::optional<QString> job = FSettings.transmit_Pos ? JOB : QString();
     Call(WegosSoap::CHECK_OPEN_ORD, WegosSoap::CheckOpenOrd(order, job), [this, finish](const THttpReply &reply) {
-        if (!reply.Ok) {
-            emit PrintStatus(QStringLiteral("Exception: OIL_CHECK_OPEN_ORD:") + reply.Error);
-            finish(false);
-            return;
-        }
-        const TWegosAnswer answer = WegosSoap::ParseCheckOpenOrd(reply.Body);
+        const TWegosAnswer answer = Answer(reply, &WegosSoap::ParseCheckOpenOrd);
         if (!answer.Ok) {
             emit PrintStatus(QStringLiteral("Exception: OIL_CHECK_OPEN_ORD:") + answer.Fault);
             finish(false);
@@ -221,9 +284,9 @@ void TWegosConnector::OIL_IMPORT_POS(const TWEGOS_Data &data, TBoolDone done)
     ReadWegosConfiguration();
     const QByteArray envelope = WegosSoap::ImportPos({ WegosSoap::ImportItem(data, FSettings) });
     Call(WegosSoap::IMPORT_POS, envelope, [this, done](const THttpReply &reply) {
-        const TWegosAnswer answer = reply.Ok ? WegosSoap::ParseImportPos(reply.Body) : TWegosAnswer {};
+        const TWegosAnswer answer = Answer(reply, &WegosSoap::ParseImportPos);
         if (!answer.Ok) {
-            emit PrintStatus(QStringLiteral("Exception: OIL_IMPORT_POS:") + (reply.Ok ? answer.Fault : reply.Error));
+            emit PrintStatus(QStringLiteral("Exception: OIL_IMPORT_POS:") + answer.Fault);
             done(false);
             return;
         }
@@ -239,9 +302,9 @@ void TWegosConnector::OIL_OPEN_ORDERS(TListDone done)
     Status(QStringLiteral("Status:Verbindung ok. Hole OPEN_ORDERS..."));
     ReadWegosConfiguration();
     Call(WegosSoap::OPEN_ORDERS, WegosSoap::OpenOrders(FSettings.Werksnummer), [this, done](const THttpReply &reply) {
-        const TWegosAnswer answer = reply.Ok ? WegosSoap::ParseOpenOrders(reply.Body) : TWegosAnswer {};
+        const TWegosAnswer answer = Answer(reply, &WegosSoap::ParseOpenOrders);
         if (!answer.Ok) {
-            emit PrintStatus(QStringLiteral("Exception: OIL_OPEN_ORDERS:") + (reply.Ok ? answer.Fault : reply.Error));
+            emit PrintStatus(QStringLiteral("Exception: OIL_OPEN_ORDERS:") + answer.Fault);
             done({});
             return;
         }

@@ -82,11 +82,21 @@ protected:
 
 private:
     void Call(const QString &function, const QByteArray &envelope, std::function<void(const THttpReply &)> done);
+    // The set-up of the next call: the shared one, or, with a client
+    // certificate in [WEGOS] CertFile and KeyFile, one of its own; nothing
+    // (and the reason) when the certificate cannot be used.
+    TConnectorNetwork *CallNetwork(QString *error);
     void Status(const QString &text);
 
     TAppContext &FContext;
     QString FConnectionName;
     TConnectorNetwork *FNetwork = nullptr;
+    // The set-up with the client certificate, the files it was made from
+    // (names and times, so a renewed file is taken at the next call) and why
+    // they could not be used.
+    TConnectorNetwork *FClientNetwork = nullptr;
+    QString FClientIdentity;
+    QString FClientError;
     TDoppelOrderList FDoppelOrders;
     TWEGOSSettings FSettings;
     bool FDebugVisible = false;

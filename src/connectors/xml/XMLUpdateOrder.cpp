@@ -120,7 +120,7 @@ bool TXMLUpdateOrder::StoreRecord()
     row.DispensingDate = FDatum.date();
     row.DispensingTime = FUhrzeit.time();
     error.clear();
-    if (!store.Insert(row, &error)) {
+    if (!store.Insert(row, &error, &FRowId)) {
         // Not stored, so not acknowledged: the repeated end report comes
         // back here and needs the order item again. Nothing is reported to
         // the DMS for a row that does not exist.

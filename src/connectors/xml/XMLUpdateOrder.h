@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 
 #include "XmlJobEnv.h"
 
@@ -38,6 +39,9 @@ public:
     static bool Confirmed(const QString &answer, const QString &orderNo, QString *error);
     static QString TestAnswer(const TReport &report);
 
+    // The ID of the row this job stored; invalid when it stored none.
+    const QVariant &RowId() const { return FRowId; }
+
 signals:
     void DatenAktualisieren();
     void Done();
@@ -63,4 +67,5 @@ private:
     QDateTime FDatum, FUhrzeit;
     bool FDebug = false, FTest = false, FTransferData = false, FMobidosUnit = false;
     TReport FReport;
+    QVariant FRowId;
 };

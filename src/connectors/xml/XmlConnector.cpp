@@ -38,10 +38,10 @@ void TXmlConnector::RegisterWith(TConnectorRouter &router)
         router.RegisterUnits(software, FDispatcher);
         // Double-click in the data view: a row not yet confirmed is sent again.
         router.RegisterResend(software, [this](const QSqlRecord &row) {
-            FReporter->RetryRow(row.value(QStringLiteral("ID")), row.value(QStringLiteral("Xml")).toString(),
-                row.value(QStringLiteral("Ordernumber")).toString(), row.value(QStringLiteral("Sparepart")).toString(),
-                row.value(QStringLiteral("Country")).toString(), row.value(QStringLiteral("Region")).toString(),
-                row.value(QStringLiteral("Dealer")).toString(), row.value(QStringLiteral("OrderItemID")).toString(),
+            FReporter->RetryRow(row.value(QStringLiteral("ID")), row.value(QStringLiteral("Ordernumber")).toString(),
+                row.value(QStringLiteral("Sparepart")).toString(), row.value(QStringLiteral("Country")).toString(),
+                row.value(QStringLiteral("Region")).toString(), row.value(QStringLiteral("Dealer")).toString(),
+                row.value(QStringLiteral("OrderItemID")).toString(),
                 row.value(QStringLiteral("OrderStocks")).toDouble());
         });
     }
@@ -61,6 +61,9 @@ void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
     connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
         &TFormVerbindung::XMLAuftragsFreigabeSenden);
     connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
+    // A row stored, confirmed ("T") or retried shows in the data view at once:
+    // a view still showing "-" would offer the confirmed report again.
+    connect(this, &TXmlConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
 }
 
 void TXmlConnector::SetConnection(const TXmlConnection &connection)

@@ -83,7 +83,7 @@ bool TXmlDispensingStore::AlreadyStored(
     return q.next();
 }
 
-bool TXmlDispensingStore::Insert(const TXmlDispensingRow &row, QString *error) const
+bool TXmlDispensingStore::Insert(const TXmlDispensingRow &row, QString *error, QVariant *id) const
 {
     QSqlQuery q(QSqlDatabase::database(FConnectionName));
     q.prepare(QStringLiteral(
@@ -112,7 +112,11 @@ bool TXmlDispensingStore::Insert(const TXmlDispensingRow &row, QString *error) c
     q.bindValue(QStringLiteral(":Status"), row.Status);
     q.bindValue(QStringLiteral(":DispensingDate"), DateText(row.DispensingDate));
     q.bindValue(QStringLiteral(":DispensingTime"), TimeText(row.DispensingTime));
-    return q.exec() || Fail(q, error);
+    if (!q.exec())
+        return Fail(q, error);
+    if (id)
+        *id = q.lastInsertId();
+    return true;
 }
 
 bool TXmlDispensingStore::MarkTransferred(
@@ -136,4 +140,18 @@ bool TXmlDispensingStore::MarkTransferredById(const QVariant &id, QString *error
     q.bindValue(QStringLiteral(":Xml"), QStringLiteral("T"));
     q.bindValue(QStringLiteral(":ID"), id);
     return q.exec() || Fail(q, error);
+}
+
+std::optional<QString> TXmlDispensingStore::XmlMark(const QVariant &id, QString *error) const
+{
+    QSqlQuery q(QSqlDatabase::database(FConnectionName));
+    q.prepare(QStringLiteral("SELECT Xml FROM T_DISPENSING_DATA WHERE ID = :ID;"));
+    q.bindValue(QStringLiteral(":ID"), id);
+    if (!q.exec()) {
+        Fail(q, error);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
 }

@@ -54,9 +54,13 @@ public:
     bool SaveDealer(int kmx, const TDealerIdent &ident, QString *error = nullptr) const;
 
     bool AlreadyStored(const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const;
-    bool Insert(const TXmlDispensingRow &row, QString *error) const;
+    // id (when given) receives the new row's ID.
+    bool Insert(const TXmlDispensingRow &row, QString *error, QVariant *id = nullptr) const;
     bool MarkTransferred(const QString &kmx, int point, const QDate &date, const QTime &time, QString *error) const;
     bool MarkTransferredById(const QVariant &id, QString *error) const;
+    // The export state of the row as stored now; nothing when the row is gone
+    // or cannot be read.
+    std::optional<QString> XmlMark(const QVariant &id, QString *error) const;
 
 private:
     QString FConnectionName;

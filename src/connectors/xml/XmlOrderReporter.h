@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 
 #include "XmlConnection.h"
@@ -26,10 +27,11 @@ public:
     // A finished dispensing of the controller bus or of a network unit: the
     // row is written at once, the report to the DMS follows.
     void XmlOrderUpdate(const TDispensingRecord &record);
-    // The data view's double-click on a row; false when the row may not be retried.
-    bool RetryRow(const QVariant &id, const QString &xmlMark, const QString &ordernumber, const QString &sparepart,
-        const QString &country, const QString &region, const QString &dealer, const QString &orderItemId,
-        double orderStocks);
+    // The data view's double-click on a row, or "Resend pending"; false when
+    // the row may not be retried: its stored state (not the caller's copy,
+    // which may be older) allows no retry, or a report of it is under way.
+    bool RetryRow(const QVariant &id, const QString &ordernumber, const QString &sparepart, const QString &country,
+        const QString &region, const QString &dealer, const QString &orderItemId, double orderStocks);
 
 signals:
     void DatenAktualisieren();
@@ -37,6 +39,11 @@ signals:
 private:
     TXmlJobEnv FEnv;
     TXmlConnection FConnection;
+    // Rows whose report or retry is under way: sending one again before its
+    // answer is in could book it twice.
+    template <typename TJob> void Track(qlonglong id, TJob *job);
+
     bool FTransferData = true;
     bool FTest = false;
+    QSet<qlonglong> FUnderWay;
 };

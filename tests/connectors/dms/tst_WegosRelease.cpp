@@ -24,6 +24,7 @@ class TestWegosRelease : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void BusCheckThenBooking_data();
@@ -34,10 +35,19 @@ private slots:
     void SettingsRoundTrip();
     void SoapActionNamesEachFunction_data();
     void SoapActionNamesEachFunction();
+    void ClientCertificate_data();
+    void ClientCertificate();
+    void TimeOutBoundsEachPhase_data();
+    void TimeOutBoundsEachPhase();
 
 private:
-    void StoreSettings(bool sendPos, bool sendMechanic);
+    void StoreSettings(bool sendPos, bool sendMechanic, const QString &url = {}, int timeout = 5);
+    // The WEGOS service at stub, asked by a unit through a connector set up
+    // from the configuration: the verdict it gets, and the error.ini lines.
+    bool UnitAsks(TStubWebService &stub, QStringList *errors = nullptr);
+    QByteArray Answer(const TStubWebService::TRequest &r);
 
+    TTestPki FPki;
     std::unique_ptr<TXmlTestEnv> FEnv;
     std::unique_ptr<TStubWebService> FStub;
     QByteArray FCheckSuccess = "True";
@@ -64,6 +74,22 @@ QList<TStubWebService::TRequest> Calls(const TStubWebService &stub, const QByteA
 
 } // namespace
 
+void TestWegosRelease::initTestCase() { QVERIFY(FPki.Create() && FPki.CreateClients()); }
+
+QByteArray TestWegosRelease::Answer(const TStubWebService::TRequest &r)
+{
+    if (r.Headers.value("authorization") != "Basic " + QByteArray("client-id:se$cret").toBase64()) {
+        ++FUnauthorised;
+        return "denied";
+    }
+    if (r.Body.contains("_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD"))
+        return Response("_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD",
+            "<EV_SUCCESS>" + FCheckSuccess + "</EV_SUCCESS><EV_VBELN>731</EV_VBELN>");
+    if (r.Body.contains("_-WEGOS_-RFC_OIL_IMPORT_POS"))
+        return Response("_-WEGOS_-RFC_OIL_IMPORT_POS", "<EV_SUCCESS>true</EV_SUCCESS>");
+    return "?";
+}
+
 void TestWegosRelease::init()
 {
     FEnv = std::make_unique<TXmlTestEnv>();
@@ -71,18 +97,7 @@ void TestWegosRelease::init()
     QVERIFY(FStub->Listen());
     FUnauthorised = 0;
     FCheckSuccess = "True";
-    FStub->Responder = [this](const TStubWebService::TRequest &r) -> QByteArray {
-        if (r.Headers.value("authorization") != "Basic " + QByteArray("client-id:se$cret").toBase64()) {
-            ++FUnauthorised;
-            return "denied";
-        }
-        if (r.Body.contains("_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD"))
-            return Response("_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD",
-                "<EV_SUCCESS>" + FCheckSuccess + "</EV_SUCCESS><EV_VBELN>731</EV_VBELN>");
-        if (r.Body.contains("_-WEGOS_-RFC_OIL_IMPORT_POS"))
-            return Response("_-WEGOS_-RFC_OIL_IMPORT_POS", "<EV_SUCCESS>true</EV_SUCCESS>");
-        return "?";
-    };
+    FStub->Responder = [this](const TStubWebService::TRequest &r) { return Answer(r); };
 }
 
 void TestWegosRelease::cleanup()
@@ -91,17 +106,114 @@ void TestWegosRelease::cleanup()
     FEnv.reset();
 }
 
-void TestWegosRelease::StoreSettings(bool sendPos, bool sendMechanic)
+void TestWegosRelease::StoreSettings(bool sendPos, bool sendMechanic, const QString &url, int timeout)
 {
     QSqlQuery q(FEnv->Db());
     q.prepare("UPDATE T_SETTING SET Url = ?, Username = ?, Passwort = ?, send_posquery = ?, send_mechanic_no = ?, "
-              "timeout = 5 WHERE ID = 1");
-    q.addBindValue(FStub->Url());
+              "timeout = ? WHERE ID = 1");
+    q.addBindValue(url.isEmpty() ? FStub->Url() : url);
     q.addBindValue("client-id");
     q.addBindValue("se$cret");
     q.addBindValue(sendPos ? 1 : 0);
     q.addBindValue(sendMechanic ? 1 : 0);
+    q.addBindValue(timeout);
     QVERIFY(q.exec());
+}
+
+bool TestWegosRelease::UnitAsks(TStubWebService &stub, QStringList *errors)
+{
+    stub.Responder = [this](const TStubWebService::TRequest &r) { return Answer(r); };
+    // Trust and client certificate as the configuration names them.
+    TWegosConnector connector(FEnv->Context(), FEnv->Connection());
+    connector.SetSoftware(pWegos);
+    if (!connector.ReadWegosConfiguration())
+        return false;
+    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
+    connector.StartUnitOrderRequest({ pWegos, "W3", "731", "1", 1.0, "011" });
+    if (!answers.wait(15000))
+        return false;
+    if (errors) {
+        const TIniFile errorIni(FEnv->Context().Paths().DirUserData + "error.ini");
+        for (const QString &key : errorIni.SectionKeys("EXCEPTION"))
+            errors->append(errorIni.ReadString("EXCEPTION", key));
+    }
+    return answers.first().value(4).toBool();
+}
+
+void TestWegosRelease::ClientCertificate_data()
+{
+    QTest::addColumn<QString>("cert");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<QString>("recorded"); // in error.ini; empty: nothing
+    QTest::newRow("certificate of the CA the endpoint trusts")
+        << FPki.ClientCertFile() << FPki.ClientKeyFile() << true << QString();
+    QTest::newRow("no certificate configured") << QString() << QString() << false << QString();
+    QTest::newRow("certificate of another CA")
+        << FPki.ClientCertFile("other") << FPki.ClientKeyFile("other") << false << QString();
+    QTest::newRow("key file missing") << FPki.ClientCertFile() << FPki.ClientKeyFile() + ".gone" << false
+                                      << "[WEGOS] CertFile/KeyFile: client key cannot be read";
+    QTest::newRow("key without certificate")
+        << QString() << FPki.ClientKeyFile() << false << "[WEGOS] CertFile/KeyFile: client certificate and key";
+    QTest::newRow("certificate file holds a key only")
+        << FPki.ClientKeyFile() << FPki.ClientKeyFile() << false << "holds no PEM certificate";
+}
+
+void TestWegosRelease::ClientCertificate()
+{
+    QFETCH(QString, cert);
+    QFETCH(QString, key);
+    QFETCH(bool, released);
+    QFETCH(QString, recorded);
+    // An SAP endpoint that asks for a client certificate of its own CA.
+    TStubWebService stub;
+    stub.ClientCaFile = FPki.CaFile();
+    QVERIFY(stub.Listen(FPki.CertFile(), FPki.KeyFile()));
+    StoreSettings(true, false, stub.Url());
+    const TIniFile ini = FEnv->Ini();
+    QVERIFY(ini.WriteString("TLS", "CAFile", FPki.CaFile()));
+    QVERIFY(ini.WriteString("WEGOS", "CertFile", cert));
+    QVERIFY(ini.WriteString("WEGOS", "KeyFile", key));
+    QStringList errors;
+    QCOMPARE(UnitAsks(stub, &errors), released);
+    QCOMPARE(Calls(stub, "_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD").size(), released ? 1 : 0);
+    if (recorded.isEmpty()) {
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(recorded), qPrintable(errors.first()));
+    }
+}
+
+void TestWegosRelease::TimeOutBoundsEachPhase_data()
+{
+    // Time-out 2 s. The handshake and the answer each come within it, but
+    // together later than it: still an answer. A phase that lasts longer
+    // than the time-out is a refusal.
+    QTest::addColumn<int>("handshakeMs");
+    QTest::addColumn<int>("answerMs");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("each phase within, together over the time-out") << 1300 << 1300 << true;
+    QTest::newRow("answer later than the time-out") << 0 << 3500 << false;
+    QTest::newRow("handshake later than the time-out") << 3500 << 0 << false;
+}
+
+void TestWegosRelease::TimeOutBoundsEachPhase()
+{
+    QFETCH(int, handshakeMs);
+    QFETCH(int, answerMs);
+    QFETCH(bool, released);
+    TStubWebService stub;
+    stub.ClientCaFile = FPki.CaFile();
+    stub.HandshakeDelayMs = handshakeMs;
+    stub.AnswerDelayMs = answerMs;
+    QVERIFY(stub.Listen(FPki.CertFile(), FPki.KeyFile()));
+    StoreSettings(true, false, stub.Url(), 2);
+    const TIniFile ini = FEnv->Ini();
+    QVERIFY(ini.WriteString("TLS", "CAFile", FPki.CaFile()));
+    QVERIFY(ini.WriteString("WEGOS", "CertFile", FPki.ClientCertFile()));
+    QVERIFY(ini.WriteString("WEGOS", "KeyFile", FPki.ClientKeyFile()));
+    QCOMPARE(UnitAsks(stub), released);
 }
 
 void TestWegosRelease::BusCheckThenBooking_data()
