@@ -243,17 +243,14 @@ void TestHubRecords::lineWrittenLaterIsTheLineWrittenAtOnce_data()
     QTest::addColumn<bool>("tarvex1000");
     QTest::addColumn<int>("quantity");
     QTest::addColumn<QString>("fileFields");
-    // File and Autoline CN carry status, quantity field and point code: every
-    // combination. The other layouts take litres and the row's own columns:
-    // each kind once, small and with the option on.
+    // Every layout, every kind of record, both sides of the half litre, with
+    // and without the option. File also shows status, quantity field and
+    // point code of the line written at once.
     const QList<std::pair<TSoftware, QString>> systems { { pFile, QStringLiteral("File") },
         { pAutoline, QStringLiteral("Autoline CN") }, { pAutomaster, QStringLiteral("Automaster") },
         { pVisma, QStringLiteral("Visma") }, { pADP, QStringLiteral("Autoline XML") } };
     for (const auto &[software, name] : systems) {
-        const bool everyCombination = software == pFile || software == pAutoline;
         for (const bool tarvex1000 : { false, true }) {
-            if (!everyCombination && !tarvex1000)
-                continue;
             for (const TKind kind : { kKmx2, kKmx3, kUnit }) {
                 // Quantity in the report's own unit; status, quantity and
                 // point code of the File line.
@@ -266,8 +263,6 @@ void TestHubRecords::lineWrittenLaterIsTheLineWrittenAtOnce_data()
                 QTest::newRow(qPrintable(row + QStringLiteral(", below 0.5 l")))
                     << int(software) << int(kind) << tarvex1000 << below
                     << QStringLiteral("02|%1|%2").arg(QString::number(below).rightJustified(7, '0'), point);
-                if (!everyCombination)
-                    continue;
                 QTest::newRow(qPrintable(row + QStringLiteral(", above 0.5 l")))
                     << int(software) << int(kind) << tarvex1000 << above
                     << QStringLiteral("01|%1|%2").arg(QString::number(above).rightJustified(7, '0'), point);
