@@ -720,7 +720,8 @@ int THub::ResendPending()
     const bool web = path == dpWebService;
     QSqlQuery query(db);
     if (!query.exec((web ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT COUNT(*) "))
-            + QStringLiteral("FROM T_DISPENSING_DATA WHERE ") + condition + (web ? QStringLiteral(" ORDER BY ID") : QString()))) {
+            + QStringLiteral("FROM T_DISPENSING_DATA WHERE ") + condition
+            + (web ? QStringLiteral(" ORDER BY ID") : QString()))) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
         return 0;
     }
