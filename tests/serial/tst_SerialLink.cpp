@@ -192,6 +192,9 @@ void TestSerialLink::ControllerAnsweringProbeGoesOnline()
     // Polled in every sweep now, one offline probe between sweeps.
     LINK_TRY_VERIFY(FBus->CountReceived("5T") >= probes + 5, 10000);
     QVERIFY(FBus->CountReceived("4T") <= 2);
+    // The wait above ends as a poll goes out, when the address counts one
+    // unanswered poll until its answer is read; the state is saved once it is.
+    LINK_TRY_COMPARE(FEngine->Polling(6), 0, 10000);
     FEngine->SaveOnlineState();
     QCOMPARE(FEnv->Ini().SectionKeys("ONLINE"), QStringList { "6" });
     QCOMPARE(FEnv->Ini().ReadString("ONLINE", "6"), QString("0"));
