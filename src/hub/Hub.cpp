@@ -140,9 +140,20 @@ THub::THub(TAppContext &context, QObject *parent)
 
 THub::~THub()
 {
-    // The engines own timers and sockets on this thread; the database module
-    // is the last to go, after every engine that holds its statements.
+    // Every part goes before what it uses. The engines are children of the
+    // hub, each created after what it uses (the connectors after the bus and
+    // the units, the reports and the overview after the bus), so they are
+    // deleted here, newest first; left to QObject they would go oldest first,
+    // and only after the members below. Then the router and the order lookup,
+    // which the bus, the units and the connectors pointed at and whose own end
+    // touches nothing. Last the database module: its connection is what the
+    // bus, the units, the reporting and the reports held statements on.
     FConnectors.clear();
+    while (!children().isEmpty())
+        delete children().constLast();
+    FRouter.reset();
+    FOrderLookup.reset();
+    FDataModule.reset();
 }
 
 // ---- composition ------------------------------------------------------------

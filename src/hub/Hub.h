@@ -212,6 +212,7 @@ private:
     bool StoreFlag(const QString &section, const QString &key, bool on);
 
     TAppContext &FContext;
+    // Deleted last of all, after the engines (see ~THub).
     std::unique_ptr<TDataModule1> FDataModule;
     TDatabaseBackup *FBackup = nullptr;
     TSoftwareSelection *FSelection = nullptr;

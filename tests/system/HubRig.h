@@ -60,6 +60,8 @@ public:
     }
     bool Start() { return (FHub ? *FHub : Create()).Start(); }
     THub &Hub() { return *FHub; }
+    // Deletes the hub as it runs, without its Stop.
+    void Destroy() { FHub.reset(); }
     TAppContext &Context() { return *FContext; }
 
 private:
