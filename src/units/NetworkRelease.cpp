@@ -74,48 +74,48 @@ void TNetworkRelease::Freigabeanforderung(const QString &werknummer, const QStri
 void TNetworkRelease::Park(const QString &werknummer, const QString &auftrag, const QString &clientIp,
     const QString &quality, int position, int menge)
 {
-    const QString now = FPending.NowText();
+    const QDateTime now = FPending.Now();
     int row = FPending.Find(werknummer);
     bool restart = false;
     bool askAgain = false;
+    TPendingRequest request;
     if (row >= 0) {
-        const QString oldOrder = FPending.Cell(row, TPendingRequests::colOrdernumber);
-        FPending.SetCell(row, TPendingRequests::colIP, clientIp);
-        FPending.SetCell(row, TPendingRequests::colOrdernumber, auftrag);
-        FPending.SetCell(row, TPendingRequests::colPosition, QString::number(position));
-        FPending.SetCell(row, TPendingRequests::colQuality, quality);
-        FPending.SetCell(row, TPendingRequests::colMl, QString::number(menge));
+        request = FPending.At(row);
+        const QString oldOrder = request.Order;
+        request.ClientIp = clientIp;
+        request.Order = auftrag;
+        request.Position = position;
+        request.Quality = quality;
+        request.Millilitres = menge;
         if (oldOrder != auftrag) {
             restart = true;
         } else {
-            const int count = FPending.Cell(row, TPendingRequests::colCount).toInt() + 1;
-            FPending.SetCell(row, TPendingRequests::colCount, QString::number(count));
-            FPending.SetCell(row, TPendingRequests::colDt, now);
-            const QString status = FPending.Cell(row, TPendingRequests::colStatus);
-            if (status == QLatin1String("A")) {
-                bool ok = false;
-                int verdict = FPending.Cell(row, TPendingRequests::colVerdict).toInt(&ok);
-                if (!ok)
-                    verdict = 1;
+            ++request.Count;
+            request.Asked = now;
+            if (request.Status == QLatin1Char('A')) {
+                FPending.Set(row, request);
+                const int verdict = request.Verdict != 0 ? request.Verdict : 1;
                 if (FSendStatus)
                     FSendStatus(clientIp, werknummer, verdict, auftrag, position);
                 return;
             }
-            if (status == QLatin1String("F"))
+            if (request.Status == QLatin1Char('F'))
                 restart = true;
-            askAgain = count % 5 == 0;
+            askAgain = request.Count % 5 == 0;
         }
     } else {
-        row = FPending.Append(QStringList { werknummer, clientIp, auftrag, QString::number(position), quality,
-            QString::number(menge), QStringLiteral("R"), QString(), QStringLiteral("1"), now });
+        request =
+            TPendingRequest { werknummer, clientIp, auftrag, position, quality, menge, QLatin1Char('R'), 0, 1, now };
+        row = FPending.Append(request);
         restart = true;
     }
     if (restart) {
-        FPending.SetCell(row, TPendingRequests::colStatus, QStringLiteral("R"));
-        FPending.SetCell(row, TPendingRequests::colVerdict, QString());
-        FPending.SetCell(row, TPendingRequests::colCount, QStringLiteral("1"));
-        FPending.SetCell(row, TPendingRequests::colDt, now);
+        request.Status = QLatin1Char('R');
+        request.Verdict = 0;
+        request.Count = 1;
+        request.Asked = now;
     }
+    FPending.Set(row, request);
     if (restart || askAgain)
         AuftragsFreigabeCheck(werknummer, auftrag, quality, position, menge);
 }
@@ -147,12 +147,13 @@ void TNetworkRelease::XMLOrderRequestAnswerMobidos(const QString &auftrag, const
     if (row < 0)
         return;
     const int verdict = freigabe ? 2 : 1;
-    FPending.SetCell(row, TPendingRequests::colStatus, QStringLiteral("A"));
-    FPending.SetCell(row, TPendingRequests::colDt, FPending.NowText());
-    FPending.SetCell(row, TPendingRequests::colVerdict, QString::number(verdict));
+    TPendingRequest request = FPending.At(row);
+    request.Status = QLatin1Char('A');
+    request.Asked = FPending.Now();
+    request.Verdict = verdict;
+    FPending.Set(row, request);
     if (FSendStatus)
-        FSendStatus(
-            FPending.Cell(row, TPendingRequests::colIP), werknummer, verdict, auftrag, position.trimmed().toInt());
+        FSendStatus(request.ClientIp, werknummer, verdict, auftrag, position.trimmed().toInt());
 }
 
 void TNetworkRelease::MarkMobidosRequestDone(const QString &werknummer)
@@ -160,10 +161,11 @@ void TNetworkRelease::MarkMobidosRequestDone(const QString &werknummer)
     const int row = FPending.Find(werknummer);
     if (row < 0)
         return;
-    FPending.SetCell(row, TPendingRequests::colStatus, QStringLiteral("F"));
-    FPending.SetCell(
-        row, TPendingRequests::colCount, QString::number(FPending.Cell(row, TPendingRequests::colCount).toInt() + 1));
-    FPending.SetCell(row, TPendingRequests::colDt, FPending.NowText());
+    TPendingRequest request = FPending.At(row);
+    request.Status = QLatin1Char('F');
+    ++request.Count;
+    request.Asked = FPending.Now();
+    FPending.Set(row, request);
 }
 
 void TNetworkRelease::TimerDeleteMobidosRequestTimer()

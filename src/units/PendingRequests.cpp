@@ -28,6 +28,38 @@ QVariant TPendingRequests::data(const QModelIndex &index, int role) const
     return Cell(index.row(), index.column());
 }
 
+QString TPendingRequests::Cell(int row, int column) const
+{
+    if (row < 0 || row >= FRows.size())
+        return {};
+    const TPendingRequest &r = FRows.at(row);
+    switch (column) {
+    case colMobidos:
+        return r.Werknummer;
+    case colIP:
+        return r.ClientIp;
+    case colOrdernumber:
+        return r.Order;
+    case colPosition:
+        return QString::number(r.Position);
+    case colQuality:
+        return r.Quality;
+    case colMl:
+        return QString::number(r.Millilitres);
+    case colStatus:
+        return r.Status.isNull() ? QString() : QString(r.Status);
+    case colVerdict:
+        // Empty until the DMS has answered.
+        return r.Verdict == 0 ? QString() : QString::number(r.Verdict);
+    case colCount:
+        return QString::number(r.Count);
+    case colDt:
+        return r.Asked.isValid() ? DayNumberText(r.Asked) : QString();
+    default:
+        return {};
+    }
+}
+
 QVariant TPendingRequests::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static const QStringList captions { QStringLiteral("Mobidos"), QStringLiteral("IP"), QStringLiteral("Ordernumber"),
@@ -49,39 +81,39 @@ QDateTime TPendingRequests::FromDayNumber(double days)
     return EPOCH.addMSecs(static_cast<qint64>(days * MS_PER_DAY + (days >= 0 ? 0.5 : -0.5)));
 }
 
-QString TPendingRequests::NowText() const { return QLocale::system().toString(DayNumber(Now()), 'f', 10); }
+QString TPendingRequests::DayNumberText(const QDateTime &time)
+{
+    return QLocale::system().toString(DayNumber(time), 'f', 10);
+}
 
 QDateTime TPendingRequests::Stamp(int row) const
 {
-    bool ok = false;
-    const double days = QLocale::system().toDouble(Cell(row, colDt), &ok);
-    return ok ? FromDayNumber(days) : QDateTime();
+    // As the "dt" text reads back: local time to the millisecond.
+    const QDateTime asked = FRows.value(row).Asked;
+    return asked.isValid() ? FromDayNumber(DayNumber(asked)) : QDateTime();
 }
 
 int TPendingRequests::Find(const QString &werknummer) const
 {
     for (int i = 0; i < FRows.size(); ++i)
-        if (FRows.at(i).value(colMobidos) == werknummer)
+        if (FRows.at(i).Werknummer == werknummer)
             return i;
     return -1;
 }
 
-void TPendingRequests::SetCell(int row, int column, const QString &text)
+void TPendingRequests::Set(int row, const TPendingRequest &request)
 {
-    if (row < 0 || row >= FRows.size() || column < 0 || column >= COLUMN_COUNT)
+    if (row < 0 || row >= FRows.size())
         return;
-    FRows[row][column] = text;
-    emit dataChanged(index(row, column), index(row, column));
+    FRows[row] = request;
+    emit dataChanged(index(row, 0), index(row, COLUMN_COUNT - 1));
 }
 
-int TPendingRequests::Append(const QStringList &row)
+int TPendingRequests::Append(const TPendingRequest &request)
 {
     const int at = static_cast<int>(FRows.size());
     beginInsertRows(QModelIndex(), at, at);
-    QStringList cells = row;
-    while (cells.size() < COLUMN_COUNT)
-        cells.append(QString());
-    FRows.append(cells.mid(0, COLUMN_COUNT));
+    FRows.append(request);
     endInsertRows();
     return at;
 }
@@ -92,8 +124,8 @@ int TPendingRequests::RemoveStale()
     int removed = 0;
     for (int i = static_cast<int>(FRows.size()) - 1; i >= 0; --i) {
         const QDateTime stamp = Stamp(i);
-        const qint64 limitSecs = Cell(i, colStatus) == QLatin1String("F") ? 3 * 60 : 30 * 60;
-        // An unreadable stamp would never expire; it goes with the stale ones.
+        const qint64 limitSecs = FRows.at(i).Status == QLatin1Char('F') ? 3 * 60 : 30 * 60;
+        // A request without a stamp would never expire; it goes with the stale ones.
         if (!stamp.isValid() || stamp.secsTo(now) > limitSecs) {
             beginRemoveRows(QModelIndex(), i, i);
             FRows.removeAt(i);

@@ -3,13 +3,32 @@
 #include <functional>
 
 #include <QAbstractTableModel>
+#include <QChar>
 #include <QDateTime>
 #include <QList>
-#include <QStringList>
+#include <QString>
+
+// One unit's release request while it waits for the DMS verdict.
+struct TPendingRequest
+{
+    QString Werknummer; // the unit's serial number, the key
+    QString ClientIp;
+    QString Order;
+    int Position = 0;
+    QString Quality;
+    int Millilitres = 0;
+    // 'R' asked, 'A' answered, 'F' dispensing data received.
+    QChar Status = QLatin1Char('R');
+    // 0 none yet, 1 refused, 2 released: what the unit is told.
+    int Verdict = 0;
+    // How often the unit asked for this order (or sent its data).
+    int Count = 1;
+    // The last change; the list drops the request some minutes after it.
+    QDateTime Asked;
+};
 
 // The release requests of the units that wait for a DMS verdict, at most one
-// per unit (keyed by serial number). Status "R" asked, "A" answered, "F"
-// dispensing data received.
+// per unit (keyed by serial number), shown as a table on the network page.
 class TPendingRequests : public QAbstractTableModel
 {
     Q_OBJECT
@@ -43,20 +62,25 @@ public:
     // Day count since 30.12.1899 with the fraction of the day, and back.
     static double DayNumber(const QDateTime &time);
     static QDateTime FromDayNumber(double days);
-    // The "dt" text of now, written with the system's decimal separator.
-    QString NowText() const;
-    // The "dt" column read back; invalid when it cannot be read.
+    // The "dt" text of a time, written with the system's decimal separator.
+    static QString DayNumberText(const QDateTime &time);
+    // The time of a row's last change as the "dt" column tells it; invalid
+    // when the row has none.
     QDateTime Stamp(int row) const;
 
     int Find(const QString &werknummer) const;
-    QString Cell(int row, int column) const { return FRows.value(row).value(column); }
-    void SetCell(int row, int column, const QString &text);
-    int Append(const QStringList &row);
+    // The row's request; row must exist.
+    const TPendingRequest &At(int row) const { return FRows.at(row); }
+    // A column's text as the table shows it; empty for a row that does not exist.
+    QString Cell(int row, int column) const;
+    // Replaces an existing row and tells the views.
+    void Set(int row, const TPendingRequest &request);
+    int Append(const TPendingRequest &request);
     // Drops F entries older than 3 minutes and all others older than 30
     // minutes; returns how many went.
     int RemoveStale();
 
 private:
-    QList<QStringList> FRows;
+    QList<TPendingRequest> FRows;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };
 };

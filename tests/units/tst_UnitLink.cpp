@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLocale>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -365,6 +366,67 @@ private slots:
         now = now.addSecs(20);
         FUnits->Release().TimerDeleteMobidosRequestTimer();
         QCOMPARE(p.rowCount(), 0);
+    }
+
+    // What the list of waiting requests shows, column by column, after the
+    // steps of a unit's request: "ask <order>" (a request of position 1, 1 l),
+    // "yes"/"no" (the DMS verdict), "done" (its dispensing data arrived).
+    void PendingRequestTexts_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList asked { "W1", "127.0.0.1", "4711", "1", "011", "1000", "R", "", "1" };
+        QStringList fifth = asked;
+        fifth[8] = QStringLiteral("5");
+        QStringList released = asked;
+        released[6] = QStringLiteral("A");
+        released[7] = QStringLiteral("2");
+        QStringList refused = released;
+        refused[7] = QStringLiteral("1");
+        QStringList askedAgain = released;
+        askedAgain[8] = QStringLiteral("2");
+        QStringList done = askedAgain;
+        done[6] = QStringLiteral("F");
+        QStringList otherOrder = asked;
+        otherOrder[2] = QStringLiteral("4712");
+        QTest::newRow("asked") << QStringList { "ask 4711" } << asked;
+        QTest::newRow("asked five times") << QStringList(5, QStringLiteral("ask 4711")) << fifth;
+        QTest::newRow("released") << QStringList { "ask 4711", "yes" } << released;
+        QTest::newRow("refused") << QStringList { "ask 4711", "no" } << refused;
+        QTest::newRow("answered, asked again") << QStringList { "ask 4711", "yes", "ask 4711" } << askedAgain;
+        QTest::newRow("dispensed") << QStringList { "ask 4711", "yes", "done" } << done;
+        QTest::newRow("another order starts over") << QStringList { "ask 4711", "yes", "ask 4712" } << otherOrder;
+    }
+
+    void PendingRequestTexts()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, texts);
+        TFakeDispatcher dms;
+        FUnits->SetDispatcher(&dms);
+        FUnits->SetSoftware(pEcaros);
+        TPendingRequests &pending = FUnits->Pending();
+        const QDateTime when(QDate(2024, 3, 5), QTime(10, 20, 30, 400));
+        pending.SetClock([when] { return when; });
+        for (const QString &step : std::as_const(steps)) {
+            if (step.startsWith(QStringLiteral("ask ")))
+                FUnits->GetOrderDataFromThread(Request(step.mid(4)), QStringLiteral("127.0.0.1"));
+            else if (step == QStringLiteral("done"))
+                FUnits->Release().MarkMobidosRequestDone(QStringLiteral("W1"));
+            else
+                FUnits->Release().XMLOrderRequestAnswerMobidos(QStringLiteral("4711"), QStringLiteral("1"),
+                    QStringLiteral("W1"), QStringLiteral("ok"), step == QStringLiteral("yes"));
+        }
+        // The day number since 30.12.1899 with ten decimals, written as the
+        // system writes numbers.
+        texts.append(QLocale::system().toString(45356.4309074074, 'f', 10));
+        QCOMPARE(pending.rowCount(), 1);
+        QCOMPARE(pending.columnCount(), texts.size());
+        QStringList shown;
+        for (int column = 0; column < pending.columnCount(); ++column)
+            shown.append(pending.data(pending.index(0, column)).toString());
+        QCOMPARE(shown, texts);
+        QCOMPARE(pending.Stamp(0), when);
     }
 
     void NoUrlGivesReasonAndNoTelegram()

@@ -294,12 +294,10 @@ private slots:
         TPageNetwork page(new QWidget, FUnits->Pending());
         const QDateTime when(QDate(2024, 3, 5), QTime(10, 20, 30, 400));
         FUnits->Pending().SetClock([when] { return when; });
-        FUnits->Pending().Append({ QStringLiteral("7002525"), QStringLiteral("127.0.0.1"), QStringLiteral("4711"),
-            QStringLiteral("1"), QStringLiteral("011"), QStringLiteral("2500"), QStringLiteral("R"), QString(),
-            QStringLiteral("1"), FUnits->Pending().NowText() });
-        FUnits->Pending().Append({ QStringLiteral("7002526"), QStringLiteral("127.0.0.1"), QStringLiteral("4712"),
-            QStringLiteral("1"), QStringLiteral("011"), QStringLiteral("2500"), QStringLiteral("R"), QString(),
-            QStringLiteral("1"), QStringLiteral("garbage") });
+        FUnits->Pending().Append({ QStringLiteral("7002525"), QStringLiteral("127.0.0.1"), QStringLiteral("4711"), 1,
+            QStringLiteral("011"), 2500, QLatin1Char('R'), 0, 1, FUnits->Pending().Now() });
+        FUnits->Pending().Append({ QStringLiteral("7002526"), QStringLiteral("127.0.0.1"), QStringLiteral("4712"), 1,
+            QStringLiteral("011"), 2500, QLatin1Char('R'), 0, 1, QDateTime() });
         page.ListViewMobidosOrder()->setCurrentIndex(FUnits->Pending().index(0, 0));
         QCOMPARE(page.LabelMobidosOrderDate()->text(), QStringLiteral("05.03.2024 10:20:30:400"));
         page.ListViewMobidosOrder()->setCurrentIndex(FUnits->Pending().index(1, 0));
