@@ -45,8 +45,8 @@
 #include "RestoreHold.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
-#include "SettingStore.h"
 #include "Settings.h"
+#include "SettingsFacade.h"
 #include "SettingsKeys.h"
 #include "Shell.h"
 #include "SoftwareProfile.h"
@@ -67,14 +67,6 @@ const QString ADMINISTRATION = QStringLiteral("Administration");
 const QString WATCHDOG_EXE = QStringLiteral("Watchdog.exe");
 // Message 110: orders are listed; switch the system anyway?
 constexpr int MESSAGE_SWITCH_WITH_ORDERS = 110;
-
-QString WithSlash(const QString &folder)
-{
-    QString f = QDir::fromNativeSeparators(folder.trimmed());
-    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
-}
 
 } // namespace
 
@@ -107,13 +99,7 @@ THub::THub(TAppContext &context, QObject *parent)
     FSelection->SetOrderCount([this] { return FOrders->Count(); });
     FSelection->SetConfirmSwitch([this] { return Ask(MESSAGE_SWITCH_WITH_ORDERS); });
     connect(FSelection, &TSoftwareSelection::ClearOrdersRequested, FOrders, &TOrderList::Clear);
-    connect(FSelection, &TSoftwareSelection::SoftwareChanged, this, &THub::ApplySoftware);
     connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FBus, &TFormVerbindung::SetNetworkTimerEnabled);
-    connect(FSelection, &TSoftwareSelection::TransferFlagChanged, this, &THub::ApplyTransfer);
-    connect(FSelection, &TSoftwareSelection::WriteFailed, this, [this](const QString &key) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write [Administration] ") + key);
-        emit WriteFailed(QStringLiteral("TarvexFile.ini: [Administration] ") + key);
-    });
 
     WireDatabase();
     // A data-file line carries the quantity in its end report's unit: a LAN
@@ -122,7 +108,7 @@ THub::THub(TAppContext &context, QObject *parent)
     // until its controller has answered (or the wait is over: the option is
     // made for KMX II buses).
     FReporting->Outbox().SetQuantityUnit([this](const QString &kmx) {
-        if (IsUnitKmx(kmx) || kmx.isEmpty() || !Tarvex1000())
+        if (IsUnitKmx(kmx) || kmx.isEmpty() || !FSettings->Tarvex1000())
             return 1000;
         const int generation = FBus->ControllerGeneration(AddressNumber(kmx.at(0)));
         if (generation == 3)
@@ -136,6 +122,7 @@ THub::THub(TAppContext &context, QObject *parent)
     new TRestoreHold(FContext, *FBackup, *FUnits, *FReporting, this);
     CreateConnectors();
     CreateReports();
+    CreateSettings();
 }
 
 THub::~THub()
@@ -236,7 +223,7 @@ void THub::CreateConnectors()
     // Values of a passed alive test are in effect at once for VaudisX too.
     connect(FXml, &TXmlConnector::ConnectionAccepted, this, [this](const TXmlConnection &connection) {
         FVaudisX->SetConnection(connection);
-        emit WebServiceConnectionChanged(connection);
+        emit FSettings->WebServiceConnectionChanged(connection);
     });
 }
 
@@ -256,48 +243,33 @@ void THub::CreateReports()
     FOverview->AttachUnits(*FUnits);
 }
 
-// Every engine learns the selected system from here, at the start and on
-// every later change.
-void THub::ApplySoftware(TSoftware software)
+void THub::CreateSettings()
 {
-    FHealth->Reset();
-    FBus->SetTarvexSoftware(software);
-    FUnits->SetSoftware(software);
-    FOrders->SetFormat(OrderFormatFor(software));
-    FOrderImport->SetSoftware(software);
-    FReporting->SetSoftware(software);
-    for (TDmsConnector *connector : std::as_const(FConnectors))
-        connector->SetSoftware(software);
-    const TSoftwareProfile profile = SoftwareProfile(software);
-    if (!Starting()) {
-        // What the new system allows: COSware cannot check against orders,
-        // and some systems clear or force the transfer.
-        if (!profile.CheckDispensingData && ReleaseMode() == rmCheck)
-            SetReleaseMode(rmAllowAll);
-        if (profile.ClearsTransferJa)
-            FTransferJa = false;
-        FSelection->ApplyTransferRule(FTransferJa);
-        emit TransferChanged(FTransferJa);
-    }
-    if (FStarted) {
-        if (profile.Import)
-            StartOrderImport();
-        else
-            FOrderImport->Stop();
-        if (software == pWegos)
-            FWegos->ReadWegosConfiguration();
-    }
-    emit SoftwareChanged(software);
+    FSettings = new TSettingsFacade(FContext,
+        { *FSelection, *FBus, *FUnits, *FOrders, *FOrderImport, *FReporting, *FHealth, *FDailyRestart, *FXml, *FVaudisX,
+            FConnectors, FDataModule->ConnectionName() },
+        this);
+    // Connected before any window: the program follows a change before the
+    // window shows it.
+    connect(FSettings, &TSettingsFacade::SoftwareChanged, this, &THub::FollowSoftware);
+    connect(FSettings, &TSettingsFacade::ImportFolderChanged, this, &THub::StartOrderImport);
+    connect(FSettings, &TSettingsFacade::WatchdogOnStartChanged, this, [this](bool on) {
+        if (FStarted && on)
+            StartWatchdog();
+    });
+    connect(FSettings, &TSettingsFacade::WriteFailed, this, &THub::WriteFailed);
 }
 
-void THub::ApplyTransfer(bool transfer)
+void THub::FollowSoftware(TSoftware software)
 {
-    FTransfer = transfer;
-    FBus->SetTransmitToEDP(transfer);
-    FUnits->SetTransmitToEDP(transfer);
-    FReporting->SetTransmitToEDP(transfer);
-    for (TDmsConnector *connector : std::as_const(FConnectors))
-        connector->SetTransferData(transfer);
+    if (!FStarted)
+        return;
+    if (SoftwareProfile(software).Import)
+        StartOrderImport();
+    else
+        FOrderImport->Stop();
+    if (software == pWegos)
+        FWegos->ReadWegosConfiguration();
 }
 
 // ---- start and stop -------------------------------------------------------
@@ -335,15 +307,12 @@ void THub::LoadSettings()
         FDailyRestart->SetActive(true);
 
     FOrders->SetDecimalSeparator(QLocale().decimalPoint().at(0));
-    FTransferJa = FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("EDV"));
-    ReadImportFolder();
     FBackup->LoadSettings();
     const bool test = TDebugSettings::Read(FContext.Ini()).XmlTest;
     for (TDmsConnector *connector : std::as_const(FConnectors))
         connector->SetTest(test);
     // The selected system reaches every engine before anything runs.
-    FSelection->Load();
-    ApplySoftware(FSelection->TarvexSoftware());
+    FSettings->Load();
 }
 
 bool THub::Start(const std::function<void()> &showStoredValues)
@@ -358,14 +327,14 @@ bool THub::Start(const std::function<void()> &showStoredValues)
     FDataModule->CheckDatabaseSchema();
 
     const TIniFile ini = FContext.Ini();
-    LoadConnectorSettings();
+    FSettings->LoadConnectorSettings();
     TProtocolLog &protocol = FContext.ProtocolLog();
     protocol.SetSaveLog(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("Log")));
     protocol.SetSaveLogAll(ini.ReadFlag(QStringLiteral("FILE"), QStringLiteral("LogAll")));
-    FBus->SetTarvex1000(Tarvex1000());
+    FBus->SetTarvex1000(FSettings->Tarvex1000());
     // The network timer and the transfer rule as the selection applies it;
     // the flag is not written back while starting.
-    FSelection->ApplyTransferRule(TransferJa());
+    FSelection->ApplyTransferRule(FSettings->TransferJa());
     ConnectSerialPortAtStart();
     LoadOrderList();
 
@@ -484,26 +453,6 @@ bool THub::Ask(int messageNumber) const
 
 // ---- configuration ----------------------------------------------------------
 
-void THub::LoadConnectorSettings()
-{
-    // The edits are filled even when the row cannot be read.
-    TSettingRow row;
-    QString error;
-    if (TSettingStore(FDataModule->ConnectionName()).Read(row, &error) == TSettingStore::srFailed)
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-    const TXmlConnection connection = TXmlConnection::FromRow(row);
-    FXml->SetConnection(connection);
-    FVaudisX->SetConnection(connection);
-    for (TDmsConnector *connector : std::as_const(FConnectors))
-        connector->ReadConfiguration();
-}
-
-void THub::ReadImportFolder()
-{
-    const QString folder = FContext.Ini().ReadString(ADMINISTRATION, QStringLiteral("Network"));
-    FImportFolder = folder.isEmpty() || !QFileInfo(folder).isDir() ? QString() : WithSlash(folder);
-}
-
 void THub::ConnectSerialPortAtStart()
 {
     const TIniFile ini = FContext.Ini();
@@ -552,7 +501,7 @@ void THub::StartOrderImport()
 void THub::StartWatchdog()
 {
     const QString watchdog = InstalledProgramPath(WATCHDOG_EXE);
-    if (!WatchdogOnStart() || IsProcessRunning(watchdog))
+    if (!FSettings->WatchdogOnStart() || IsProcessRunning(watchdog))
         return;
     // A failing start is not reported: the program runs without its Watchdog.
     StartProgram(watchdog, {}, QFileInfo(watchdog).absolutePath());
@@ -564,133 +513,7 @@ void THub::StopWatchdog()
     KillProcess(InstalledProgramPath(WATCHDOG_EXE));
 }
 
-// ---- settings ---------------------------------------------------------------
-
-bool THub::StoreFlag(const QString &section, const QString &key, bool on)
-{
-    if (FContext.Ini().WriteFlag(section, key, on))
-        return true;
-    const QString message = QStringLiteral("TarvexFile.ini: [") + section + QStringLiteral("] ") + key;
-    FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write ") + message);
-    emit WriteFailed(message);
-    return false;
-}
-
-TSoftwareSelection::TRequestResult THub::SetSoftware(TSoftware software)
-{
-    // The selection asks about listed orders, stores the choice and announces
-    // it; ApplySoftware follows.
-    return FSelection->Request(software);
-}
-
-TReleaseMode THub::ReleaseMode() const { return ReadReleaseMode(FContext.Ini()); }
-
-bool THub::SetReleaseMode(TReleaseMode mode)
-{
-    // The bus and the units read the mode at every request: stored is applied.
-    if (!WriteReleaseMode(FContext.Ini(), mode)) {
-        const QString message = QStringLiteral("TarvexFile.ini: [Administration] Ordercheck");
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write ") + message);
-        emit WriteFailed(message);
-        return false;
-    }
-    emit ReleaseModeChanged(mode);
-    return true;
-}
-
-bool THub::SetTransfer(bool ja)
-{
-    // The selection stores what the system makes of the box ([Administration]
-    // EDV) and hands it to the engines.
-    FTransferJa = ja;
-    FSelection->ApplyTransferRule(ja);
-    emit TransferChanged(ja);
-    return true;
-}
-
-bool THub::Tarvex1000() const { return FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("TVX1000")); }
-
-bool THub::SetTarvex1000(bool on)
-{
-    if (!StoreFlag(ADMINISTRATION, QStringLiteral("TVX1000"), on))
-        return false;
-    // The bus keeps its divisor; the units read the key at every record.
-    FBus->SetTarvex1000(on);
-    emit Tarvex1000Changed(on);
-    return true;
-}
-
-bool THub::DeleteAfterDispensing() const { return FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("Delete")); }
-
-bool THub::SetDeleteAfterDispensing(bool on)
-{
-    // Read by the bus and the units at every record.
-    if (!StoreFlag(ADMINISTRATION, QStringLiteral("Delete"), on))
-        return false;
-    emit DeleteAfterDispensingChanged(on);
-    return true;
-}
-
-bool THub::WatchdogOnStart() const
-{
-    return FContext.Ini().ReadFlag(QStringLiteral("WATCHDOG"), QStringLiteral("onStart"));
-}
-
-bool THub::SetWatchdogOnStart(bool on)
-{
-    if (!StoreFlag(QStringLiteral("WATCHDOG"), QStringLiteral("onStart"), on))
-        return false;
-    if (FStarted && on)
-        StartWatchdog();
-    emit WatchdogOnStartChanged(on);
-    return true;
-}
-
-bool THub::StartMinimized() const { return FContext.Ini().ReadFlag(ADMINISTRATION, QStringLiteral("Minimized")); }
-
-bool THub::SetStartMinimized(bool on)
-{
-    if (!StoreFlag(ADMINISTRATION, QStringLiteral("Minimized"), on))
-        return false;
-    emit StartMinimizedChanged(on);
-    return true;
-}
-
-bool THub::SetImportFolder(const QString &folder)
-{
-    const QString path = WithSlash(folder);
-    if (path.isEmpty() || !QFileInfo(path).isDir())
-        return false;
-    if (!FContext.Ini().WriteString(ADMINISTRATION, QStringLiteral("Network"), path)) {
-        const QString message = QStringLiteral("TarvexFile.ini: [Administration] Network");
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("cannot write ") + message);
-        emit WriteFailed(message);
-        return false;
-    }
-    FImportFolder = path;
-    // The import looks into the new folder from its next tick on.
-    StartOrderImport();
-    emit ImportFolderChanged(path);
-    return true;
-}
-
-bool THub::AutoRestart() const { return FContext.AppManager().Settings().GetValue(KEY_AUTORESTART_ACTIVE).AsBool(); }
-
-void THub::SetAutoRestart(bool on)
-{
-    TSettings &settings = FContext.AppManager().Settings();
-    settings.GetValue(KEY_AUTORESTART_ACTIVE).SetAsBool(on);
-    settings.Save();
-    FDailyRestart->SetActive(on);
-    emit AutoRestartChanged(on);
-}
-
-void THub::SetWebServiceConnection(const TXmlConnection &connection)
-{
-    FXml->SetConnection(connection);
-    FVaudisX->SetConnection(connection);
-    emit WebServiceConnectionChanged(connection);
-}
+// ---- serial port ------------------------------------------------------------
 
 bool THub::ConnectSerialPort(const QString &port, const QString &baud)
 {
@@ -720,7 +543,7 @@ int THub::ResendPending()
         // one twice.
         condition =
             DeliveryCondition(software, dsWaiting) + QStringLiteral(" OR ") + DeliveryCondition(software, dsGivenUp);
-        if (!FTransfer)
+        if (!FSettings->Transfer())
             condition += QStringLiteral(" OR ") + DeliveryCondition(software, dsNotSent);
     } else {
         condition = DeliveryCondition(software, dsLinePending);

@@ -9,10 +9,8 @@
 #include <QObject>
 #include <QString>
 
-#include "OrderRelease.h"
 #include "Software.h"
 #include "SoftwareSelection.h"
-#include "XmlConnection.h"
 
 class QTimer;
 class TAppContext;
@@ -32,6 +30,7 @@ class TOrderList;
 class TOrderListLookup;
 class TOverviewState;
 class TReports;
+class TSettingsFacade;
 class TRamsoConnector;
 class TVaudisXConnector;
 class TVolvoConnector;
@@ -41,10 +40,10 @@ class TXmlConnector;
 // The composed program without any window: it owns the database module, the
 // bus engine, the unit server, the order list and its import, the exports and
 // transfers, every DMS connector behind the router, the backup, clean-up and
-// restart timers and the Watchdog. It wires them in one place, starts them in
-// one explicit order and applies every later change of a setting through a
-// typed setter that stores the value and tells the engines at once. The
-// window (TarvexFile) and the headless service (tarvex-hub) both run it.
+// restart timers and the Watchdog. It wires them in one place and starts them
+// in one explicit order; a later change of a setting goes through Settings(),
+// which stores the value and tells the engines at once. The window
+// (TarvexFile) and the headless service (tarvex-hub) both run it.
 class THub : public QObject
 {
     Q_OBJECT
@@ -98,38 +97,10 @@ public:
     bool Ask(int messageNumber) const;
     void SetLauncher(TLauncher launcher) { FLauncher = std::move(launcher); }
 
-    // ---- settings: the value in effect and its setter ---------------------
+    // ---- settings: stored and applied at once ----------------------------
+    TSettingsFacade &Settings() const { return *FSettings; }
+    // The system in effect.
     TSoftware Software() const { return FSelection->TarvexSoftware(); }
-    // The question about listed orders is asked through SetQuestion (110).
-    TSoftwareSelection::TRequestResult SetSoftware(TSoftware software);
-
-    TReleaseMode ReleaseMode() const;
-    bool SetReleaseMode(TReleaseMode mode);
-    // The transfer "ja" box ([Administration] EDV); what reaches the engines
-    // also follows the system (TransferFlag).
-    bool TransferJa() const { return FTransferJa; }
-    bool SetTransfer(bool ja);
-    bool Transfer() const { return FTransfer; }
-    bool Tarvex1000() const;
-    bool SetTarvex1000(bool on);
-    bool DeleteAfterDispensing() const;
-    bool SetDeleteAfterDispensing(bool on);
-    bool WatchdogOnStart() const;
-    bool SetWatchdogOnStart(bool on);
-    bool StartMinimized() const;
-    bool SetStartMinimized(bool on);
-    // The exchange folder of the order import ([Administration] Network);
-    // empty when none is set or it does not exist.
-    QString ImportFolder() const { return FImportFolder; }
-    // Stores an existing folder and starts the import at once; false (nothing
-    // stored) for a folder that does not exist.
-    bool SetImportFolder(const QString &folder);
-    bool AutoRestart() const;
-    void SetAutoRestart(bool on);
-
-    // The web-service access values (T_SETTING row 1) as stored by a settings
-    // view: in effect at once for every web-service connector.
-    void SetWebServiceConnection(const TXmlConnection &connection);
 
     // ---- serial port ------------------------------------------------------
     bool ConnectSerialPort(const QString &port, const QString &baud);
@@ -170,17 +141,8 @@ public:
     int ResendPending();
 
 signals:
-    void SoftwareChanged(TSoftware software);
-    void ReleaseModeChanged(TReleaseMode mode);
-    void TransferChanged(bool ja);
-    void Tarvex1000Changed(bool on);
-    void DeleteAfterDispensingChanged(bool on);
-    void WatchdogOnStartChanged(bool on);
-    void StartMinimizedChanged(bool on);
-    void ImportFolderChanged(const QString &folder);
-    void AutoRestartChanged(bool on);
-    void WebServiceConnectionChanged(const TXmlConnection &connection);
-    // A setting could not be stored; the text names the file and the key.
+    // A setting or the order list could not be stored; the text names the
+    // file (and the key).
     void WriteFailed(const QString &message);
     // The database could not be opened: the message for the user.
     void DatabaseError(const QString &text);
@@ -195,10 +157,9 @@ private:
     void WireUnits();
     void WireDatabase();
     void CreateReports();
-    void ApplySoftware(TSoftware software);
-    void ApplyTransfer(bool transfer);
-    void ReadImportFolder();
-    void LoadConnectorSettings();
+    void CreateSettings();
+    // A running program follows another system: the import starts or stops.
+    void FollowSoftware(TSoftware software);
     void ConnectSerialPortAtStart();
     void LoadOrderList();
     void SaveOrderList();
@@ -209,7 +170,6 @@ private:
     void Close(bool endWatchdog);
     void FinishClose();
     void EnterNoDatabaseState();
-    bool StoreFlag(const QString &section, const QString &key, bool on);
 
     TAppContext &FContext;
     // Deleted last of all, after the engines (see ~THub).
@@ -235,14 +195,10 @@ private:
     TOverviewState *FOverview = nullptr;
     TDmsHealth *FHealth = nullptr;
     TDailyRestart *FDailyRestart = nullptr;
+    TSettingsFacade *FSettings = nullptr;
     QTimer *FTimerProgramStart = nullptr;
     TQuestion FQuestion;
     TLauncher FLauncher;
-    QString FImportFolder;
-    bool FTransfer = false;
-    // The transfer "ja" box as the user left it; what reaches the engines and
-    // [Administration] EDV also follows the system's rule.
-    bool FTransferJa = false;
     bool FSettingsLoaded = false;
     bool FStarted = false;
     bool FStopped = false;

@@ -15,6 +15,7 @@
 #include "NetworkUnits.h"
 #include "RetryOrderUpdate.h"
 #include "SettingStore.h"
+#include "SettingsFacade.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -349,7 +350,7 @@ void TestHubConnectors::resendPendingSendsFailedRecordsAndHealthFollowsTheServic
     QVERIFY(hub.DmsHealth().LastErrorTime().isValid());
 
     // Another system starts with a clean slate.
-    QVERIFY(hub.SetSoftware(pFile) == TSoftwareSelection::srChanged);
+    QVERIFY(hub.Settings().SetSoftware(pFile) == TSoftwareSelection::srChanged);
     QVERIFY(!hub.DmsHealth().LastSuccess().isValid());
     QVERIFY(hub.DmsHealth().LastError().isEmpty());
 }

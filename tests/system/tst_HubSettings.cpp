@@ -10,6 +10,7 @@
 #include "KmxBus.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
+#include "SettingsFacade.h"
 
 // The composed program's settings as the user changes them through the hub,
 // on a real data folder with a controller on the bus: each change takes effect
@@ -100,10 +101,10 @@ void TestHubSettings::savedImportFolderIsImportedAtOnce()
     QVERIFY(FRig->Start());
     THub &hub = FRig->Hub();
     QVERIFY(DropOrderFile(QStringLiteral("00090000001")));
-    QVERIFY(!hub.SetImportFolder(FRig->Folder().Root() + QStringLiteral("/no-such-folder")));
+    QVERIFY(!hub.Settings().SetImportFolder(FRig->Folder().Root() + QStringLiteral("/no-such-folder")));
     QCOMPARE(FRig->Ini().ReadString("Administration", "Network"), QString());
 
-    QVERIFY(hub.SetImportFolder(FRig->Folder().Exchange()));
+    QVERIFY(hub.Settings().SetImportFolder(FRig->Folder().Exchange()));
     QCOMPARE(FRig->Ini().ReadString("Administration", "Network"), FRig->Folder().Exchange());
     QTRY_COMPARE_WITH_TIMEOUT(hub.Orders().Count(), 1, 10000);
     QVERIFY(!QFile::exists(FRig->Folder().Exchange() + QStringLiteral("Orders.txt")));
@@ -115,10 +116,10 @@ void TestHubSettings::importFollowsTheSystem()
     THub &hub = FRig->Hub();
     QVERIFY(hub.OrderImport().Running());
     // A web-service system takes no order files; switching back resumes.
-    QCOMPARE(hub.SetSoftware(pEcaros), TSoftwareSelection::srChanged);
+    QCOMPARE(hub.Settings().SetSoftware(pEcaros), TSoftwareSelection::srChanged);
     QVERIFY(!hub.OrderImport().Running());
     QVERIFY(DropOrderFile(QStringLiteral("00090000002")));
-    QCOMPARE(hub.SetSoftware(pFile), TSoftwareSelection::srChanged);
+    QCOMPARE(hub.Settings().SetSoftware(pFile), TSoftwareSelection::srChanged);
     QVERIFY(hub.OrderImport().Running());
     QTRY_COMPARE_WITH_TIMEOUT(hub.Orders().Count(), 1, 10000);
 }
@@ -214,9 +215,9 @@ void TestHubSettings::exportFileHealthFollowsTheFolder()
     QFETCH(int, software);
     QVERIFY(FRig->Start());
     THub &hub = FRig->Hub();
-    QCOMPARE(hub.SetSoftware(static_cast<TSoftware>(software)), TSoftwareSelection::srChanged);
-    QVERIFY(hub.SetReleaseMode(rmAllowAll));
-    QVERIFY(hub.SetTransfer(true));
+    QCOMPARE(hub.Settings().SetSoftware(static_cast<TSoftware>(software)), TSoftwareSelection::srChanged);
+    QVERIFY(hub.Settings().SetReleaseMode(rmAllowAll));
+    QVERIFY(hub.Settings().SetTransfer(true));
     const QString folder = FRig->Folder().Root() + QStringLiteral("/export/");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(hub.Reporting().ExportDirectory().SaveExportDirectory(folder));

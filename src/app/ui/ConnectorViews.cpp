@@ -21,6 +21,7 @@
 #include "RamosGroup.h"
 #include "RamosSettingsView.h"
 #include "RamsoConnector.h"
+#include "SettingsFacade.h"
 #include "SystemPage.h"
 #include "VaudisXConnector.h"
 #include "VolvoConnector.h"
@@ -95,13 +96,15 @@ void TConnectorViews::CreateXmlViews()
     FMaximoView->SetCurrentConnection([this] { return FHub.Xml().Connection(); });
     FWidgets.XmlPage->AddButton(FMaximoView->ButtonMaximoTest());
     // The saved access data are in effect at once for every web-service system.
-    connect(FMaximoView, &TMaximoSettingsView::ConnectionSaved, &FHub, &THub::SetWebServiceConnection);
-    connect(&FHub, &THub::WebServiceConnectionChanged, FXmlView, &TXmlWebServiceView::ShowConnection);
-    connect(&FHub, &THub::SoftwareChanged, FMaximoView, &TMaximoSettingsView::SetSoftware);
+    connect(FMaximoView, &TMaximoSettingsView::ConnectionSaved, &FHub.Settings(),
+        &TSettingsFacade::SetWebServiceConnection);
+    connect(
+        &FHub.Settings(), &TSettingsFacade::WebServiceConnectionChanged, FXmlView, &TXmlWebServiceView::ShowConnection);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FMaximoView, &TMaximoSettingsView::SetSoftware);
 
     TDracarSettingsView *dracar = system.Dracar()->View();
     FWidgets.XmlPage->AddButton(dracar->ButtonDracarTest());
-    connect(&FHub, &THub::SoftwareChanged, dracar, &TDracarSettingsView::SetSoftware);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, dracar, &TDracarSettingsView::SetSoftware);
     connect(dracar, &TDracarSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
     connect(system.Ramos()->View(), &TRamosSettingsView::WriteFailed, this, &TConnectorViews::WriteFailed);
 }

@@ -52,6 +52,7 @@
 #include "PageSoftware.h"
 #include "PageStart.h"
 #include "PageTransact.h"
+#include "SettingsFacade.h"
 #include "SimulatorTools.h"
 #include "SoftwareProfile.h"
 #include "SoftwareSelection.h"
@@ -175,7 +176,7 @@ void TFormMain::CreatePages()
 
     connect(FPageDebug->ShutdownButton(), &QPushButton::clicked, this, &TFormMain::RestartApplication);
     connect(FPageStart->HelpButton(), &QPushButton::clicked, this, &TFormMain::OpenHelp);
-    connect(FPageProtocol, &TPageProtocol::AutoRestartChanged, &FHub, &THub::SetAutoRestart);
+    connect(FPageProtocol, &TPageProtocol::AutoRestartChanged, &FHub.Settings(), &TSettingsFacade::SetAutoRestart);
     connect(&FHub.Backup(), &TDatabaseBackup::BackupFolderMissing, this, [this] {
         FTray->ShowBalloon(
             ProgramCaption(), LanguageText(FContext.Paths().DirUserSpeechFiles, FLanguage->Landessprache(), 9060));
@@ -231,7 +232,7 @@ void TFormMain::FormCreate()
         std::max(WINDOW_HEIGHT, std::min(OVERVIEW_HEIGHT, room.height())));
     FPages->RecomputeTabWidth();
 
-    FTray->SetStartMinimized(FHub.StartMinimized());
+    FTray->SetStartMinimized(FHub.Settings().StartMinimized());
     FStatusBar->StartClock();
 }
 
@@ -375,15 +376,15 @@ void TFormMain::CreateViews()
     TSoftwareSelectionView::TWidgets widgets { FAdministration->Software(), system->Groups(), system->ImportFolder(),
         system->Workshop(), system->FileNames(), system->WebService(), FPages, FPageOrders, FPageXml };
     FSelectionView = new TSoftwareSelectionView(FHub.Selection(), widgets, FContext.Output(), *FLanguage, this);
-    FSelectionView->SetRequest([this](TSoftware software) { return FHub.SetSoftware(software); });
-    FSelectionView->SetTransfer([this] { return FHub.Transfer(); });
+    FSelectionView->SetRequest([this](TSoftware software) { return FHub.Settings().SetSoftware(software); });
+    FSelectionView->SetTransfer([this] { return FHub.Settings().Transfer(); });
     connect(FSelectionView, &TSoftwareSelectionView::CaptionChanged, this, &TFormMain::ApplySoftwareCaption);
     connect(FSelectionView, &TSoftwareSelectionView::LayoutChanged, this, &TFormMain::FitWidthToTabs);
     connect(FSelectionView, &TSoftwareSelectionView::DataGridChanged, FPageTransact, &TPageTransact::SetDataGrid);
-    connect(&FHub, &THub::SoftwareChanged, FDataView, &TDataView::SetSoftware);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FDataView, &TDataView::SetSoftware);
     FDataView->SetSoftware(FHub.Software());
     // The Einstellung tab follows the system and "Extended Fields" at once.
-    connect(&FHub, &THub::SoftwareChanged, FPageEinstellung, &TPageEinstellung::SetSoftware);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FPageEinstellung, &TPageEinstellung::SetSoftware);
     connect(system->Workshop(), &TWorkshopGroup::ExtendedFieldsChanged, FPageEinstellung,
         &TPageEinstellung::SetExtendedFields);
 
@@ -398,7 +399,7 @@ void TFormMain::CreateViews()
     connect(FAdminLockView, &TAdminLockView::WriteFailed, this, &TFormMain::ShowError);
     connect(FPages, &QTabWidget::currentChanged, this, [this] {
         if (FPages->currentWidget() == FPageConnection) {
-            FAdministration->System()->ImportFolder()->Edit()->setText(FHub.ImportFolder());
+            FAdministration->System()->ImportFolder()->Edit()->setText(FHub.Settings().ImportFolder());
             FAdminLockView->ConnectionTabShown();
         }
     });

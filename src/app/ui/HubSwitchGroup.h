@@ -5,6 +5,7 @@
 class QAbstractButton;
 class QCheckBox;
 class THub;
+class TSettingsFacade;
 
 // A group of switches of the hub's settings. Each box shows the hub's value;
 // only a click is a setting: it goes to the hub's setter, which stores the
@@ -15,9 +16,9 @@ class THubSwitchGroup : public TSystemGroupBox
     Q_OBJECT
 
 public:
-    using TSetter = bool (THub::*)(bool);
-    using TChanged = void (THub::*)(bool);
-    using TValue = bool (THub::*)() const;
+    using TSetter = bool (TSettingsFacade::*)(bool);
+    using TChanged = void (TSettingsFacade::*)(bool);
+    using TValue = bool (TSettingsFacade::*)() const;
 
     // "Programm": Tarvex 1000, Watchdog, start minimised (every system).
     static THubSwitchGroup *CreateProgram(THub &hub, QWidget *parent);
@@ -44,6 +45,6 @@ private:
         TValue Value = nullptr;
     };
 
-    THub &FHub;
+    TSettingsFacade &FSettings;
     QList<TSwitch> FSwitches;
 };

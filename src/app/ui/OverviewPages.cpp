@@ -13,6 +13,7 @@
 #include "PageReports.h"
 #include "PageTransact.h"
 #include "Reports.h"
+#include "SettingsFacade.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TOverviewPages::TOverviewPages(THub &hub, TLanguageSwitcher &language, const TTa
     connect(FOverview, &TPageOverview::ShowRecordsRequested, this, &TOverviewPages::ShowRecords);
     connect(FOverview, &TPageOverview::ResendRequested, this, &TOverviewPages::ResendPending);
     connect(&FHub.DmsHealth(), &TDmsHealth::Changed, this, &TOverviewPages::ShowHealth);
-    connect(&FHub, &THub::SoftwareChanged, this, &TOverviewPages::ShowHealth);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, this, &TOverviewPages::ShowHealth);
     ShowHealth();
 }
 

@@ -8,6 +8,7 @@
 #include "Hub.h"
 #include "HubSwitchGroup.h"
 #include "LanguageTags.h"
+#include "SettingsFacade.h"
 
 namespace {
 
@@ -39,17 +40,17 @@ TReleaseModeGroup::TReleaseModeGroup(THub &hub, QWidget *parent)
     FCheck->setChecked(true);
 
     // Only the user's clicks are settings; what the group shows is not.
-    connect(FCheck, &QRadioButton::clicked, this, [this] { FHub.SetReleaseMode(rmCheck); });
-    connect(FAllowAll, &QRadioButton::clicked, this, [this] { FHub.SetReleaseMode(rmAllowAll); });
-    connect(FRefuseAll, &QRadioButton::clicked, this, [this] { FHub.SetReleaseMode(rmRefuseAll); });
+    connect(FCheck, &QRadioButton::clicked, this, [this] { FHub.Settings().SetReleaseMode(rmCheck); });
+    connect(FAllowAll, &QRadioButton::clicked, this, [this] { FHub.Settings().SetReleaseMode(rmAllowAll); });
+    connect(FRefuseAll, &QRadioButton::clicked, this, [this] { FHub.Settings().SetReleaseMode(rmRefuseAll); });
     connect(FVisma, &QCheckBox::toggled, this, [this](bool on) {
         if (!FHub.Starting() && !FIni.WriteFlag(QStringLiteral("Visma"), QStringLiteral("Order"), on))
             emit WriteFailed(QStringLiteral("cannot write [Visma] Order"));
     });
     // A refused write leaves the buttons showing what is really in effect.
-    connect(&FHub, &THub::ReleaseModeChanged, this, &TReleaseModeGroup::ShowReleaseMode);
-    connect(&FHub, &THub::WriteFailed, this, &TReleaseModeGroup::ShowReleaseMode);
-    connect(&FHub, &THub::SoftwareChanged, this, &TReleaseModeGroup::ShowReleaseMode);
+    connect(&FHub.Settings(), &TSettingsFacade::ReleaseModeChanged, this, &TReleaseModeGroup::ShowReleaseMode);
+    connect(&FHub.Settings(), &TSettingsFacade::WriteFailed, this, &TReleaseModeGroup::ShowReleaseMode);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, this, &TReleaseModeGroup::ShowReleaseMode);
 }
 
 void TReleaseModeGroup::Load()
@@ -60,7 +61,7 @@ void TReleaseModeGroup::Load()
 
 void TReleaseModeGroup::ShowReleaseMode()
 {
-    const TReleaseMode mode = FHub.ReleaseMode();
+    const TReleaseMode mode = FHub.Settings().ReleaseMode();
     THubSwitchGroup::Show(FCheck, mode == rmCheck);
     THubSwitchGroup::Show(FAllowAll, mode == rmAllowAll);
     THubSwitchGroup::Show(FRefuseAll, mode == rmRefuseAll);

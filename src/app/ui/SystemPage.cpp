@@ -20,6 +20,7 @@
 #include "QntGroup.h"
 #include "RamosGroup.h"
 #include "ReleaseModeGroup.h"
+#include "SettingsFacade.h"
 #include "VolvoGroup.h"
 #include "WebServiceGroup.h"
 #include "WegosGroup.h"
@@ -95,14 +96,14 @@ TSystemPage::TSystemPage(THub &hub, TPageConnection *connection, QWidget *parent
     connect(FCosware, &TCoswareGroup::WriteFailed, this, &TSystemPage::WriteFailed);
     connect(FReleaseMode, &TReleaseModeGroup::WriteFailed, this, &TSystemPage::WriteFailed);
     connect(FWorkshop, &TWorkshopGroup::WorkshopnumberStored, FFileNames, &TFileNamesGroup::ShowPreview);
-    connect(&FHub, &THub::SoftwareChanged, FFileNames, &TFileNamesGroup::ShowPreview);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FFileNames, &TFileNamesGroup::ShowPreview);
 }
 
 void TSystemPage::CreateConnectionGroups(TPageConnection *connection)
 {
-    FImportFolder =
-        new TImportFolderGroup([this](const QString &folder) { return FHub.SetImportFolder(folder); }, connection);
-    connect(&FHub, &THub::ImportFolderChanged, FImportFolder->Edit(), &QLineEdit::setText);
+    FImportFolder = new TImportFolderGroup(
+        [this](const QString &folder) { return FHub.Settings().SetImportFolder(folder); }, connection);
+    connect(&FHub.Settings(), &TSettingsFacade::ImportFolderChanged, FImportFolder->Edit(), &QLineEdit::setText);
     FWebService = new TWebServiceGroup(connection);
     FRamos = new TRamosGroup(FHub.Ramos(), connection);
     FQnt = new TQntGroup(connection);
@@ -125,7 +126,7 @@ void TSystemPage::ShowSettings()
 
 void TSystemPage::Load()
 {
-    FImportFolder->Edit()->setText(FHub.ImportFolder());
+    FImportFolder->Edit()->setText(FHub.Settings().ImportFolder());
     FWorkshop->LoadWorkshopnumber();
     FFileNames->Load();
     FReleaseMode->Load();

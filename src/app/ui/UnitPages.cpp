@@ -19,6 +19,7 @@
 #include "PageNetwork.h"
 #include "PageTransact.h"
 #include "PageUnitAdmin.h"
+#include "SettingsFacade.h"
 #include "UnitDataImport.h"
 #include "UnitLink.h"
 #include "UnitRegistry.h"
@@ -36,7 +37,7 @@ TUnitPages::TUnitPages(THub &hub, TLanguageSwitcher &language, const TWidgets &w
     FMobidos = new TPageMobidos(units, FWidgets.Pages);
     FNetwork =
         new TPageNetwork(new TMonitorView(context.Output().NetworkModel(), true), units.Pending(), FWidgets.Pages);
-    connect(&FHub, &THub::SoftwareChanged, FMobidos, &TPageMobidos::SetSoftware);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FMobidos, &TPageMobidos::SetSoftware);
     FMobidos->SetGerman([this] { return FLanguage.Sprache() == 0; });
     FMobidos->SetConfirm([this](const QString &question) {
         return QMessageBox::warning(FWidgets.Window,
