@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QDate>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 
 #include "AppContext.h"
 #include "AppManager.h"
@@ -37,20 +33,17 @@
 #include "OrderList.h"
 #include "OrderListLookup.h"
 #include "OverviewState.h"
-#include "ProcessList.h"
+#include "ProgramLifecycle.h"
 #include "ProtocolLog.h"
 #include "RamsoConnector.h"
 #include "Reports.h"
-#include "RestartHandover.h"
 #include "RestoreHold.h"
 #include "ResultCapture.h"
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsFacade.h"
 #include "SettingsKeys.h"
-#include "Shell.h"
 #include "SoftwareProfile.h"
-#include "ThreadCleanUp.h"
 #include "UnitComDecoder.h"
 #include "UnitLink.h"
 #include "VaudisXConnector.h"
@@ -64,7 +57,6 @@ Q_LOGGING_CATEGORY(lcHub, "tarvex.hub")
 namespace {
 
 const QString ADMINISTRATION = QStringLiteral("Administration");
-const QString WATCHDOG_EXE = QStringLiteral("Watchdog.exe");
 // Message 110: orders are listed; switch the system anyway?
 constexpr int MESSAGE_SWITCH_WITH_ORDERS = 110;
 
@@ -84,15 +76,9 @@ THub::THub(TAppContext &context, QObject *parent)
     , FReporting(new TDispensingReporting(context, *FOrders, FDataModule->ConnectionName(), this))
     , FUnits(new TNetworkUnits(context, FDataModule->ConnectionName(), this))
     , FHealth(new TDmsHealth(this))
-    , FDailyRestart(new TDailyRestart(context.Logger(), this))
-    , FTimerProgramStart(new QTimer(this))
-    , FLauncher([](const QString &program, const QStringList &arguments) { return StartProgram(program, arguments); })
+    , FLifecycle(new TProgramLifecycle(context, *FBackup, *FSelection, this))
 {
-    connect(FDailyRestart, &TDailyRestart::RestartDue, this, &THub::RestartApplication);
-    // Autoline CSV: the clean-up of automaster.ini runs once, a while after
-    // the start, when the program has settled.
-    FTimerProgramStart->setSingleShot(true);
-    connect(FTimerProgramStart, &QTimer::timeout, this, &THub::StartCleanUp);
+    FLifecycle->SetCloseEngines([this] { CloseEngines(); });
 
     FBus->SetOrderLookup(FOrderLookup.get());
     FBus->SetOrderRequestDispatcher(FRouter.get());
@@ -246,8 +232,8 @@ void THub::CreateReports()
 void THub::CreateSettings()
 {
     FSettings = new TSettingsFacade(FContext,
-        { *FSelection, *FBus, *FUnits, *FOrders, *FOrderImport, *FReporting, *FHealth, *FDailyRestart, *FXml, *FVaudisX,
-            FConnectors, FDataModule->ConnectionName() },
+        { *FSelection, *FBus, *FUnits, *FOrders, *FOrderImport, *FReporting, *FHealth, FLifecycle->DailyRestart(),
+            *FXml, *FVaudisX, FConnectors, FDataModule->ConnectionName() },
         this);
     // Connected before any window: the program follows a change before the
     // window shows it.
@@ -255,7 +241,7 @@ void THub::CreateSettings()
     connect(FSettings, &TSettingsFacade::ImportFolderChanged, this, &THub::StartOrderImport);
     connect(FSettings, &TSettingsFacade::WatchdogOnStartChanged, this, [this](bool on) {
         if (FStarted && on)
-            StartWatchdog();
+            FLifecycle->StartWatchdog();
     });
     connect(FSettings, &TSettingsFacade::WriteFailed, this, &THub::WriteFailed);
 }
@@ -304,7 +290,7 @@ void THub::LoadSettings()
     QDir().mkpath(settings.GetValue(KEY_BACKUPFILES_FOLDER).AsString());
     FContext.ProtocolLog().SetFolder(settings.GetValue(KEY_LOGGER_FOLDER).AsString());
     if (settings.GetValue(KEY_AUTORESTART_ACTIVE).AsBool())
-        FDailyRestart->SetActive(true);
+        FLifecycle->DailyRestart().SetActive(true);
 
     FOrders->SetDecimalSeparator(QLocale().decimalPoint().at(0));
     FBackup->LoadSettings();
@@ -340,7 +326,8 @@ bool THub::Start(const std::function<void()> &showStoredValues)
 
     FUnits->ReadConfiguration();
     FUnits->cbUDPAktivierenClick(FUnits->Connected(), true);
-    StartWatchdog();
+    if (FSettings->WatchdogOnStart())
+        FLifecycle->StartWatchdog();
     FStarted = true;
     FSinceStart.start();
     if (showStoredValues)
@@ -348,12 +335,9 @@ bool THub::Start(const std::function<void()> &showStoredValues)
     FSelection->SetProgrammstart(false);
     if (SoftwareProfile(Software()).Import)
         StartOrderImport();
-    if (Software() == pAutolineCSV) {
-        FTimerProgramStart->setInterval(std::max(0,
-            ini.ReadInteger(QStringLiteral("CleanUp"), QStringLiteral("StartDelay"),
-                static_cast<int>(CLEANUP_START_DELAY.count()))));
-        FTimerProgramStart->start();
-    }
+    // Autoline CSV: automaster.ini is cleaned up once the program has settled.
+    if (Software() == pAutolineCSV)
+        FLifecycle->ScheduleCleanUp();
     // Start-up measurements and process-level tests wait for this line.
     qCInfo(lcHub) << "hub ready";
     emit Ready();
@@ -367,79 +351,24 @@ void THub::EnterNoDatabaseState()
     // folder, and the order list on disk (never loaded) is never written.
     FNoDatabase = true;
     FOrderImport->Stop();
-    FTimerProgramStart->stop();
+    FLifecycle->CancelCleanUp();
     FContext.Logger().Warning(QStringLiteral("No database connection"));
     FContext.WriteErrorMessageToIniFile(
         QStringLiteral("No database connection: ") + FContext.Paths().DirUserDataDatabase + QStringLiteral("file.db"));
     emit NoDatabaseEntered();
 }
 
-void THub::Stop() { Close(true); }
+void THub::Stop() { FLifecycle->Close(); }
 
-void THub::Close(bool endWatchdog)
+void THub::CloseEngines()
 {
-    if (FStopped)
-        return;
-    FStopped = true;
     FOrderImport->Stop();
-    FTimerProgramStart->stop();
-    FDailyRestart->SetActive(false);
     if (FStarted) {
         FUnits->SaveRegistry();
         SaveOrderList();
     }
     FBus->PORT_TRENNEN();
     FDataModule->DisconnectDatabase();
-    if (endWatchdog)
-        StopWatchdog();
-    FinishClose();
-}
-
-void THub::CloseQuestionAnswered()
-{
-    StopWatchdog();
-    FinishClose();
-}
-
-void THub::FinishClose()
-{
-    FContext.AppManager().Settings().Save();
-    FContext.Logger().Info(QStringLiteral("exit"));
-    FContext.Logger().Save();
-}
-
-void THub::RestartApplication()
-{
-    // The new copy waits for this process to end, so every step of this
-    // end is bounded and logged; the Watchdog stays to start the program
-    // should the new copy give up.
-    TLogger &logger = FContext.Logger();
-    const qint64 pid = QCoreApplication::applicationPid();
-    logger.Info(QStringLiteral("restart: ending this copy (process %1)").arg(pid));
-    if (FBackup->Busy()) {
-        logger.Info(QStringLiteral("restart: a backup or restore is running; it is stopped, at most %1 s")
-                        .arg(RESTART_BACKUP_LIMIT.count() / 1000));
-        logger.Info(FBackup->EndWithin(RESTART_BACKUP_LIMIT)
-                ? QStringLiteral("restart: the backup or restore has ended")
-                : QStringLiteral("restart: the backup or restore still runs; this copy ends without it"));
-    }
-    Close(false);
-    logger.Info(QStringLiteral("restart: engines stopped and database closed; the Watchdog keeps running"));
-    if (FLauncher(QCoreApplication::applicationFilePath(), TRestartHandover::NewCopyArguments(pid)))
-        logger.Info(QStringLiteral("restart: new copy started"));
-    else
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("restart: the new copy could not be started"));
-    logger.Save();
-    emit QuitRequested();
-}
-
-void THub::StartCleanUp()
-{
-    if (Software() != pAutolineCSV)
-        return;
-    auto *cleanUp = new TCleanUp;
-    cleanUp->SetStartValues(
-        Software(), FContext.Paths().DirUserData + QStringLiteral("automaster.ini"), QDate::currentDate());
 }
 
 bool THub::Ask(int messageNumber) const
@@ -496,21 +425,6 @@ void THub::StartOrderImport()
         return;
     if (!FOrderImport->Running())
         FOrderImport->Start();
-}
-
-void THub::StartWatchdog()
-{
-    const QString watchdog = InstalledProgramPath(WATCHDOG_EXE);
-    if (!FSettings->WatchdogOnStart() || IsProcessRunning(watchdog))
-        return;
-    // A failing start is not reported: the program runs without its Watchdog.
-    StartProgram(watchdog, {}, QFileInfo(watchdog).absolutePath());
-}
-
-void THub::StopWatchdog()
-{
-    FContext.Logger().Info(QStringLiteral("ending the Watchdog"));
-    KillProcess(InstalledProgramPath(WATCHDOG_EXE));
 }
 
 // ---- serial port ------------------------------------------------------------

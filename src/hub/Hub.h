@@ -12,10 +12,8 @@
 #include "Software.h"
 #include "SoftwareSelection.h"
 
-class QTimer;
 class TAppContext;
 class TConnectorRouter;
-class TDailyRestart;
 class TDataModule1;
 class TDatabaseBackup;
 class TDispensingReporting;
@@ -29,6 +27,7 @@ class TOrderFileImport;
 class TOrderList;
 class TOrderListLookup;
 class TOverviewState;
+class TProgramLifecycle;
 class TReports;
 class TSettingsFacade;
 class TRamsoConnector;
@@ -49,17 +48,11 @@ class THub : public QObject
     Q_OBJECT
 
 public:
-    // How long the daily restart lets a running backup or restore end.
-    static constexpr std::chrono::milliseconds RESTART_BACKUP_LIMIT { 20000 };
-    // [CleanUp] StartDelay overrides it (tests shorten it).
-    static constexpr std::chrono::milliseconds CLEANUP_START_DELAY { 30000 };
     static constexpr std::chrono::milliseconds GENERATION_WAIT { 60000 };
 
     // A question the window asks with a message box (language message
     // number); without a window the safe default (No) is taken and logged.
     using TQuestion = std::function<bool(int messageNumber)>;
-    // Starts a program detached; the daily restart uses it for the new copy.
-    using TLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
 
     explicit THub(TAppContext &context, QObject *parent = nullptr);
     ~THub() override;
@@ -79,15 +72,6 @@ public:
     // Closes in order: import stopped, order list saved (never in the
     // no-database state), database closed, Watchdog ended, settings saved.
     void Stop();
-    // What follows the close question whatever the answer: the Watchdog is
-    // ended, the settings store saved and "exit" logged. Stop includes it.
-    void CloseQuestionAnswered();
-    // The daily restart: a running backup gets RESTART_BACKUP_LIMIT to end,
-    // then this copy closes as Stop does but keeps the Watchdog (it starts the
-    // program should the new copy not come up), starts the new copy with
-    // "-newinstance -oldpid <this process>" (it waits for this process to
-    // end) and asks the event loop to end. Every step is logged.
-    void RestartApplication();
 
     bool Starting() const { return FSelection->Programmstart(); }
     bool Started() const { return FStarted; }
@@ -95,7 +79,6 @@ public:
 
     void SetQuestion(TQuestion question) { FQuestion = std::move(question); }
     bool Ask(int messageNumber) const;
-    void SetLauncher(TLauncher launcher) { FLauncher = std::move(launcher); }
 
     // ---- settings: stored and applied at once ----------------------------
     TSettingsFacade &Settings() const { return *FSettings; }
@@ -129,7 +112,8 @@ public:
     TReports &Reports() const { return *FReports; }
     // How the exchange with the connected system went lately.
     TDmsHealth &DmsHealth() const { return *FHealth; }
-    TDailyRestart &DailyRestart() const { return *FDailyRestart; }
+    // The Watchdog, the clean-up, the daily restart and the end.
+    TProgramLifecycle &Lifecycle() const { return *FLifecycle; }
     QString OrderListFile() const;
 
     // Everything of the connected system that may be sent again: web-service
@@ -148,8 +132,6 @@ signals:
     void DatabaseError(const QString &text);
     void NoDatabaseEntered();
     void Ready();
-    // The restart started the new copy: the event loop should end.
-    void QuitRequested();
 
 private:
     void CreateConnectors();
@@ -164,12 +146,9 @@ private:
     void LoadOrderList();
     void SaveOrderList();
     void StartOrderImport();
-    void StartWatchdog();
-    void StopWatchdog();
-    void StartCleanUp();
-    void Close(bool endWatchdog);
-    void FinishClose();
     void EnterNoDatabaseState();
+    // The engines' part of the end: import, order list, bus, database.
+    void CloseEngines();
 
     TAppContext &FContext;
     // Deleted last of all, after the engines (see ~THub).
@@ -194,14 +173,11 @@ private:
     TReports *FReports = nullptr;
     TOverviewState *FOverview = nullptr;
     TDmsHealth *FHealth = nullptr;
-    TDailyRestart *FDailyRestart = nullptr;
+    TProgramLifecycle *FLifecycle = nullptr;
     TSettingsFacade *FSettings = nullptr;
-    QTimer *FTimerProgramStart = nullptr;
     TQuestion FQuestion;
-    TLauncher FLauncher;
     bool FSettingsLoaded = false;
     bool FStarted = false;
-    bool FStopped = false;
     bool FNoDatabase = false;
     // Since the start; a kept data-file line of a controller not heard from
     // waits for its quantity unit at most GENERATION_WAIT.

@@ -10,6 +10,7 @@
 #include "DailyRestart.h"
 #include "DatabaseBackup.h"
 #include "HubRig.h"
+#include "ProgramLifecycle.h"
 
 // The daily restart and the daily backup both come shortly after midnight.
 // The ending copy must not wait without bound for a running backup (the new
@@ -49,7 +50,7 @@ void TestHubRestart::init()
     settings.close();
     FLaunches = 0;
     THub &hub = FRig->Create();
-    hub.SetLauncher([this, &hub](const QString &program, const QStringList &arguments) {
+    hub.Lifecycle().SetLauncher([this, &hub](const QString &program, const QStringList &arguments) {
         ++FLaunches;
         FProgram = program;
         FArguments = arguments;
@@ -81,14 +82,14 @@ QByteArray TestHubRestart::Log() const
 void TestHubRestart::restartTickWithABackupRunning()
 {
     THub &hub = FRig->Hub();
-    QSignalSpy quit(&hub, &THub::QuitRequested);
-    hub.DailyRestart().SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 20)); });
+    QSignalSpy quit(&hub.Lifecycle(), &TProgramLifecycle::QuitRequested);
+    hub.Lifecycle().DailyRestart().SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 20)); });
 
     // The daily backup starts with the restart's tick; whether it is still
     // running when the restart comes depends on the machine, the outcome must
     // not.
     const QString file = FRig->Folder().Root() + QStringLiteral("/night.bk");
-    hub.DailyRestart().Tick();
+    hub.Lifecycle().DailyRestart().Tick();
     QVERIFY(hub.Backup().DatabaseBackup(file, true));
     QVERIFY(quit.wait(TDatabaseBackup::END_LIMIT.count() + 10000));
 
@@ -119,14 +120,14 @@ void TestHubRestart::restartTickWithABackupRunning()
 void TestHubRestart::restartTickWithARestoreThatHangs()
 {
     THub &hub = FRig->Hub();
-    QSignalSpy quit(&hub, &THub::QuitRequested);
-    hub.DailyRestart().SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 20)); });
+    QSignalSpy quit(&hub.Lifecycle(), &TProgramLifecycle::QuitRequested);
+    hub.Lifecycle().DailyRestart().SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 20)); });
 
     FPipe = FRig->Folder().Root() + QStringLiteral("/hanging.bk");
     QCOMPARE(::mkfifo(QFile::encodeName(FPipe).constData(), 0600), 0);
     QVERIFY(hub.Backup().Restore(FPipe));
-    hub.DailyRestart().Tick();
-    QVERIFY(quit.wait(THub::RESTART_BACKUP_LIMIT.count() + 10000));
+    hub.Lifecycle().DailyRestart().Tick();
+    QVERIFY(quit.wait(TProgramLifecycle::RESTART_BACKUP_LIMIT.count() + 10000));
 
     QCOMPARE(FLaunches, 1);
     QCOMPARE(FArguments.value(2), QString::number(QCoreApplication::applicationPid()));
@@ -142,9 +143,9 @@ void TestHubRestart::restartTickWithARestoreThatHangs()
 void TestHubRestart::tickBeforeMidnightOnlyChecks()
 {
     THub &hub = FRig->Hub();
-    QSignalSpy quit(&hub, &THub::QuitRequested);
-    hub.DailyRestart().SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 40)); });
-    hub.DailyRestart().Tick();
+    QSignalSpy quit(&hub.Lifecycle(), &TProgramLifecycle::QuitRequested);
+    hub.Lifecycle().DailyRestart().SetClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 40)); });
+    hub.Lifecycle().DailyRestart().Tick();
     QVERIFY(!quit.wait(1000));
     QCOMPARE(FLaunches, 0);
     QVERIFY(Log().contains("TimerRestartAppTimer just check NowStr=20260331 LastStr=20260331"));

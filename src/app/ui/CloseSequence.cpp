@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Hub.h"
+#include "ProgramLifecycle.h"
 
 TCloseSequence::TCloseSequence(THub &hub, TQuestion ask, QObject *parent)
     : QObject(parent)
@@ -10,7 +11,7 @@ TCloseSequence::TCloseSequence(THub &hub, TQuestion ask, QObject *parent)
     , FAsk(std::move(ask))
 {
     // The daily restart and the hub's own end close the window without asking.
-    connect(&FHub, &THub::QuitRequested, this, [this] {
+    connect(&FHub.Lifecycle(), &TProgramLifecycle::QuitRequested, this, [this] {
         FClosing = true;
         QCoreApplication::quit();
     });
@@ -21,7 +22,7 @@ bool TCloseSequence::CloseRequested()
     if (FClosing)
         return true;
     if (!FNoDatabase && !FWithoutQuestion && !FAsk()) {
-        FHub.CloseQuestionAnswered();
+        FHub.Lifecycle().CloseQuestionAnswered();
         return false;
     }
     emit Stopping();

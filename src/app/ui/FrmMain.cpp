@@ -52,6 +52,7 @@
 #include "PageSoftware.h"
 #include "PageStart.h"
 #include "PageTransact.h"
+#include "ProgramLifecycle.h"
 #include "SettingsFacade.h"
 #include "SimulatorTools.h"
 #include "SoftwareProfile.h"
@@ -357,7 +358,7 @@ void TFormMain::resizeEvent(QResizeEvent *event)
 void TFormMain::RestartApplication()
 {
     FSimulator->StopAll();
-    FHub.RestartApplication();
+    FHub.Lifecycle().RestartApplication();
 }
 
 void TFormMain::OpenHelp() { OpenHelpPdf(this, FContext.Paths().DirProgramFiles, FLanguage->Sprache()); }

@@ -6,6 +6,7 @@
 #include "DataPaths.h"
 #include "Hub.h"
 #include "Logger.h"
+#include "ProgramLifecycle.h"
 #include "RestartHandover.h"
 #include "ServiceApplication.h"
 #include "SingleInstance.h"
@@ -47,8 +48,8 @@ int main(int argc, char **argv)
     // only ends in order and Restart=always starts the service again: a
     // detached copy would be ended with the old one's process group anyway.
     if (QCoreApplication::arguments().contains(QStringLiteral("--restart-by-service-manager")))
-        hub.SetLauncher([](const QString &, const QStringList &) { return true; });
-    QObject::connect(&hub, &THub::QuitRequested, &app, &QCoreApplication::quit);
+        hub.Lifecycle().SetLauncher([](const QString &, const QStringList &) { return true; });
+    QObject::connect(&hub.Lifecycle(), &TProgramLifecycle::QuitRequested, &app, &QCoreApplication::quit);
 
     QTimer::singleShot(0, &hub, [&hub] {
         hub.LoadSettings();
