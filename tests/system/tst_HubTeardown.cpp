@@ -19,10 +19,9 @@
 #include "XmlConnection.h"
 #include "XmlConnector.h"
 
-// A running program that is deleted (a window closed by the system, an
-// exception unwinding main) takes its engines down before the database they
-// hold statements on: every engine still finds the connection open when it
-// goes, and the database module is the last to go.
+// A hub deleted while it runs, without its Stop, takes its engines down
+// before the database they hold statements on: every engine still finds the
+// connection open when it goes, and the database module is the last to go.
 class TestHubTeardown : public QObject
 {
     Q_OBJECT
