@@ -22,7 +22,7 @@ TOrderRelease::TOrderRelease(const TReleaseDecision &decision)
 {
 }
 
-TReleaseOutcome TOrderRelease::Decide(const TReleaseRequest &request, TReleaseMode mode) const
+TReleaseOutcome TOrderRelease::Decide(const TPointRequest &request, TReleaseMode mode) const
 {
     TReleaseOutcome outcome;
     const QString adr(request.AdrChar);
@@ -50,7 +50,7 @@ TReleaseOutcome TOrderRelease::Decide(const TReleaseRequest &request, TReleaseMo
     return outcome;
 }
 
-TReleaseOutcome TOrderRelease::AskWebService(const TReleaseRequest &request) const
+TReleaseOutcome TOrderRelease::AskWebService(const TPointRequest &request) const
 {
     TReleaseOutcome outcome;
     const QString adr(request.AdrChar);

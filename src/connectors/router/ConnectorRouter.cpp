@@ -50,3 +50,16 @@ void TConnectorRouter::StartUnitOrderRequest(const TUnitOrderRequest &request)
     if (Valid(request.Software) && FUnits[request.Software])
         FUnits[request.Software]->StartUnitOrderRequest(request);
 }
+
+void TConnectorRouter::SetSinks(TVerdictSink *points, TVerdictSink *units)
+{
+    FPoints = points;
+    FUnitSink = units;
+}
+
+void TConnectorRouter::Answer(const TReleaseVerdict &verdict) const
+{
+    TVerdictSink *sink = verdict.IsForUnit() ? FUnitSink : FPoints;
+    if (sink)
+        sink->ApplyVerdict(verdict);
+}

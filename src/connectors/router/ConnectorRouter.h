@@ -5,6 +5,7 @@
 
 #include "NetworkRelease.h"
 #include "OrderRequestDispatcher.h"
+#include "ReleaseService.h"
 #include "Software.h"
 
 class QSqlRecord;
@@ -28,6 +29,12 @@ public:
     bool Resend(TSoftware software, const QSqlRecord &record) const;
     bool HasResend(TSoftware software) const;
 
+    // Where the verdicts go: the bus takes those of its points, the units
+    // theirs. Without a sink a verdict is dropped.
+    void SetSinks(TVerdictSink *points, TVerdictSink *units);
+    // A connector's verdict, on the main thread.
+    void Answer(const TReleaseVerdict &verdict) const;
+
     QString XmlUrl(TSoftware software) const override;
     void StartOrderRequest(const TOrderRequest &request) override;
     void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
@@ -38,4 +45,6 @@ private:
     std::array<TOrderRequestDispatcher *, SOFTWARE_COUNT> FSerial {};
     std::array<TUnitRequestDispatcher *, SOFTWARE_COUNT> FUnits {};
     std::array<TResendHandler, SOFTWARE_COUNT> FResend {};
+    TVerdictSink *FPoints = nullptr;
+    TVerdictSink *FUnitSink = nullptr;
 };

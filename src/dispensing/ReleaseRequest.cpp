@@ -1,0 +1,7 @@
+#include "ReleaseRequest.h"
+
+void RegisterReleaseTypes()
+{
+    qRegisterMetaType<TReleaseRequest>();
+    qRegisterMetaType<TReleaseVerdict>();
+}
