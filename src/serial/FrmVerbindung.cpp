@@ -699,6 +699,14 @@ void TFormVerbindung::XMLAuftragsFreigabeSenden(const QString &SENDEN, const QSt
     FContext.Output().StatusAnzeige(PANEL_RELEASE, Debuganzeige);
 }
 
+void TFormVerbindung::ApplyVerdict(const TReleaseVerdict &verdict)
+{
+    const TRequester &requester = verdict.Request.Requester;
+    const QChar adr = requester.AdrChar.isNull() ? AddressChar(requester.Kmx) : requester.AdrChar;
+    XMLAuftragsFreigabeSenden(
+        ReleaseTelegram(adr, verdict.AnswerOrder(), verdict.Released, verdict.AnswerPosition()), verdict.StatusText);
+}
+
 void TFormVerbindung::Debug(const QString &text) { FContext.ProtocolLog().WriteDebugLog(text); }
 
 void TFormVerbindung::DebugModeOnly(const QString &text)

@@ -10,6 +10,7 @@
 
 #include "BusState.h"
 #include "DispensingRecord.h"
+#include "ReleaseService.h"
 #include "Software.h"
 
 class QTimer;
@@ -26,7 +27,7 @@ class TResultStore;
 // The bus master of the KMX controller line: opens the port, polls the
 // controllers in turn, sends the queued answers, assembles the received lines
 // and hands every valid status telegram to the evaluators.
-class TFormVerbindung : public QObject
+class TFormVerbindung : public QObject, public TVerdictSink
 {
     Q_OBJECT
 
@@ -57,6 +58,9 @@ public:
     // A web-service verdict: SENDEN is the release telegram to queue (see
     // ReleaseTelegram), Debuganzeige the status text.
     void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+    // A DMS's verdict for one of the points: the release telegram to the
+    // point's controller, and its status text.
+    void ApplyVerdict(const TReleaseVerdict &verdict) override;
 
     // The device simulator's entry points: one KMX III record or one KMX II
     // point block evaluated as if a controller had reported it. An address or

@@ -155,6 +155,12 @@ void TNetworkRelease::XMLOrderRequestAnswerMobidos(const QString &auftrag, const
             FPending.Cell(row, TPendingRequests::colIP), werknummer, verdict, auftrag, position.trimmed().toInt());
 }
 
+void TNetworkRelease::ApplyVerdict(const TReleaseVerdict &verdict)
+{
+    XMLOrderRequestAnswerMobidos(verdict.AnswerOrder(), verdict.AnswerPosition(),
+        verdict.Request.Requester.Werknummer, verdict.StatusText, verdict.Released);
+}
+
 void TNetworkRelease::MarkMobidosRequestDone(const QString &werknummer)
 {
     const int row = FPending.Find(werknummer);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "OrderRelease.h"
+#include "ReleaseService.h"
 #include "Software.h"
 
 class TAppContext;
@@ -40,7 +41,7 @@ public:
 // Decides the release requests of the units: the administrator's release
 // mode, the local order-list check for the file-based DMSs (and COSware), or
 // a parked request that a DMS connector answers later.
-class TNetworkRelease : public QObject
+class TNetworkRelease : public QObject, public TVerdictSink
 {
     Q_OBJECT
 
@@ -69,6 +70,8 @@ public:
         const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
     void XMLOrderRequestAnswerMobidos(const QString &auftrag, const QString &position, const QString &werknummer,
         const QString &statusText, bool freigabe);
+    // A DMS's verdict for a unit: telegram 9 to the unit whose request is parked.
+    void ApplyVerdict(const TReleaseVerdict &verdict) override;
     void MarkMobidosRequestDone(const QString &werknummer);
     void TimerDeleteMobidosRequestTimer();
 

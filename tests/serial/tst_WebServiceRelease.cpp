@@ -40,6 +40,8 @@ private slots:
     void Reasons_data();
     void Reasons();
     void VerdictComesBackThroughQueue();
+    void VerdictBecomesTelegram_data();
+    void VerdictBecomesTelegram();
     void SumAmountAsksForStoredPlusRequested();
     void CostCentreRecordWritesQntAndAsks();
     void KMX2AllZeroOrderIsAskedAgain();
@@ -127,6 +129,48 @@ void TestWebServiceRelease::VerdictComesBackThroughQueue()
     FEngine->XMLAuftragsFreigabeSenden("2F[bad]", "ignored");
     QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ "2F   1009098810001" }));
     QCOMPARE(texts.first().at(1).toString(), QString("ADR [2][2] = Check Order [10090988] OK"));
+}
+
+void TestWebServiceRelease::VerdictBecomesTelegram_data()
+{
+    QTest::addColumn<QChar>("adrChar");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<QString>("telegramOrder");
+    QTest::addColumn<QString>("telegram");
+    QTest::newRow("as asked") << QChar('2') << "   10090988" << "0001" << true << QString() << "2F   1009098810001";
+    QTest::newRow("refused, position 0000")
+        << QChar('2') << "4711       " << "0000" << false << QString() << "2F4711       00000";
+    QTest::newRow("address from the number") << QChar() << "00000004711" << "0002" << true << QString()
+                                             << "2F0000000471110002";
+    QTest::newRow("connector's own order form")
+        << QChar('2') << "   10090988" << "0001" << true << "00010090988" << "2F0001009098810001";
+}
+
+// A verdict is answered with the release telegram built from the request it
+// echoes; the status text goes to the panel.
+void TestWebServiceRelease::VerdictBecomesTelegram()
+{
+    QFETCH(QChar, adrChar);
+    QFETCH(QString, order);
+    QFETCH(QString, position);
+    QFETCH(bool, released);
+    QFETCH(QString, telegramOrder);
+    QFETCH(QString, telegram);
+    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    TReleaseVerdict verdict;
+    verdict.Request.Requester.Kmx = 3;
+    verdict.Request.Requester.Point = 2;
+    verdict.Request.Requester.AdrChar = adrChar;
+    verdict.Request.Order = order;
+    verdict.Request.Position = position;
+    verdict.Released = released;
+    verdict.TelegramOrder = telegramOrder;
+    verdict.StatusText = "ADR [2][2] = Order check";
+    FEngine->ApplyVerdict(verdict);
+    QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ telegram }));
+    QCOMPARE(FEngine->State().FStatusAusgabe, QString("ADR [2][2] = Order check"));
 }
 
 void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
