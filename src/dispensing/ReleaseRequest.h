@@ -36,6 +36,13 @@ struct TReleaseRequest
     int Quality = 0; // product number of the point or the unit
     QString QualityText; // unit: the product as received ("011")
     double Litres = 0.0; // litres to ask for
+
+    // A point's question as the bus asks it.
+    static TReleaseRequest ForPoint(TSoftware software, int kmx, int point, QChar adrChar, QChar pointChar,
+        const QString &order, const QString &position, double litres, int quality);
+    // A unit's question; its product arrives as text ("011").
+    static TReleaseRequest ForUnit(TSoftware software, const QString &werknummer, const QString &order,
+        const QString &position, double litres, const QString &quality, int unitNumber = 0);
 };
 
 // The DMS's answer to one release question. The bus and the units turn it

@@ -105,6 +105,7 @@ THub::THub(TAppContext &context, QObject *parent)
 
     FBus->SetOrderLookup(FOrderLookup.get());
     FBus->SetOrderRequestDispatcher(FRouter.get());
+    RegisterReleaseTypes();
     FRouter->SetSinks(FBus, &FUnits->Release());
     FSelection->SetOrderCount([this] { return FOrders->Count(); });
     FSelection->SetConfirmSwitch([this] { return Ask(MESSAGE_SWITCH_WITH_ORDERS); });

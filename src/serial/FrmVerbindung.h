@@ -19,7 +19,6 @@ class TKmx2Evaluator;
 class TKmx3Evaluator;
 class TOrderLookup;
 class TOrderRelease;
-class TOrderRequestDispatcher;
 class TReleaseDecision;
 class TResultCapture;
 class TResultStore;
@@ -55,11 +54,8 @@ public:
     void DisconnectByUser();
 
     void DataTelegram(const QString &Value, bool Sim);
-    // A web-service verdict: SENDEN is the release telegram to queue (see
-    // ReleaseTelegram), Debuganzeige the status text.
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
     // A DMS's verdict for one of the points: the release telegram to the
-    // point's controller, and its status text.
+    // point's controller is queued, the status text shown.
     void ApplyVerdict(const TReleaseVerdict &verdict) override;
 
     // The device simulator's entry points: one KMX III record or one KMX II
@@ -83,7 +79,7 @@ public:
     bool TransmitToEDP() const;
     void SetTarvexSoftware(TSoftware software);
     void SetOrderLookup(TOrderLookup *lookup);
-    void SetOrderRequestDispatcher(TOrderRequestDispatcher *dispatcher);
+    void SetOrderRequestDispatcher(TReleaseService *dispatcher);
     void SetNetworkTimerEnabled(bool on);
     // Tests shorten the 10 s reconnect period.
     void SetAutoConnectInterval(std::chrono::milliseconds interval);

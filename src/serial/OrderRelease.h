@@ -8,7 +8,7 @@
 #include "Software.h"
 
 class TIniFile;
-class TOrderRequestDispatcher;
+class TReleaseService;
 class TReleaseDecision;
 
 // [Administration] Ordercheck.
@@ -62,7 +62,7 @@ public:
     explicit TOrderRelease(const TReleaseDecision &decision);
 
     void SetSoftware(TSoftware software) { FSoftware = software; }
-    void SetDispatcher(TOrderRequestDispatcher *dispatcher) { FDispatcher = dispatcher; }
+    void SetDispatcher(TReleaseService *dispatcher) { FDispatcher = dispatcher; }
     void SetNetworkConnection(std::function<bool()> connected) { FNetworkConnection = std::move(connected); }
 
     TReleaseOutcome Decide(const TPointRequest &request, TReleaseMode mode) const;
@@ -72,6 +72,6 @@ private:
 
     const TReleaseDecision &FDecision;
     TSoftware FSoftware = pFile;
-    TOrderRequestDispatcher *FDispatcher = nullptr;
+    TReleaseService *FDispatcher = nullptr;
     std::function<bool()> FNetworkConnection = [] { return true; };
 };

@@ -12,6 +12,7 @@ private slots:
     void VerdictGoesToTheAsker_data();
     void VerdictGoesToTheAsker();
     void QueuedVerdictArrivesWhole();
+    void QuestionGoesToItsSystemsService();
 };
 
 namespace {
@@ -21,6 +22,15 @@ class TRecordingSink : public TVerdictSink
 public:
     void ApplyVerdict(const TReleaseVerdict &verdict) override { Verdicts.append(verdict); }
     QList<TReleaseVerdict> Verdicts;
+};
+
+class TRecordingService : public TReleaseService
+{
+public:
+    QString OrderServiceUrl(TSoftware software) const override { return Url + QString::number(software); }
+    void RequestRelease(const TReleaseRequest &request) override { Requests.append(request); }
+    QString Url;
+    QList<TReleaseRequest> Requests;
 };
 
 class TVerdictEmitter : public QObject
@@ -91,6 +101,28 @@ void TestConnectorRouter::QueuedVerdictArrivesWhole()
     QCOMPARE(v.AnswerPosition(), QString("0001"));
     QCOMPARE(v.StatusText, QString("ADR [2][2] = Order [10090988] check OK"));
     QVERIFY(v.Released);
+}
+
+// Each system's questions reach the service registered for it, and only it;
+// a system without one has no order-service URL.
+void TestConnectorRouter::QuestionGoesToItsSystemsService()
+{
+    TConnectorRouter router;
+    TRecordingService dracar, ramos;
+    dracar.Url = "http://dracar/";
+    ramos.Url = "http://ramos/";
+    router.Register(pDracar, &dracar);
+    router.Register(pRamos, &ramos);
+    router.RequestRelease(TReleaseRequest::ForPoint(pDracar, 3, 2, '2', '2', "   10090988", "0001", 2.0, 41));
+    router.RequestRelease(TReleaseRequest::ForUnit(pRamos, "W1", "4711", "1", 2.0, "011", 7));
+    router.RequestRelease(TReleaseRequest::ForUnit(pQNT, "W2", "4712", "1", 2.0, "011"));
+    QCOMPARE(dracar.Requests.size(), 1);
+    QCOMPARE(dracar.Requests.first().Order, QString("   10090988"));
+    QCOMPARE(ramos.Requests.size(), 1);
+    QCOMPARE(ramos.Requests.first().Requester.UnitNumber, 7);
+    QCOMPARE(ramos.Requests.first().Quality, 11);
+    QCOMPARE(router.OrderServiceUrl(pDracar), QString("http://dracar/") + QString::number(pDracar));
+    QCOMPARE(router.OrderServiceUrl(pQNT), QString());
 }
 
 QTEST_GUILESS_MAIN(TestConnectorRouter)

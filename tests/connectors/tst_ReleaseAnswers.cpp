@@ -178,6 +178,7 @@ void TestReleaseAnswers::PointAnswer()
         connector->AttachSerialLink(engine);
     }
     engine.SetOrderRequestDispatcher(&router);
+    router.SetSinks(&engine, nullptr);
 
     engine.DataTelegram(Kmx3Request(order, position), true);
     QTRY_VERIFY_WITH_TIMEOUT(!engine.State().SENDELISTE.IsEmpty(), 10000);
