@@ -22,10 +22,6 @@ TXMLGetOrder::TXMLGetOrder(const TXmlJobEnv &env, QObject *parent)
     : QObject(parent)
     , FEnv(env)
 {
-    Timer.setInterval(20000);
-    Timer.setSingleShot(true);
-    // The guard only marks the job; a late answer is still evaluated.
-    connect(&Timer, &QTimer::timeout, this, [this] { FTerminated = true; });
 }
 
 TXMLGetOrder::~TXMLGetOrder() { delete FMonitor; }
@@ -65,7 +61,6 @@ void TXMLGetOrder::StartGetOrder(const TOrderJobInput &input)
     FRegion = dealer.Region;
     FDealer = dealer.Dealer;
 
-    Timer.start();
     QMetaObject::invokeMethod(this, &TXMLGetOrder::Run, Qt::QueuedConnection);
 }
 
@@ -105,7 +100,6 @@ void TXMLGetOrder::Run()
 void TXMLGetOrder::OnFailed(const QString &error)
 {
     FMonitor->ShowDebug(error);
-    Timer.stop();
     deleteLater();
 }
 
@@ -149,7 +143,6 @@ void TXMLGetOrder::OnAnswer(const QString &text)
 
 void TXMLGetOrder::Deliver()
 {
-    Timer.stop();
     TReleaseVerdict verdict;
     verdict.Request = FRequest;
     verdict.Request.Requester.AdrChar = FAdrChar;

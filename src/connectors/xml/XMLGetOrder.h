@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
@@ -32,8 +31,6 @@ public:
     // bus reported; without them they follow from the numbers.
     void StartGetOrder(const TOrderJobInput &input);
 
-    bool Terminated() const { return FTerminated; }
-
 signals:
     void Decided(const TReleaseVerdict &verdict);
 
@@ -48,8 +45,6 @@ private:
     TXmlJobEnv FEnv;
     TXmlMonitor *FMonitor = nullptr;
     TXmlExchange *FExchange = nullptr;
-    QTimer Timer;
-    bool FTerminated = false;
 
     TReleaseRequest FRequest;
     QString FAuftrag;
