@@ -28,6 +28,7 @@
 #include "MasterData.h"
 #include "MaximoConnector.h"
 #include "NetworkRecords.h"
+#include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
@@ -82,6 +83,8 @@ THub::THub(TAppContext &context, QObject *parent)
 
     FBus->SetOrderLookup(FOrderLookup.get());
     FBus->SetOrderRequestDispatcher(FRouter.get());
+    RegisterReleaseTypes();
+    FRouter->SetSinks(FBus, &FUnits->Release());
     FSelection->SetOrderCount([this] { return FOrders->Count(); });
     FSelection->SetConfirmSwitch([this] { return Ask(MESSAGE_SWITCH_WITH_ORDERS); });
     connect(FSelection, &TSoftwareSelection::ClearOrdersRequested, FOrders, &TOrderList::Clear);

@@ -10,6 +10,7 @@
 #include "MonitorOutput.h"
 #include "OrderRelease.h"
 #include "ProtocolLog.h"
+#include "ReleaseAnswer.h"
 #include "ReleaseDecision.h"
 #include "ResultCapture.h"
 #include "ResultStore.h"
@@ -198,10 +199,7 @@ void TFormVerbindung::SetOrderLookup(TOrderLookup *lookup)
     FCapture->SetOrderLookup(lookup);
 }
 
-void TFormVerbindung::SetOrderRequestDispatcher(TOrderRequestDispatcher *dispatcher)
-{
-    FRelease->SetDispatcher(dispatcher);
-}
+void TFormVerbindung::SetOrderRequestDispatcher(TReleaseService *dispatcher) { FRelease->SetDispatcher(dispatcher); }
 
 void TFormVerbindung::SetTransmitToEDP(bool on)
 {
@@ -687,16 +685,18 @@ bool TFormVerbindung::STATUSAUSWERTUNG(const QString &Telegramm, const QString &
     return ok;
 }
 
-void TFormVerbindung::XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige)
+void TFormVerbindung::ApplyVerdict(const TReleaseVerdict &verdict)
 {
-    if (IsReleaseTelegram(SENDEN))
-        FState.SENDELISTE.Queue(SENDEN);
+    const QString telegram = ReleaseAnswer(verdict);
+    if (IsReleaseTelegram(telegram))
+        FState.SENDELISTE.Queue(telegram);
     else
-        Debug(QStringLiteral(" ** invalid release entry [") + SENDEN + QStringLiteral("]"));
+        Debug(QStringLiteral(" ** invalid release entry [") + telegram + QStringLiteral("]"));
+    const QString &statusText = verdict.StatusText;
     if (FContext.Output().DebugMode())
-        FContext.Output().MonitorStatusAusgabe(Debuganzeige.trimmed());
-    FState.FStatusAusgabe = Debuganzeige;
-    FContext.Output().StatusAnzeige(PANEL_RELEASE, Debuganzeige);
+        FContext.Output().MonitorStatusAusgabe(statusText.trimmed());
+    FState.FStatusAusgabe = statusText;
+    FContext.Output().StatusAnzeige(PANEL_RELEASE, statusText);
 }
 
 void TFormVerbindung::Debug(const QString &text) { FContext.ProtocolLog().WriteDebugLog(text); }

@@ -10,6 +10,7 @@
 
 #include "BusState.h"
 #include "DispensingRecord.h"
+#include "ReleaseService.h"
 #include "Software.h"
 
 class QTimer;
@@ -18,7 +19,6 @@ class TKmx2Evaluator;
 class TKmx3Evaluator;
 class TOrderLookup;
 class TOrderRelease;
-class TOrderRequestDispatcher;
 class TReleaseDecision;
 class TResultCapture;
 class TResultStore;
@@ -26,7 +26,7 @@ class TResultStore;
 // The bus master of the KMX controller line: opens the port, polls the
 // controllers in turn, sends the queued answers, assembles the received lines
 // and hands every valid status telegram to the evaluators.
-class TFormVerbindung : public QObject
+class TFormVerbindung : public QObject, public TVerdictSink
 {
     Q_OBJECT
 
@@ -54,9 +54,9 @@ public:
     void DisconnectByUser();
 
     void DataTelegram(const QString &Value, bool Sim);
-    // A web-service verdict: SENDEN is the release telegram to queue (see
-    // ReleaseTelegram), Debuganzeige the status text.
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
+    // A DMS's verdict for one of the points: the release telegram to the
+    // point's controller is queued, the status text shown.
+    void ApplyVerdict(const TReleaseVerdict &verdict) override;
 
     // The device simulator's entry points: one KMX III record or one KMX II
     // point block evaluated as if a controller had reported it. An address or
@@ -79,7 +79,7 @@ public:
     bool TransmitToEDP() const;
     void SetTarvexSoftware(TSoftware software);
     void SetOrderLookup(TOrderLookup *lookup);
-    void SetOrderRequestDispatcher(TOrderRequestDispatcher *dispatcher);
+    void SetOrderRequestDispatcher(TReleaseService *dispatcher);
     void SetNetworkTimerEnabled(bool on);
     // Tests shorten the 10 s reconnect period.
     void SetAutoConnectInterval(std::chrono::milliseconds interval);

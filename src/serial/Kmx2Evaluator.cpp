@@ -66,7 +66,7 @@ bool TKmx2Evaluator::ReleaseRequest(
     const QString &order, const QString &quantity, int adresse, int zapfstelle, QChar a, QString *error)
 {
     TBusState &state = FContext.State;
-    TReleaseRequest request;
+    TPointRequest request;
     request.Adr = adresse;
     request.Point = zapfstelle;
     request.AdrChar = a;

@@ -75,7 +75,7 @@ void TKmx3Evaluator::ReleaseRequest(QChar a, QChar p, int adr, int point, const 
     double liter, double requestedSum, const QString &storedOrder)
 {
     TBusState &state = FContext.State;
-    TReleaseRequest request;
+    TPointRequest request;
     request.Adr = adr;
     request.Point = point;
     request.AdrChar = a;

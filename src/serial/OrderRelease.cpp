@@ -1,8 +1,8 @@
 #include "OrderRelease.h"
 
 #include "IniFile.h"
-#include "OrderRequestDispatcher.h"
 #include "ReleaseDecision.h"
+#include "ReleaseService.h"
 #include "StatusTexts.h"
 #include "UnitComDecoder.h"
 
@@ -22,7 +22,7 @@ TOrderRelease::TOrderRelease(const TReleaseDecision &decision)
 {
 }
 
-TReleaseOutcome TOrderRelease::Decide(const TReleaseRequest &request, TReleaseMode mode) const
+TReleaseOutcome TOrderRelease::Decide(const TPointRequest &request, TReleaseMode mode) const
 {
     TReleaseOutcome outcome;
     const QString adr(request.AdrChar);
@@ -50,7 +50,7 @@ TReleaseOutcome TOrderRelease::Decide(const TReleaseRequest &request, TReleaseMo
     return outcome;
 }
 
-TReleaseOutcome TOrderRelease::AskWebService(const TReleaseRequest &request) const
+TReleaseOutcome TOrderRelease::AskWebService(const TPointRequest &request) const
 {
     TReleaseOutcome outcome;
     const QString adr(request.AdrChar);
@@ -61,20 +61,13 @@ TReleaseOutcome TOrderRelease::AskWebService(const TReleaseRequest &request) con
     };
     if (!FNetworkConnection())
         return reason(QLatin1Char('C'));
-    TOrderRequest question;
-    question.Software = FSoftware;
-    question.Adr = request.Adr;
-    question.Point = request.Point;
-    question.AdrChar = request.AdrChar;
-    question.PointChar = request.PointChar;
-    question.Order = request.Order;
-    question.Position = PadLeft(request.Position, 4, QLatin1Char('0'));
-    question.Quantity = request.RequestedSum;
-    question.Quality = request.Quality;
+    const TReleaseRequest question =
+        TReleaseRequest::ForPoint(FSoftware, request.Adr, request.Point, request.AdrChar, request.PointChar,
+            request.Order, PadLeft(request.Position, 4, QLatin1Char('0')), request.RequestedSum, request.Quality);
     // Without a connector the request waits like one whose answer never came.
     if (!FDispatcher)
         return reason(QLatin1Char('L'));
-    if (FSoftware != pRamos && FDispatcher->XmlUrl(FSoftware).trimmed().isEmpty()) {
+    if (FSoftware != pRamos && FDispatcher->OrderServiceUrl(FSoftware).trimmed().isEmpty()) {
         if (FSoftware == pQNT)
             return reason(QLatin1Char('K'));
         if (FSoftware == pDracar)
@@ -82,6 +75,6 @@ TReleaseOutcome TOrderRelease::AskWebService(const TReleaseRequest &request) con
         return reason(QLatin1Char('V'));
     }
     reason(QLatin1Char('L'));
-    FDispatcher->StartOrderRequest(question);
+    FDispatcher->RequestRelease(question);
     return outcome;
 }

@@ -8,7 +8,7 @@
 #include "Software.h"
 
 class TIniFile;
-class TOrderRequestDispatcher;
+class TReleaseService;
 class TReleaseDecision;
 
 // [Administration] Ordercheck.
@@ -28,7 +28,8 @@ bool WriteReleaseMode(const TIniFile &ini, TReleaseMode mode);
 // kind ([Administration] TVX1000) in 1/100 l.
 inline int QuantityDivisor(bool tarvex1000) { return tarvex1000 ? 100 : 1000; }
 
-struct TReleaseRequest
+// A point's release request as the bus decoded it.
+struct TPointRequest
 {
     int Adr = 0;
     int Point = 0;
@@ -61,16 +62,16 @@ public:
     explicit TOrderRelease(const TReleaseDecision &decision);
 
     void SetSoftware(TSoftware software) { FSoftware = software; }
-    void SetDispatcher(TOrderRequestDispatcher *dispatcher) { FDispatcher = dispatcher; }
+    void SetDispatcher(TReleaseService *dispatcher) { FDispatcher = dispatcher; }
     void SetNetworkConnection(std::function<bool()> connected) { FNetworkConnection = std::move(connected); }
 
-    TReleaseOutcome Decide(const TReleaseRequest &request, TReleaseMode mode) const;
+    TReleaseOutcome Decide(const TPointRequest &request, TReleaseMode mode) const;
 
 private:
-    TReleaseOutcome AskWebService(const TReleaseRequest &request) const;
+    TReleaseOutcome AskWebService(const TPointRequest &request) const;
 
     const TReleaseDecision &FDecision;
     TSoftware FSoftware = pFile;
-    TOrderRequestDispatcher *FDispatcher = nullptr;
+    TReleaseService *FDispatcher = nullptr;
     std::function<bool()> FNetworkConnection = [] { return true; };
 };

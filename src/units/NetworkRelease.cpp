@@ -123,7 +123,7 @@ void TNetworkRelease::Park(const QString &werknummer, const QString &auftrag, co
 void TNetworkRelease::AuftragsFreigabeCheck(
     const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge)
 {
-    const QString url = FDispatcher ? FDispatcher->XmlUrl(FSoftware).trimmed() : QString();
+    const QString url = FDispatcher ? FDispatcher->OrderServiceUrl(FSoftware).trimmed() : QString();
     QChar reason = QLatin1Char('L');
     if (url.isEmpty())
         reason = FSoftware == pQNT ? QLatin1Char('K') : FSoftware == pDracar ? QLatin1Char('J') : QLatin1Char('V');
@@ -135,25 +135,27 @@ void TNetworkRelease::AuftragsFreigabeCheck(
     ++FConsultations;
     if (url.isEmpty())
         return; // the unit keeps asking; every fifth repetition looks again
-    FDispatcher->StartUnitOrderRequest(TUnitOrderRequest {
-        FSoftware, werknummer, auftrag, QString::number(position), menge / 1000.0, quality, FUnitNumber(werknummer) });
+    FDispatcher->RequestRelease(TReleaseRequest::ForUnit(
+        FSoftware, werknummer, auftrag, QString::number(position), menge / 1000.0, quality, FUnitNumber(werknummer)));
 }
 
-void TNetworkRelease::XMLOrderRequestAnswerMobidos(const QString &auftrag, const QString &position,
-    const QString &werknummer, const QString &statusText, bool freigabe)
+void TNetworkRelease::ApplyVerdict(const TReleaseVerdict &verdict)
 {
-    ShowStatus(statusText);
+    ShowStatus(verdict.StatusText);
+    const QString &werknummer = verdict.Request.Requester.Werknummer;
     const int row = FPending.Find(werknummer);
     if (row < 0)
         return;
-    const int verdict = freigabe ? 2 : 1;
+    const int status = verdict.Released ? 2 : 1;
     TPendingRequest request = FPending.At(row);
     request.Status = QLatin1Char('A');
     request.Asked = FPending.Now();
-    request.Verdict = verdict;
+    request.Verdict = status;
     FPending.Set(row, request);
+    // Telegram 9 carries the order and position the DMS answered for.
     if (FSendStatus)
-        FSendStatus(request.ClientIp, werknummer, verdict, auftrag, position.trimmed().toInt());
+        FSendStatus(request.ClientIp, werknummer, status, verdict.AnswerOrder(),
+            verdict.AnswerPosition().trimmed().toInt());
 }
 
 void TNetworkRelease::MarkMobidosRequestDone(const QString &werknummer)

@@ -6,41 +6,17 @@
 #include <QString>
 
 #include "OrderRelease.h"
+#include "ReleaseService.h"
 #include "Software.h"
 
 class TAppContext;
 class TPendingRequests;
 class TReleaseDecision;
 
-// One release question of a unit for a web-service DMS connector. The
-// connector answers on the main thread with
-// TNetworkRelease::XMLOrderRequestAnswerMobidos.
-struct TUnitOrderRequest
-{
-    TSoftware Software = pFile;
-    QString Werknummer;
-    QString Auftrag;
-    QString Position;
-    double Liter = 0.0;
-    QString Quality;
-    // The registry's unit number; the unit's dealer values are stored under
-    // it + 100. 0 when the unit is not known.
-    int UnitNumber = 0;
-};
-
-// The connectors' side for unit requests.
-class TUnitRequestDispatcher
-{
-public:
-    virtual ~TUnitRequestDispatcher() = default;
-    virtual QString XmlUrl(TSoftware software) const = 0;
-    virtual void StartUnitOrderRequest(const TUnitOrderRequest &request) = 0;
-};
-
 // Decides the release requests of the units: the administrator's release
 // mode, the local order-list check for the file-based DMSs (and COSware), or
 // a parked request that a DMS connector answers later.
-class TNetworkRelease : public QObject
+class TNetworkRelease : public QObject, public TVerdictSink
 {
     Q_OBJECT
 
@@ -53,7 +29,8 @@ public:
 
     void SetSoftware(TSoftware software) { FSoftware = software; }
     void SetDecision(const TReleaseDecision *decision) { FDecision = decision; }
-    void SetDispatcher(TUnitRequestDispatcher *dispatcher) { FDispatcher = dispatcher; }
+    // The DMS connectors' side: the verdict comes back through ApplyVerdict.
+    void SetDispatcher(TReleaseService *dispatcher) { FDispatcher = dispatcher; }
     void SetMode(std::function<TReleaseMode()> mode) { FMode = std::move(mode); }
     void SetSendStatus(TSendStatus send) { FSendStatus = std::move(send); }
     // The registry's unit number of a serial number (0 when unknown).
@@ -67,8 +44,8 @@ public:
     // directly as well.
     void AuftragsFreigabeCheck(
         const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
-    void XMLOrderRequestAnswerMobidos(const QString &auftrag, const QString &position, const QString &werknummer,
-        const QString &statusText, bool freigabe);
+    // A DMS's verdict for a unit: telegram 9 to the unit whose request is parked.
+    void ApplyVerdict(const TReleaseVerdict &verdict) override;
     void MarkMobidosRequestDone(const QString &werknummer);
     void TimerDeleteMobidosRequestTimer();
 
@@ -88,7 +65,7 @@ private:
     TPendingRequests &FPending;
     TSoftware FSoftware = pFile;
     const TReleaseDecision *FDecision = nullptr;
-    TUnitRequestDispatcher *FDispatcher = nullptr;
+    TReleaseService *FDispatcher = nullptr;
     std::function<TReleaseMode()> FMode = [] { return rmCheck; };
     TSendStatus FSendStatus;
     std::function<int(const QString &)> FUnitNumber = [](const QString &) { return 0; };

@@ -162,7 +162,7 @@ void TNetworkUnits::DatabaseConnectionChanged()
 
 void TNetworkUnits::SetReleaseDecision(const TReleaseDecision *decision) { FRelease->SetDecision(decision); }
 
-void TNetworkUnits::SetDispatcher(TUnitRequestDispatcher *dispatcher) { FRelease->SetDispatcher(dispatcher); }
+void TNetworkUnits::SetDispatcher(TReleaseService *dispatcher) { FRelease->SetDispatcher(dispatcher); }
 
 bool TNetworkUnits::RegistrySavePending() const { return FRegistrySaveTimer->isActive(); }
 

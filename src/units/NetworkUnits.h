@@ -23,7 +23,7 @@ class TResultStore;
 class TTelegramSender;
 class TUnitLink;
 class TUnitRegistry;
-class TUnitRequestDispatcher;
+class TReleaseService;
 
 // The network units as the main window runs them: the link, the registry and
 // its file, the release and record engines, and the telegrams back.
@@ -55,7 +55,7 @@ public:
     void SetSoftware(TSoftware software);
     void SetOrderLookup(TOrderLookup *lookup);
     void SetReleaseDecision(const TReleaseDecision *decision);
-    void SetDispatcher(TUnitRequestDispatcher *dispatcher);
+    void SetDispatcher(TReleaseService *dispatcher);
     void SetTransmitToEDP(bool on) { FTransmit = on; }
     // The database module closed or reopened its connection (restore): the
     // statements prepared on the old handle are prepared again on next use.

@@ -6,6 +6,7 @@
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "StubWebService.h"
+#include "VerdictTap.h"
 #include "XmlOrderDispatcher.h"
 #include "XmlTestEnv.h"
 
@@ -121,8 +122,10 @@ void TestConnectorTls::UntrustedServerGivesNoVerdictAndIsShown()
     QVERIFY(stub.Listen(FPki.CertFile(), FPki.KeyFile()));
     TXmlOrderDispatcher dispatcher(env.JobEnv(pEcaros));
     dispatcher.SetConnection({ stub.Url(), "user", "topsecret", {}, {} });
-    QSignalSpy verdicts(&dispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
-    dispatcher.StartOrderRequest({ pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41 });
+    TVerdictTap verdictsTap;
+    connect(&dispatcher, &TXmlOrderDispatcher::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    dispatcher.RequestRelease(TReleaseRequest::ForPoint(pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41));
     QTRY_VERIFY_WITH_TIMEOUT(env.Context().Output().XmlModel()->Text().contains("TLS verification failed"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(dispatcher.findChildren<QObject *>().size(), 0, 10000);
     QCOMPARE(verdicts.size(), 0);

@@ -10,6 +10,7 @@
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
 #include "MaximoConnector.h"
+#include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "RamsoConnector.h"
@@ -104,6 +105,7 @@ void TestDmsBusRelease::ReleaseReachesController()
     dracar.AttachSerialLink(engine);
     ramos.AttachSerialLink(engine);
     engine.SetOrderRequestDispatcher(&router);
+    router.SetSinks(&engine, nullptr);
     TTransferTimer timer(env.Connection());
     timer.SetHandler(dms == pDracar ? dracar.TransferHandler() : ramos.TransferHandler());
     QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
@@ -167,6 +169,7 @@ void TestDmsBusRelease::RamosUnitGetsVerdict()
     ramos.RegisterWith(router);
     ramos.AttachNetworkUnits(units);
     units.SetDispatcher(&router);
+    router.SetSinks(nullptr, &units.Release());
 
     TUnitEmulator unit;
     unit.SetServerPort(port);

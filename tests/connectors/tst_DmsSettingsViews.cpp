@@ -170,7 +170,7 @@ void TestDmsSettingsViews::RamosSaveAndMaskedPassword()
     QCOMPARE(ini.ReadString("Ramos", "Pw"), QString("pw 1"));
     QCOMPARE(ini.ReadString("Ramos", "OrderUrl"), QString("https://ramos.example/order"));
     QCOMPARE(ini.ReadString("Ramos", "Stock"), QString("S9"));
-    QCOMPARE(connector.XmlUrl(pRamos), QString("https://ramos.example/order"));
+    QCOMPARE(connector.OrderServiceUrl(pRamos), QString("https://ramos.example/order"));
     QCOMPARE(view.ButtonRamosSave()->text(), QString("OK"));
 }
 

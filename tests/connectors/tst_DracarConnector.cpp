@@ -9,6 +9,7 @@
 #include "ExchangeText.h"
 #include "StubWebService.h"
 #include "ThreadDracar.h"
+#include "VerdictTap.h"
 #include "XmlTestEnv.h"
 
 // DRACAR+: the answer evaluations on their own, then order checks and
@@ -188,16 +189,18 @@ void TestDracarConnector::SerialCheck()
     QFETCH(QString, verdict);
     QFETCH(QString, text);
     FStub->Answer = answer;
-    QSignalSpy verdicts(FConnector.get(), &TDracarConnector::XMLAuftragsFreigabeSenden);
-    TOrderRequest r;
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TDracarConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TReleaseRequest r;
     r.Software = pDracar;
-    r.Adr = 5;
-    r.Point = 1;
-    r.AdrChar = '5';
-    r.PointChar = '1';
+    r.Requester.Kmx = 5;
+    r.Requester.Point = 1;
+    r.Requester.AdrChar = '5';
+    r.Requester.PointChar = '1';
     r.Order = "00000004711";
     r.Position = "0002";
-    FConnector->StartOrderRequest(r);
+    FConnector->RequestRelease(r);
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(verdicts.first().at(0).toString(), "5F00000004711" + verdict + "0002");
     QCOMPARE(verdicts.first().at(1).toString(), "ADR [5][1] = Order [4711] " + text);
@@ -214,14 +217,16 @@ void TestDracarConnector::NoVerdictOnHttpError()
 {
     FStub->Status = 500;
     FStub->Answer = DracarEnvelope("<User/>", "<soap:Fault><faultstring>boom</faultstring></soap:Fault>");
-    QSignalSpy verdicts(FConnector.get(), &TDracarConnector::XMLAuftragsFreigabeSenden);
-    TOrderRequest r;
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TDracarConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TReleaseRequest r;
     r.Software = pDracar;
-    r.Adr = 1;
-    r.Point = 1;
+    r.Requester.Kmx = 1;
+    r.Requester.Point = 1;
     r.Order = "4711";
     r.Position = "0001";
-    FConnector->StartOrderRequest(r);
+    FConnector->RequestRelease(r);
     QTRY_COMPARE_WITH_TIMEOUT(FStub->Requests.size(), 1, 5000);
     WaitForJobs();
     QCOMPARE(verdicts.size(), 0);
@@ -230,8 +235,10 @@ void TestDracarConnector::NoVerdictOnHttpError()
 void TestDracarConnector::UnitGetsOrderWithoutZeros()
 {
     FStub->Answer = DracarCheckAnswer("false");
-    QSignalSpy units(FConnector.get(), &TDracarConnector::XMLOrderRequestAnswerMobidos);
-    FConnector->StartUnitOrderRequest({ pDracar, "W9", "0004711", "2", 1.0, "011" });
+    TVerdictTap unitsTap;
+    connect(FConnector.get(), &TDracarConnector::Decided, &unitsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy units(&unitsTap, &TVerdictTap::UnitAnswered);
+    FConnector->RequestRelease(TReleaseRequest::ForUnit(pDracar, "W9", "0004711", "2", 1.0, "011"));
     QVERIFY(units.wait(5000));
     QCOMPARE(units.first().at(0).toString(), QString("4711"));
     QCOMPARE(units.first().at(2).toString(), QString("W9"));
@@ -354,14 +361,16 @@ void TestDracarConnector::TestModeMarksDelivered()
     QVERIFY(FStub->Requests.isEmpty());
 
     // The built-in check answer refuses.
-    QSignalSpy verdicts(FConnector.get(), &TDracarConnector::XMLAuftragsFreigabeSenden);
-    TOrderRequest r;
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TDracarConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TReleaseRequest r;
     r.Software = pDracar;
-    r.Adr = 1;
-    r.Point = 1;
+    r.Requester.Kmx = 1;
+    r.Requester.Point = 1;
     r.Order = "4711";
     r.Position = "0001";
-    FConnector->StartOrderRequest(r);
+    FConnector->RequestRelease(r);
     QVERIFY(verdicts.wait(5000));
     QVERIFY(verdicts.first().at(1).toString().endsWith("check FALSE"));
 }

@@ -10,6 +10,7 @@
 #include "StubWebService.h"
 #include "ThreadMaximoOrderRequestQNT.h"
 #include "UnitComDecoder.h"
+#include "VerdictTap.h"
 #include "XmlTestEnv.h"
 
 // The Maximo work-order check: the answer evaluation on its own, then the
@@ -36,7 +37,7 @@ private slots:
 
 private:
     QString QntDat(const QString &section, const QString &key) const;
-    TOrderRequest Request(const QString &order) const;
+    TReleaseRequest Request(const QString &order) const;
 
     std::unique_ptr<TXmlTestEnv> FEnv;
     std::unique_ptr<TStubWebService> FStub;
@@ -80,17 +81,9 @@ QString TestMaximoConnector::QntDat(const QString &section, const QString &key) 
     return ReadIniString(FEnv->Context().Paths().DirUserData + "qnt.dat", section, key, "<none>");
 }
 
-TOrderRequest TestMaximoConnector::Request(const QString &order) const
+TReleaseRequest TestMaximoConnector::Request(const QString &order) const
 {
-    TOrderRequest r;
-    r.Software = pQNT;
-    r.Adr = 3;
-    r.Point = 2;
-    r.AdrChar = '3';
-    r.PointChar = 'B';
-    r.Order = order;
-    r.Position = "0007";
-    return r;
+    return TReleaseRequest::ForPoint(pQNT, 3, 2, '3', 'B', order, "0007", 0.0, 0);
 }
 
 void TestMaximoConnector::ReadAnswer_data()
@@ -154,8 +147,10 @@ void TestMaximoConnector::SerialCheck()
     QFETCH(QString, asked);
     QFETCH(QString, section);
     FStub->Responder = MaximoResponder("J");
-    QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
-    FConnector->StartOrderRequest(Request(order));
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    FConnector->RequestRelease(Request(order));
     QVERIFY(verdicts.wait(5000));
 
     const TStubWebService::TRequest &r = FStub->Requests.first();
@@ -176,8 +171,10 @@ void TestMaximoConnector::SerialCheck()
 void TestMaximoConnector::RefusalWritesNoQntDat()
 {
     FStub->Responder = MaximoResponder("N");
-    QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
-    FConnector->StartOrderRequest(Request("00012345"));
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    FConnector->RequestRelease(Request("00012345"));
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(verdicts.first().at(0).toString(), QString("3F0001234500007"));
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [3][B] = Order [12345] check FALSE"));
@@ -203,10 +200,14 @@ void TestMaximoConnector::NoVerdictWithoutAnswer()
     QFETCH(QByteArray, body);
     FStub->Status = status;
     FStub->Answer = body;
-    QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
-    QSignalSpy units(FConnector.get(), &TMaximoConnector::XMLOrderRequestAnswerMobidos);
-    FConnector->StartOrderRequest(Request("12345"));
-    FConnector->StartUnitOrderRequest({ pQNT, "W7", "12345", "1", 2.0, "011" });
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TVerdictTap unitsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &unitsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy units(&unitsTap, &TVerdictTap::UnitAnswered);
+    FConnector->RequestRelease(Request("12345"));
+    FConnector->RequestRelease(TReleaseRequest::ForUnit(pQNT, "W7", "12345", "1", 2.0, "011"));
     QTRY_COMPARE_WITH_TIMEOUT(FStub->Requests.size(), 2, 5000);
     // Both jobs end on the reply; a verdict would be emitted before that.
     QTRY_VERIFY_WITH_TIMEOUT(FConnector->findChildren<TMaximoOrderRequestQNT *>().isEmpty(), 5000);
@@ -218,8 +219,10 @@ void TestMaximoConnector::NoVerdictWithoutAnswer()
 void TestMaximoConnector::TestModeReleasesWithoutService()
 {
     FConnector->SetTest(true);
-    QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
-    FConnector->StartOrderRequest(Request("   00000815"));
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    FConnector->RequestRelease(Request("   00000815"));
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(verdicts.first().at(0).toString(), QString("3F   0000081510007"));
     QCOMPARE(QntDat("00000000815", "SAP_COSTOBJ"), QString("0000009015"));
@@ -229,8 +232,10 @@ void TestMaximoConnector::TestModeReleasesWithoutService()
 void TestMaximoConnector::UnitGetsItsVerdict()
 {
     FStub->Responder = MaximoResponder("J");
-    QSignalSpy units(FConnector.get(), &TMaximoConnector::XMLOrderRequestAnswerMobidos);
-    FConnector->StartUnitOrderRequest({ pQNT, "W7", "004711", "3", 2.0, "011" });
+    TVerdictTap unitsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &unitsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy units(&unitsTap, &TVerdictTap::UnitAnswered);
+    FConnector->RequestRelease(TReleaseRequest::ForUnit(pQNT, "W7", "004711", "3", 2.0, "011"));
     QVERIFY(units.wait(5000));
     QCOMPARE(units.first().at(0).toString(), QString("004711"));
     QCOMPARE(units.first().at(1).toString(), QString("3"));
@@ -246,7 +251,9 @@ void TestMaximoConnector::TestButtonNeverReachesTheBus()
 {
     FStub->Responder = MaximoResponder("J");
     FEnv->Context().Output().SetDebugMode(true);
-    QSignalSpy verdicts(FConnector.get(), &TMaximoConnector::XMLAuftragsFreigabeSenden);
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TMaximoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
     QSignalSpy ended(FConnector.get(), &TMaximoConnector::TestEnded);
     QVERIFY(FConnector->StartTest());
     QVERIFY(ended.wait(5000));

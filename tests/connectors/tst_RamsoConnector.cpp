@@ -11,6 +11,7 @@
 #include "RamsoDocuments.h"
 #include "RamsoThreadBasic.h"
 #include "StubWebService.h"
+#include "VerdictTap.h"
 #include "XmlTestEnv.h"
 
 // RAMOS: the documents and answer evaluation on their own, then order
@@ -202,17 +203,19 @@ void TestRamsoConnector::SerialCheck()
     QFETCH(QString, sent);
     QFETCH(QString, verdict);
     FStub->Answer = RamsoAnswer("ordercheck", value);
-    QSignalSpy verdicts(FConnector.get(), &TRamsoConnector::XMLAuftragsFreigabeSenden);
-    TOrderRequest r;
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TRamsoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TReleaseRequest r;
     r.Software = pRamos;
-    r.Adr = 4;
-    r.Point = 3;
-    r.AdrChar = '4';
-    r.PointChar = 'C';
+    r.Requester.Kmx = 4;
+    r.Requester.Point = 3;
+    r.Requester.AdrChar = '4';
+    r.Requester.PointChar = 'C';
     r.Order = order;
     r.Position = "0001";
-    QCOMPARE(FConnector->XmlUrl(pRamos), Daten().OrderUrl);
-    FConnector->StartOrderRequest(r);
+    QCOMPARE(FConnector->OrderServiceUrl(pRamos), Daten().OrderUrl);
+    FConnector->RequestRelease(r);
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(verdicts.first().at(0).toString(), "4F" + order + verdict + "0001");
     const TStubWebService::TRequest &req = FStub->Requests.first();
@@ -244,14 +247,16 @@ void TestRamsoConnector::NoVerdictWithoutAnswer()
     FStub->Answer = body;
     if (untrusted)
         QVERIFY(FConnector->Network().SetCaFile(FPki.OtherCaFile()));
-    QSignalSpy verdicts(FConnector.get(), &TRamsoConnector::XMLAuftragsFreigabeSenden);
-    TOrderRequest r;
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TRamsoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TReleaseRequest r;
     r.Software = pRamos;
-    r.Adr = 1;
-    r.Point = 1;
+    r.Requester.Kmx = 1;
+    r.Requester.Point = 1;
     r.Order = "4711";
     r.Position = "0001";
-    FConnector->StartOrderRequest(r);
+    FConnector->RequestRelease(r);
     QTRY_VERIFY_WITH_TIMEOUT(FConnector->findChildren<TRamsoThreadBasic *>().isEmpty(), 5000);
     QCOMPARE(verdicts.size(), 0);
     QCOMPARE(FStub->Requests.size(), untrusted ? 0 : 1);
@@ -260,8 +265,10 @@ void TestRamsoConnector::NoVerdictWithoutAnswer()
 void TestRamsoConnector::UnitGetsItsVerdict()
 {
     FStub->Answer = RamsoAnswer("ordercheck", "true");
-    QSignalSpy units(FConnector.get(), &TRamsoConnector::XMLOrderRequestAnswerMobidos);
-    FConnector->StartUnitOrderRequest({ pRamos, "W3", "4711", "2", 1.0, "011" });
+    TVerdictTap unitsTap;
+    connect(FConnector.get(), &TRamsoConnector::Decided, &unitsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy units(&unitsTap, &TVerdictTap::UnitAnswered);
+    FConnector->RequestRelease(TReleaseRequest::ForUnit(pRamos, "W3", "4711", "2", 1.0, "011"));
     QVERIFY(units.wait(5000));
     QCOMPARE(units.first().at(2).toString(), QString("W3"));
     QCOMPARE(units.first().at(3).toString(), QString("ADR [W3][1] = Order [4711] check OK"));
@@ -333,14 +340,16 @@ void TestRamsoConnector::LogsWithoutPassword()
     // An answer that echoes the password is logged masked too.
     FStub->Answer = RamsoAnswer("ordercheck", "true")
                         .replace("<username>u</username>", "<username>ramosuser</username><pw>Geheim#42</pw>");
-    QSignalSpy verdicts(FConnector.get(), &TRamsoConnector::XMLAuftragsFreigabeSenden);
-    TOrderRequest r;
+    TVerdictTap verdictsTap;
+    connect(FConnector.get(), &TRamsoConnector::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    TReleaseRequest r;
     r.Software = pRamos;
-    r.Adr = 1;
-    r.Point = 1;
+    r.Requester.Kmx = 1;
+    r.Requester.Point = 1;
     r.Order = "4711";
     r.Position = "0001";
-    FConnector->StartOrderRequest(r);
+    FConnector->RequestRelease(r);
     QVERIFY(verdicts.wait(5000));
     logger.Save();
     QFile log(logger.CurrentFileName());

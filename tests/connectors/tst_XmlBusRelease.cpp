@@ -7,6 +7,7 @@
 #include "FreePort.h"
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
+#include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "StubWebService.h"
@@ -70,6 +71,7 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     TConnectorRouter router;
     connector.RegisterWith(router);
     engine.SetOrderRequestDispatcher(&router);
+    router.SetSinks(&engine, nullptr);
     connector.AttachSerialLink(engine);
     QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
 
@@ -139,6 +141,7 @@ void TestXmlBusRelease::UnitReleaseThroughService()
     connector.RegisterWith(router);
     connector.AttachNetworkUnits(units);
     units.SetDispatcher(&router);
+    router.SetSinks(nullptr, &units.Release());
 
     TUnitEmulator unit;
     unit.SetServerPort(port);

@@ -7,6 +7,7 @@
 #include "MonitorOutput.h"
 #include "ReplaceUmlauts.h"
 #include "StubWebService.h"
+#include "VerdictTap.h"
 #include "XMLGetOrder.h"
 #include "XmlOrderDispatcher.h"
 #include "XmlTestEnv.h"
@@ -171,10 +172,12 @@ void TestXmlGetOrder::Evaluation()
 void TestXmlGetOrder::RequestDocumentAndHeaders()
 {
     FStub->Answer = Answer("100988", "Normal", "Active", Item("7", "OIL41", "7.50"));
-    QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
+    TVerdictTap verdictsTap;
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
     FEnv->Context().Output().SetDebugMode(true);
-    TOrderRequest request { pEcaros, 3, 2, '2', '2', "00000100988", "0001", 2.0, 41 };
-    FDispatcher->StartOrderRequest(request);
+    const TReleaseRequest request = TReleaseRequest::ForPoint(pEcaros, 3, 2, '2', '2', "00000100988", "0001", 2.0, 41);
+    FDispatcher->RequestRelease(request);
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(FStub->Requests.size(), 1);
     const TStubWebService::TRequest &r = FStub->Requests.first();
@@ -206,8 +209,7 @@ void TestXmlGetOrder::SerialReleaseReachesQueueAndXmlDat()
     FEnv->Ini().WriteString("Administration", "Software", QString::number(pEcaros));
     TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
     engine.SetOrderRequestDispatcher(FDispatcher.get());
-    connect(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &engine,
-        &TFormVerbindung::XMLAuftragsFreigabeSenden);
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &engine, &TFormVerbindung::ApplyVerdict);
     engine.DataTelegram(Kmx3Request("0001", 2000), true);
     QTRY_COMPARE_WITH_TIMEOUT(engine.State().SENDELISTE.Items(), Fresh({ "2F   0010098810001" }), 5000);
     const TIniFile xmlDat(FEnv->Context().Paths().DirUserData + "xml.dat");
@@ -222,8 +224,10 @@ void TestXmlGetOrder::UmlautAnswerMatchesSparePart()
 {
     FEnv->AddQuality(3, 3, 42, "Oel 5W30");
     FStub->Answer = Answer("100988", "Normal", "Active", Item("3", "Öl 5W30", "4.00"));
-    QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
-    FDispatcher->StartOrderRequest({ pEcaros, 3, 3, '2', '3', "   00100988", "0002", 1.0, 42 });
+    TVerdictTap verdictsTap;
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    FDispatcher->RequestRelease(TReleaseRequest::ForPoint(pEcaros, 3, 3, '2', '3', "   00100988", "0002", 1.0, 42));
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(verdicts.first().at(0).toString(), QString("2F   0010098810002"));
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [2][3] = XML Order Check OK"));
@@ -232,8 +236,10 @@ void TestXmlGetOrder::UmlautAnswerMatchesSparePart()
 void TestXmlGetOrder::RefusalOverHttp()
 {
     FStub->Answer = Answer("100988", "Normal", "Closed", Item("7", "OIL41", "7.50"));
-    QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
-    FDispatcher->StartOrderRequest({ pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41 });
+    TVerdictTap verdictsTap;
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    FDispatcher->RequestRelease(TReleaseRequest::ForPoint(pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41));
     QVERIFY(verdicts.wait(5000));
     QCOMPARE(verdicts.first().at(0).toString(), QString("2F   0010098800001"));
     QCOMPARE(verdicts.first().at(1).toString(), QString("ADR [2][2] = Order Status <> New or Active"));
@@ -260,8 +266,10 @@ void TestXmlGetOrder::TransportFailureGivesNoVerdict()
     } else {
         FStub->Silent = true;
     }
-    QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
-    FDispatcher->StartOrderRequest({ pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41 });
+    TVerdictTap verdictsTap;
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
+    FDispatcher->RequestRelease(TReleaseRequest::ForPoint(pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41));
     QTRY_COMPARE_WITH_TIMEOUT(FDispatcher->findChildren<TXMLGetOrder *>().size(), 0, 8000);
     QCOMPARE(verdicts.size(), 0);
     const QStringList lines = FEnv->Context().Output().XmlModel()->Lines();
@@ -286,8 +294,10 @@ void TestXmlGetOrder::UnitRequest()
     QFETCH(QString, debugStr);
     QFETCH(bool, xmlDatWritten);
     FStub->Answer = Answer("100988", "Normal", "Active", Item("7", "OIL41", "7.50"));
-    QSignalSpy answers(FDispatcher.get(), &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos);
-    FDispatcher->StartUnitOrderRequest(werknummer, "00100988", "0003", 41, 1.0, false);
+    TVerdictTap answersTap;
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &answersTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&answersTap, &TVerdictTap::UnitAnswered);
+    FDispatcher->RequestRelease(TReleaseRequest::ForUnit(pEcaros, werknummer, "00100988", "0003", 1.0, "41"));
     QVERIFY(answers.wait(5000));
     const QList<QVariant> a = answers.first();
     QCOMPARE(a.at(0).toString(), QString("00100988"));
@@ -319,8 +329,11 @@ void TestXmlGetOrder::TestModeBuiltInAnswer()
     FEnv->AddQuality(4, 1, 50, quality);
     TXmlOrderDispatcher dispatcher(FEnv->JobEnv(pVaudisPro));
     dispatcher.SetConnection({ "http://127.0.0.1:1/none", {}, {}, {}, {} });
-    QSignalSpy answers(&dispatcher, &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos);
-    dispatcher.StartUnitOrderRequest("SN-1", "0000555", "0001", 50, menge, true);
+    TVerdictTap answersTap;
+    connect(&dispatcher, &TXmlOrderDispatcher::Decided, &answersTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&answersTap, &TVerdictTap::UnitAnswered);
+    dispatcher.SetTest(true);
+    dispatcher.RequestRelease(TReleaseRequest::ForUnit(pVaudisPro, "SN-1", "0000555", "0001", menge, "50"));
     QVERIFY(answers.wait(5000));
     QCOMPARE(answers.first().at(4).toBool(), released);
     QCOMPARE(FStub->Requests.size(), 0);

@@ -4,6 +4,7 @@
 #include "HostileDms.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
+#include "VerdictTap.h"
 #include "XMLGetOrder.h"
 #include "XmlOrderDispatcher.h"
 #include "XmlTestEnv.h"
@@ -76,7 +77,7 @@ void TestDmsFaults::cleanup()
 
 void TestDmsFaults::Ask()
 {
-    FDispatcher->StartOrderRequest({ pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41 });
+    FDispatcher->RequestRelease(TReleaseRequest::ForPoint(pEcaros, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41));
 }
 
 bool TestDmsFaults::MonitorShows(const QString &text) const
@@ -109,7 +110,9 @@ void TestDmsFaults::FaultGivesNoVerdictAndNextRequestIsServed()
         body.prepend(QByteArray(600, ' ')); // a minute at one byte per 100 ms
     FDms->SetBody(body);
     FDms->SetMode(static_cast<THostileDms::TMode>(mode));
-    QSignalSpy verdicts(FDispatcher.get(), &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden);
+    TVerdictTap verdictsTap;
+    connect(FDispatcher.get(), &TXmlOrderDispatcher::Decided, &verdictsTap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy verdicts(&verdictsTap, &TVerdictTap::PointAnswered);
 
     Ask();
     // The job ends within the guard (plus scheduling slack) whatever the DMS does.

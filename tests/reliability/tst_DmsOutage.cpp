@@ -15,6 +15,7 @@
 #include "StubWebService.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
+#include "VerdictTap.h"
 #include "VolvoConnector.h"
 #include "WegosConnector.h"
 #include "XmlOrderDispatcher.h"
@@ -124,8 +125,8 @@ public:
         case pEcaros: {
             auto *dispatcher = new TXmlOrderDispatcher(Guarded(env.JobEnv(pEcaros)), this);
             dispatcher->SetConnection(access);
-            connect(dispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [dispatcher](const TOrderRequest &r) { dispatcher->StartOrderRequest(r); };
+            connect(dispatcher, &TXmlOrderDispatcher::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [dispatcher](const TReleaseRequest &r) { dispatcher->RequestRelease(r); };
             auto *reporter = new TXmlOrderReporter(Guarded(env.JobEnv(pEcaros)), this);
             reporter->SetConnection(access);
             FBook = [reporter] { reporter->XmlOrderUpdate(Record()); };
@@ -135,15 +136,15 @@ public:
         case pQNT: {
             auto *maximo = new TMaximoConnector(env.Context(), source, this, &env.Network);
             maximo->SetTimeoutMs(GUARD_MS);
-            connect(maximo, &TMaximoConnector::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [maximo](const TOrderRequest &r) { maximo->StartOrderRequest(r); };
+            connect(maximo, &TMaximoConnector::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [maximo](const TReleaseRequest &r) { maximo->RequestRelease(r); };
             break;
         }
         case pDracar: {
             auto *dracar = new TDracarConnector(env.Context(), env.Connection(), source, this, &env.Network);
             dracar->SetTimeoutMs(GUARD_MS);
-            connect(dracar, &TDracarConnector::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [dracar](const TOrderRequest &r) { dracar->StartOrderRequest(r); };
+            connect(dracar, &TDracarConnector::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [dracar](const TReleaseRequest &r) { dracar->RequestRelease(r); };
             FBook = [this, dracar] { dracar->TransferOrderData(TDispensingRecord::FromSqlRecord(StoreWaiting()), 0); };
             FConfirmed = QStringLiteral("d");
             break;
@@ -156,8 +157,8 @@ public:
             ini.WriteString("Ramos", "Pw", "s3cret pass");
             auto *ramos = new TRamsoConnector(env.Context(), env.Connection(), this, &env.Network);
             ramos->SetTimeoutMs(GUARD_MS);
-            connect(ramos, &TRamsoConnector::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [ramos](const TOrderRequest &r) { ramos->StartOrderRequest(r); };
+            connect(ramos, &TRamsoConnector::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [ramos](const TReleaseRequest &r) { ramos->RequestRelease(r); };
             FBook = [this, ramos] { ramos->TransferOrderData(StoreWaiting().value("ID").toInt(), 0); };
             FConfirmed = QStringLiteral("d");
             break;
@@ -167,8 +168,8 @@ public:
             vaudisX->SetSoftware(pVaudisX);
             vaudisX->SetConnection(access);
             vaudisX->Rest().SetTimeoutMs(GUARD_MS);
-            connect(&vaudisX->Relay(), &TOrderCheckRelay::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [vaudisX](const TOrderRequest &r) { vaudisX->StartOrderRequest(r); };
+            connect(&vaudisX->Relay(), &TOrderCheckRelay::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [vaudisX](const TReleaseRequest &r) { vaudisX->RequestRelease(r); };
             break;
         }
         case pWegos: {
@@ -182,8 +183,8 @@ public:
             auto *wegos = new TWegosConnector(env.Context(), env.Connection(), this, &env.Network);
             wegos->SetSoftware(pWegos);
             wegos->ReadWegosConfiguration();
-            connect(&wegos->Relay(), &TOrderCheckRelay::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [wegos](const TOrderRequest &r) { wegos->StartOrderRequest(r); };
+            connect(&wegos->Relay(), &TOrderCheckRelay::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [wegos](const TReleaseRequest &r) { wegos->RequestRelease(r); };
             FBook = [wegos] {
                 const TDispensingRecord r = Record();
                 wegos->TransferOrderData(r.Ordernumber, r.Productnumber, r.Position, r.Productname, r.Usernumber,
@@ -205,8 +206,8 @@ public:
             s.branch = "3";
             s.Timeout = GUARD_MS / 1000;
             volvo->Protokoll_Volvo_Save(s);
-            connect(&volvo->Relay(), &TOrderCheckRelay::XMLAuftragsFreigabeSenden, this, &TOutageRig::Verdict);
-            FAsk = [volvo](const TOrderRequest &r) { volvo->StartOrderRequest(r); };
+            connect(&volvo->Relay(), &TOrderCheckRelay::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            FAsk = [volvo](const TReleaseRequest &r) { volvo->RequestRelease(r); };
             FBook = [volvo] {
                 const TDispensingRecord r = Record();
                 volvo->TransferOrderData_Thread_Start(
@@ -219,7 +220,7 @@ public:
         }
     }
 
-    void Ask() { FAsk({ FSoftware, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41 }); }
+    void Ask() { FAsk(TReleaseRequest::ForPoint(FSoftware, 3, 2, '2', '2', "   00100988", "0001", 1.0, 41)); }
     // False when the system takes no booking by web service.
     bool Book()
     {
@@ -258,9 +259,20 @@ private:
         return FEnv.Rows().value(0);
     }
 
+    // The bus the verdicts are answered through, made when first needed.
+    TVerdictTap &Tap()
+    {
+        if (!FTap) {
+            FTap = std::make_unique<TVerdictTap>();
+            connect(FTap.get(), &TVerdictTap::PointAnswered, this, &TOutageRig::Verdict);
+        }
+        return *FTap;
+    }
+
     TXmlTestEnv &FEnv;
     TSoftware FSoftware;
-    std::function<void(const TOrderRequest &)> FAsk;
+    std::unique_ptr<TVerdictTap> FTap;
+    std::function<void(const TReleaseRequest &)> FAsk;
     std::function<void()> FBook;
     QString FConfirmed;
 };

@@ -2,21 +2,21 @@
 #include <QTest>
 
 #include "FrmVerbindung.h"
-#include "OrderRequestDispatcher.h"
+#include "ReleaseService.h"
 #include "ResultCapture.h"
 #include "SerialTestEnv.h"
 
 namespace {
 
 // Records the questions a connector would be asked.
-class TRecordingDispatcher : public TOrderRequestDispatcher
+class TRecordingDispatcher : public TReleaseService
 {
 public:
-    QString XmlUrl(TSoftware) const override { return Url; }
-    void StartOrderRequest(const TOrderRequest &request) override { Requests.append(request); }
+    QString OrderServiceUrl(TSoftware) const override { return Url; }
+    void RequestRelease(const TReleaseRequest &request) override { Requests.append(request); }
 
     QString Url;
-    QList<TOrderRequest> Requests;
+    QList<TReleaseRequest> Requests;
 };
 
 // KMX III release request, address 2, point 2, order 10090988, given position and ml.
@@ -40,6 +40,8 @@ private slots:
     void Reasons_data();
     void Reasons();
     void VerdictComesBackThroughQueue();
+    void VerdictBecomesTelegram_data();
+    void VerdictBecomesTelegram();
     void SumAmountAsksForStoredPlusRequested();
     void CostCentreRecordWritesQntAndAsks();
     void KMX2AllZeroOrderIsAskedAgain();
@@ -102,14 +104,14 @@ void TestWebServiceRelease::Reasons()
     QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh(queue));
     QCOMPARE(FDispatcher.Requests.size(), requests);
     if (requests == 1) {
-        const TOrderRequest &r = FDispatcher.Requests.first();
-        QCOMPARE(r.Adr, 3);
-        QCOMPARE(r.Point, 2);
-        QCOMPARE(r.AdrChar, QChar('2'));
-        QCOMPARE(r.PointChar, QChar('2'));
+        const TReleaseRequest &r = FDispatcher.Requests.first();
+        QCOMPARE(r.Requester.Kmx, 3);
+        QCOMPARE(r.Requester.Point, 2);
+        QCOMPARE(r.Requester.AdrChar, QChar('2'));
+        QCOMPARE(r.Requester.PointChar, QChar('2'));
         QCOMPARE(r.Order, QString("   10090988"));
         QCOMPARE(r.Position, QString("0001"));
-        QCOMPARE(r.Quantity, 2.0);
+        QCOMPARE(r.Litres, 2.0);
         QCOMPARE(r.Quality, 41);
         QCOMPARE(int(r.Software), software);
     }
@@ -123,10 +125,61 @@ void TestWebServiceRelease::VerdictComesBackThroughQueue()
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
     QVERIFY(FEngine->State().SENDELISTE.IsEmpty());
     QSignalSpy texts(&FEnv->Context().Output(), &TMonitorOutput::StatusTextChanged);
-    FEngine->XMLAuftragsFreigabeSenden("2F   1009098810001", "ADR [2][2] = Check Order [10090988] OK");
-    FEngine->XMLAuftragsFreigabeSenden("2F[bad]", "ignored");
+    TReleaseVerdict verdict;
+    verdict.Request = TReleaseRequest::ForPoint(pEcaros, 3, 2, '2', '2', "   10090988", "0001", 2.0, 41);
+    verdict.Released = true;
+    verdict.StatusText = "ADR [2][2] = Check Order [10090988] OK";
+    FEngine->ApplyVerdict(verdict);
+    // An order the controller cannot take makes no telegram.
+    verdict.Request.Order = "[bad]";
+    verdict.StatusText = "ignored";
+    FEngine->ApplyVerdict(verdict);
     QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ "2F   1009098810001" }));
     QCOMPARE(texts.first().at(1).toString(), QString("ADR [2][2] = Check Order [10090988] OK"));
+}
+
+void TestWebServiceRelease::VerdictBecomesTelegram_data()
+{
+    QTest::addColumn<QChar>("adrChar");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<QString>("telegramOrder");
+    QTest::addColumn<QString>("telegram");
+    QTest::newRow("as asked") << QChar('2') << "   10090988"
+                              << "0001" << true << QString() << "2F   1009098810001";
+    QTest::newRow("refused, position 0000") << QChar('2') << "4711       "
+                                            << "0000" << false << QString() << "2F4711       00000";
+    QTest::newRow("address from the number") << QChar() << "00000004711"
+                                             << "0002" << true << QString() << "2F0000000471110002";
+    QTest::newRow("connector's own order form") << QChar('2') << "   10090988"
+                                                << "0001" << true << "00010090988"
+                                                << "2F0001009098810001";
+}
+
+// A verdict is answered with the release telegram built from the request it
+// echoes; the status text goes to the panel.
+void TestWebServiceRelease::VerdictBecomesTelegram()
+{
+    QFETCH(QChar, adrChar);
+    QFETCH(QString, order);
+    QFETCH(QString, position);
+    QFETCH(bool, released);
+    QFETCH(QString, telegramOrder);
+    QFETCH(QString, telegram);
+    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    TReleaseVerdict verdict;
+    verdict.Request.Requester.Kmx = 3;
+    verdict.Request.Requester.Point = 2;
+    verdict.Request.Requester.AdrChar = adrChar;
+    verdict.Request.Order = order;
+    verdict.Request.Position = position;
+    verdict.Released = released;
+    verdict.TelegramOrder = telegramOrder;
+    verdict.StatusText = "ADR [2][2] = Order check";
+    FEngine->ApplyVerdict(verdict);
+    QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ telegram }));
+    QCOMPARE(FEngine->State().FStatusAusgabe, QString("ADR [2][2] = Order check"));
 }
 
 void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
@@ -140,7 +193,7 @@ void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
     QCOMPARE(FEnv->RowCount(), 1);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
     QCOMPARE(FDispatcher.Requests.size(), 1);
-    QCOMPARE(FDispatcher.Requests.first().Quantity, 5.0);
+    QCOMPARE(FDispatcher.Requests.first().Litres, 5.0);
 
     // The local list is checked with the requested litres only.
     FEngine->SetTarvexSoftware(pFile);
@@ -162,7 +215,7 @@ void TestWebServiceRelease::CostCentreRecordWritesQntAndAsks()
     QCOMPARE(qnt.ReadString("00010090988", "SAP_COSTOBJ"), QString("CC-4711"));
     QCOMPARE(qnt.ReadString("00010090988", "WONUM"), QString("00010090988"));
     QCOMPARE(FDispatcher.Requests.size(), 1);
-    QCOMPARE(FDispatcher.Requests.first().Quantity, 0.0);
+    QCOMPARE(FDispatcher.Requests.first().Litres, 0.0);
     QCOMPARE(FEngine->State().KMX[2][1], 7);
     // The record later stored for this order carries the cost centre.
     FEngine->Capture().SaveResultData(

@@ -41,13 +41,13 @@ long RssKb()
 }
 
 // A connector that records the requests and answers when told to.
-class TFakeDispatcher : public TUnitRequestDispatcher
+class TFakeDispatcher : public TReleaseService
 {
 public:
-    QString XmlUrl(TSoftware) const override { return Url; }
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override { Requests.append(request); }
+    QString OrderServiceUrl(TSoftware) const override { return Url; }
+    void RequestRelease(const TReleaseRequest &request) override { Requests.append(request); }
     QString Url = QStringLiteral("http://127.0.0.1:1/order");
-    QList<TUnitOrderRequest> Requests;
+    QList<TReleaseRequest> Requests;
 };
 
 } // namespace
@@ -343,8 +343,12 @@ private slots:
         TPendingRequests &p = FUnits->Pending();
         QCOMPARE(p.Cell(0, TPendingRequests::colCount), QStringLiteral("5"));
         QCOMPARE(p.Cell(0, TPendingRequests::colStatus), QStringLiteral("R"));
-        FUnits->Release().XMLOrderRequestAnswerMobidos(
-            QStringLiteral("4711"), QStringLiteral("1"), QStringLiteral("W1"), QStringLiteral("ok"), true);
+        TReleaseVerdict verdict;
+        verdict.Request = TReleaseRequest::ForUnit(
+            pEcaros, QStringLiteral("W1"), QStringLiteral("4711"), QStringLiteral("1"), 0.0, QStringLiteral("011"));
+        verdict.StatusText = QStringLiteral("ok");
+        verdict.Released = true;
+        FUnits->Release().ApplyVerdict(verdict);
         QTRY_COMPARE_WITH_TIMEOUT(FEmu->Telegrams().size(), 1, 5000);
         QCOMPARE(p.Cell(0, TPendingRequests::colStatus), QStringLiteral("A"));
         ask(QStringLiteral("4711")); // answered from the list

@@ -12,7 +12,6 @@
 #include "ExchangeText.h"
 #include "FrmVerbindung.h"
 #include "MonitorOutput.h"
-#include "NetworkUnits.h"
 #include "ThreadDracar.h"
 
 namespace {
@@ -33,21 +32,15 @@ TDracarConnector::TDracarConnector(TAppContext &context, const QString &connecti
 
 void TDracarConnector::RegisterWith(TConnectorRouter &router)
 {
-    router.RegisterSerial(pDracar, this);
-    router.RegisterUnits(pDracar, this);
+    router.Register(pDracar, this);
     router.RegisterResend(pDracar, [this](const QSqlRecord &row) { Resend(row); });
+    connect(
+        this, &TDracarConnector::Decided, this, [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
 void TDracarConnector::AttachSerialLink(TFormVerbindung &link)
 {
-    connect(this, &TDracarConnector::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
     connect(this, &TDracarConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
-}
-
-void TDracarConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    connect(this, &TDracarConnector::XMLOrderRequestAnswerMobidos, &units.Release(),
-        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
 }
 
 TTransferHandler TDracarConnector::TransferHandler()
@@ -71,7 +64,7 @@ QString TDracarConnector::ServiceNamespace() const
     return configured.isEmpty() ? QString::fromLatin1(DRACAR_DEFAULT_NAMESPACE) : configured;
 }
 
-QString TDracarConnector::XmlUrl(TSoftware software) const
+QString TDracarConnector::OrderServiceUrl(TSoftware software) const
 {
     return software == pDracar ? FConnection().Url.trimmed() : QString();
 }
@@ -82,27 +75,13 @@ TDracar *TDracarConnector::NewJob()
     return new TDracar(env, this);
 }
 
-void TDracarConnector::StartOrderRequest(const TOrderRequest &request)
+void TDracarConnector::RequestRelease(const TReleaseRequest &request)
 {
     if (request.Software != pDracar)
         return;
-    const TXmlConnection c = FConnection();
     auto *job = NewJob();
-    connect(job, &TDracar::XMLAuftragsFreigabeSenden, this, &TDracarConnector::XMLAuftragsFreigabeSenden);
-    job->SetRequesterCharacters(request.AdrChar, request.PointChar);
-    job->OrderRequest(request.Adr, request.Point, request.Order, request.Position, QString(), c.Url, c.Username,
-        c.Password, FContext.Output().DebugMode(), FTest, _Seriell);
-}
-
-void TDracarConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
-{
-    if (request.Software != pDracar)
-        return;
-    const TXmlConnection c = FConnection();
-    auto *job = NewJob();
-    connect(job, &TDracar::XMLOrderRequestAnswerMobidos, this, &TDracarConnector::XMLOrderRequestAnswerMobidos);
-    job->OrderRequest(0, 1, request.Auftrag, request.Position, request.Werknummer, c.Url, c.Username, c.Password,
-        FContext.Output().DebugMode(), FTest, _Mobidos);
+    connect(job, &TDracar::Decided, this, &TDracarConnector::Decided);
+    job->OrderRequest({ request, FConnection(), FContext.Output().DebugMode(), FTest });
 }
 
 bool TDracarConnector::TransferOrderData(const TDispensingRecord &record, int counter)
@@ -139,13 +118,12 @@ bool TDracarConnector::StartTest()
         return false;
     auto *job = NewJob();
     auto statusText = std::make_shared<QString>();
-    connect(job, &TDracar::XMLAuftragsFreigabeSenden, this, [this, statusText](const QString &, const QString &text) {
-        *statusText = text;
-        FContext.Output().XmlDebugMessage(text);
-        FContext.Output().MonitorStatusAusgabe(text);
+    connect(job, &TDracar::Decided, this, [this, statusText](const TReleaseVerdict &verdict) {
+        *statusText = verdict.StatusText;
+        FContext.Output().XmlDebugMessage(verdict.StatusText);
+        FContext.Output().MonitorStatusAusgabe(verdict.StatusText);
     });
     connect(job, &TDracar::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
-    job->OrderRequest(1, 1, QTime::currentTime().toString(QStringLiteral("hhmmsszzz")), QStringLiteral("0"), QString(),
-        c.Url, c.Username, c.Password, FContext.Output().DebugMode(), false, _Seriell);
+    job->OrderRequest({ TestRequest(pDracar), c, FContext.Output().DebugMode(), false });
     return true;
 }

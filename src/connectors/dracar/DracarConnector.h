@@ -6,8 +6,7 @@
 #include <QSet>
 
 #include "DmsConnector.h"
-#include "NetworkRelease.h"
-#include "OrderRequestDispatcher.h"
+#include "ReleaseService.h"
 #include "TransferTimer.h"
 #include "XmlConnection.h"
 
@@ -16,17 +15,13 @@ class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
 class TFormVerbindung;
-class TNetworkUnits;
 struct TDispensingRecord;
 
 // DRACAR+ as the main window holds it: order checks of the bus and the
 // units, the transmission of waiting records for the transfer timer and the
 // double-click resend. Settings: the web-service access, [Dracar] MechanicNo
 // and Namespace.
-class TDracarConnector : public QObject,
-                         public TOrderRequestDispatcher,
-                         public TUnitRequestDispatcher,
-                         public TDmsConnector
+class TDracarConnector : public QObject, public TReleaseService, public TDmsConnector
 {
     Q_OBJECT
 
@@ -40,7 +35,6 @@ public:
 
     void RegisterWith(TConnectorRouter &router) override;
     void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
     // For the transfer timer of the dispensing reporting.
     TTransferHandler TransferHandler() override;
 
@@ -60,14 +54,11 @@ public:
     // The "DRACAR+ (Test)" button; its verdict goes only to the monitors.
     bool StartTest();
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+    QString OrderServiceUrl(TSoftware software) const override;
+    void RequestRelease(const TReleaseRequest &request) override;
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &StatusText, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
     void DatenAktualisieren();
     void TestEnded(const QString &statusText);
 

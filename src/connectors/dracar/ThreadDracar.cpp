@@ -26,29 +26,26 @@ TDracar::TDracar(const TDracarJobEnv &env, QObject *parent)
 
 TDracar::~TDracar() { delete FMonitor; }
 
-void TDracar::SetRequesterCharacters(QChar adr, QChar point)
-{
-    FAdrChar = adr;
-    FPointChar = point;
-}
-
-void TDracar::OrderRequest(int KMX, int Point, const QString &Ordernumber, const QString &Orderposition,
-    const QString &Werknummer, const QString &Url, const QString &Username, const QString &Pwd, bool Debug, bool TEST,
-    TRequestSender RequestFrom)
+void TDracar::OrderRequest(const TOrderJobInput &input)
 {
     FActionCode = sRequest;
-    FKMX = KMX;
-    FPoint = Point;
-    FOrdernumber = NormaliseOrderNumber(Ordernumber);
-    FOrdernumber11 = Ordernumber;
-    FPosition = Orderposition;
-    FWerknummer = Werknummer;
-    FUrl = Url.trimmed();
-    FUrlUsername = Username.trimmed();
-    FUrlPwd = Pwd;
-    FDebug = Debug;
-    FTest = TEST;
-    FRequestFrom = RequestFrom;
+    FRequest = input.Request;
+    const TRequester &requester = FRequest.Requester;
+    FRequestFrom = requester.Kind == TRequesterKind::Unit ? _Mobidos : _Seriell;
+    // A unit asks as point 1 of no controller.
+    FKMX = FRequestFrom == _Mobidos ? 0 : requester.Kmx;
+    FPoint = FRequestFrom == _Mobidos ? 1 : requester.Point;
+    FAdrChar = FRequestFrom == _Mobidos ? QChar() : requester.AdrChar;
+    FPointChar = FRequestFrom == _Mobidos ? QChar() : requester.PointChar;
+    FOrdernumber = NormaliseOrderNumber(FRequest.Order);
+    FOrdernumber11 = FRequest.Order;
+    FPosition = FRequest.Position;
+    FWerknummer = requester.Werknummer;
+    FUrl = input.Connection.Url.trimmed();
+    FUrlUsername = input.Connection.Username.trimmed();
+    FUrlPwd = input.Connection.Password;
+    FDebug = input.Debug;
+    FTest = input.Test;
     FAuftragsfreigabe = false;
     if (FAdrChar.isNull())
         FAdrChar = AddressChar(FKMX);
@@ -171,15 +168,21 @@ void TDracar::EvaluateCheck(const QByteArray &answer)
     FAuftragsfreigabe = check.Released();
     const QString text = QStringLiteral("Order [") + FOrdernumber
         + (FAuftragsfreigabe ? QStringLiteral("] check OK") : QStringLiteral("] check FALSE"));
+    TReleaseVerdict verdict;
+    verdict.Request = FRequest;
+    verdict.Released = FAuftragsfreigabe;
     if (FRequestFrom == _Seriell) {
         FAusgabe =
             QStringLiteral("ADR [") + FAdrChar + QStringLiteral("][") + FPointChar + QStringLiteral("] = ") + text;
-        FSenden = ReleaseTelegram(FAdrChar, FOrdernumber11, FAuftragsfreigabe, FPosition);
-        emit XMLAuftragsFreigabeSenden(FSenden, FAusgabe);
+        verdict.Request.Requester.AdrChar = FAdrChar;
+        verdict.Request.Requester.PointChar = FPointChar;
     } else {
         FAusgabe = QStringLiteral("ADR [") + FWerknummer + QStringLiteral("][1] = ") + text;
-        emit XMLOrderRequestAnswerMobidos(FOrdernumber, FPosition, FWerknummer, FAusgabe, FAuftragsfreigabe);
+        // A unit is answered with the order as DRACAR+ knows it.
+        verdict.TelegramOrder = FOrdernumber;
     }
+    verdict.StatusText = FAusgabe;
+    emit Decided(verdict);
     End();
 }
 

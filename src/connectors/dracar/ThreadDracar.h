@@ -5,6 +5,7 @@
 
 #include "DracarJobEnv.h"
 #include "XMLGetOrder.h" // TRequestSender
+#include "XmlConnection.h"
 
 class TXmlMonitor;
 struct THttpReply;
@@ -29,11 +30,9 @@ public:
     explicit TDracar(const TDracarJobEnv &env, QObject *parent = nullptr);
     ~TDracar() override;
 
-    void SetRequesterCharacters(QChar adr, QChar point);
-
-    void OrderRequest(int KMX, int Point, const QString &Ordernumber, const QString &Orderposition,
-        const QString &Werknummer, const QString &Url, const QString &Username, const QString &Pwd, bool Debug,
-        bool TEST, TRequestSender RequestFrom);
+    // The address and point characters of a point's request are those the
+    // bus reported; without them they follow from the numbers.
+    void OrderRequest(const TOrderJobInput &input);
     void TransferOrderData(int Id, int Counter, QChar Sign, const QString &Ordernumber, const QString &Produktname,
         const QString &UserId, const QString &Amount, const QString &Url, const QString &Username, const QString &Pwd,
         bool bMechanicNo, bool Debug, bool TEST);
@@ -41,9 +40,7 @@ public:
     TAction ActionCode() const { return FActionCode; }
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &StatusText, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
     void DatenAktualisieren();
     void Ended(int id);
 
@@ -74,7 +71,7 @@ private:
     QString FUrl, FUrlUsername, FUrlPwd;
     QString FWerknummer;
     QString FTestXmlRequest;
-    QString FSenden;
+    TReleaseRequest FRequest;
     QString FAusgabe;
     bool FDebug = false;
     bool FTest = false;

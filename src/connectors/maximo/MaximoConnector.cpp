@@ -7,9 +7,7 @@
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
-#include "FrmVerbindung.h"
 #include "MonitorOutput.h"
-#include "NetworkUnits.h"
 #include "ThreadMaximoOrderRequestQNT.h"
 
 namespace {
@@ -30,19 +28,9 @@ TMaximoConnector::TMaximoConnector(
 
 void TMaximoConnector::RegisterWith(TConnectorRouter &router)
 {
-    router.RegisterSerial(pQNT, this);
-    router.RegisterUnits(pQNT, this);
-}
-
-void TMaximoConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    connect(this, &TMaximoConnector::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
-}
-
-void TMaximoConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    connect(this, &TMaximoConnector::XMLOrderRequestAnswerMobidos, &units.Release(),
-        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
+    router.Register(pQNT, this);
+    connect(
+        this, &TMaximoConnector::Decided, this, [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
 QString TMaximoConnector::SiteIdQNT() const
@@ -69,7 +57,7 @@ bool TMaximoConnector::SaveReceiver(const QString &receiver, const QString &site
         && ini.WriteString(ADMINISTRATION, QStringLiteral("SiteID"), siteId.trimmed().left(RECEIVER_MAX));
 }
 
-QString TMaximoConnector::XmlUrl(TSoftware software) const
+QString TMaximoConnector::OrderServiceUrl(TSoftware software) const
 {
     return software == pQNT ? FConnection().Url.trimmed() : QString();
 }
@@ -80,29 +68,13 @@ TMaximoOrderRequestQNT *TMaximoConnector::NewJob()
     return new TMaximoOrderRequestQNT(env, this);
 }
 
-void TMaximoConnector::StartOrderRequest(const TOrderRequest &request)
+void TMaximoConnector::RequestRelease(const TReleaseRequest &request)
 {
     if (request.Software != pQNT)
         return;
-    const TXmlConnection c = FConnection();
     auto *job = NewJob();
-    connect(
-        job, &TMaximoOrderRequestQNT::XMLAuftragsFreigabeSenden, this, &TMaximoConnector::XMLAuftragsFreigabeSenden);
-    job->SetRequesterCharacters(request.AdrChar, request.PointChar);
-    job->SetRequestData(request.Adr, request.Point, request.Order, request.Position, SiteIdQNT(), QString(), c.Url,
-        c.Username, c.Password, FContext.Output().DebugMode(), FTest, _Seriell);
-}
-
-void TMaximoConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
-{
-    if (request.Software != pQNT)
-        return;
-    const TXmlConnection c = FConnection();
-    auto *job = NewJob();
-    connect(job, &TMaximoOrderRequestQNT::XMLOrderRequestAnswerMobidos, this,
-        &TMaximoConnector::XMLOrderRequestAnswerMobidos);
-    job->SetRequestData(0, 1, request.Auftrag, request.Position, SiteIdQNT(), request.Werknummer, c.Url, c.Username,
-        c.Password, FContext.Output().DebugMode(), FTest, _Mobidos);
+    connect(job, &TMaximoOrderRequestQNT::Decided, this, &TMaximoConnector::Decided);
+    job->SetRequestData({ request, FConnection(), FContext.Output().DebugMode(), FTest }, SiteIdQNT());
 }
 
 bool TMaximoConnector::StartTest()
@@ -112,14 +84,12 @@ bool TMaximoConnector::StartTest()
         return false;
     auto *job = NewJob();
     auto statusText = std::make_shared<QString>();
-    connect(job, &TMaximoOrderRequestQNT::XMLAuftragsFreigabeSenden, this,
-        [this, statusText](const QString &, const QString &text) {
-            *statusText = text;
-            FContext.Output().XmlDebugMessage(text);
-            FContext.Output().MonitorStatusAusgabe(text);
-        });
+    connect(job, &TMaximoOrderRequestQNT::Decided, this, [this, statusText](const TReleaseVerdict &verdict) {
+        *statusText = verdict.StatusText;
+        FContext.Output().XmlDebugMessage(verdict.StatusText);
+        FContext.Output().MonitorStatusAusgabe(verdict.StatusText);
+    });
     connect(job, &TMaximoOrderRequestQNT::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
-    job->SetRequestData(1, 1, QTime::currentTime().toString(QStringLiteral("hhmmsszzz")), QStringLiteral("0"),
-        SiteIdQNT(), QString(), c.Url, c.Username, c.Password, FContext.Output().DebugMode(), false, _Seriell);
+    job->SetRequestData({ TestRequest(pQNT), c, FContext.Output().DebugMode(), false }, SiteIdQNT());
     return true;
 }

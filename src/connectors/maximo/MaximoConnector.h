@@ -5,24 +5,18 @@
 #include <QObject>
 
 #include "DmsConnector.h"
-#include "NetworkRelease.h"
-#include "OrderRequestDispatcher.h"
+#include "ReleaseService.h"
 #include "XmlConnection.h"
 
 class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
-class TFormVerbindung;
-class TNetworkUnits;
 
 // Maximo/SAP ERP as the main window holds it: every release question of the
 // bus and of the units is checked against the work-order service first.
 // Settings: the web-service access (URL, user, password), [Administration]
 // SiteID and Receiver, [Maximo] Namespace.
-class TMaximoConnector : public QObject,
-                         public TOrderRequestDispatcher,
-                         public TUnitRequestDispatcher,
-                         public TDmsConnector
+class TMaximoConnector : public QObject, public TReleaseService, public TDmsConnector
 {
     Q_OBJECT
 
@@ -37,8 +31,6 @@ public:
     QList<TSoftware> Systems() const override { return { pQNT }; }
 
     void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
 
     // "XML Test": the built-in answer instead of the service.
     void SetTest(bool on) override { FTest = on; }
@@ -57,14 +49,11 @@ public:
     // a test never releases a real dispensing point. False without a URL.
     bool StartTest();
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+    QString OrderServiceUrl(TSoftware software) const override;
+    void RequestRelease(const TReleaseRequest &request) override;
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &StatusText, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
     void TestEnded(const QString &statusText);
 
 private:

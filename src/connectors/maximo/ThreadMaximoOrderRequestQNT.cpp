@@ -16,29 +16,26 @@ TMaximoOrderRequestQNT::TMaximoOrderRequestQNT(const TMaximoJobEnv &env, QObject
 
 TMaximoOrderRequestQNT::~TMaximoOrderRequestQNT() { delete FMonitor; }
 
-void TMaximoOrderRequestQNT::SetRequesterCharacters(QChar adr, QChar point)
+void TMaximoOrderRequestQNT::SetRequestData(const TOrderJobInput &input, const QString &siteId)
 {
-    FAdrChar = adr;
-    FPointChar = point;
-}
-
-void TMaximoOrderRequestQNT::SetRequestData(int KMX, int Point, const QString &Ordernumber,
-    const QString &Orderposition, const QString &SiteID, const QString &Werknummer, const QString &Url,
-    const QString &Username, const QString &Pwd, bool Debug, bool Test, TRequestSender RequestFrom)
-{
-    FKMX = KMX;
-    FPoint = Point;
-    FOrdernumber = NormaliseOrderNumber(Ordernumber);
-    FUnitOrdernumber = Ordernumber;
-    FOrderposition = Orderposition;
-    FSiteID = SiteID;
-    FWerknummer = Werknummer;
-    FUrl = Url.trimmed();
-    FUsername = Username.trimmed();
-    FPasswort = Pwd;
-    FDebug = Debug;
-    FTest = Test;
-    FRequestFrom = RequestFrom;
+    FRequest = input.Request;
+    const TRequester &requester = FRequest.Requester;
+    FRequestFrom = requester.Kind == TRequesterKind::Unit ? _Mobidos : _Seriell;
+    // A unit asks as point 1 of no controller.
+    FKMX = FRequestFrom == _Mobidos ? 0 : requester.Kmx;
+    FPoint = FRequestFrom == _Mobidos ? 1 : requester.Point;
+    FAdrChar = FRequestFrom == _Mobidos ? QChar() : requester.AdrChar;
+    FPointChar = FRequestFrom == _Mobidos ? QChar() : requester.PointChar;
+    FOrdernumber = NormaliseOrderNumber(FRequest.Order);
+    FUnitOrdernumber = FRequest.Order;
+    FOrderposition = FRequest.Position;
+    FSiteID = siteId;
+    FWerknummer = requester.Werknummer;
+    FUrl = input.Connection.Url.trimmed();
+    FUsername = input.Connection.Username.trimmed();
+    FPasswort = input.Connection.Password;
+    FDebug = input.Debug;
+    FTest = input.Test;
     FAuftragsfreigabe = false;
     if (FAdrChar.isNull())
         FAdrChar = AddressChar(FKMX);
@@ -111,24 +108,26 @@ void TMaximoOrderRequestQNT::Evaluate(const QByteArray &answer)
         FMonitor->ShowDebug(workOrder.Joined());
 
     FDebugMessage = Prefix() + QStringLiteral("Order [") + FOrdernumber + QStringLiteral("] check FALSE");
-    FSenden = ReleaseTelegram(FAdrChar, FUnitOrdernumber, false, FOrderposition);
     if (MaximoReleases(workOrder, FOrdernumber)) {
         QString error;
         const TQntDat qntDat(FEnv.Context.Paths().DirUserData + QStringLiteral("qnt.dat"));
         if (qntDat.Write(FOrdernumber, workOrder, &error)) {
             FDebugMessage = Prefix() + QStringLiteral("Order Check OK");
-            FSenden = ReleaseTelegram(FAdrChar, FUnitOrdernumber, true, FOrderposition);
             FAuftragsfreigabe = true;
         } else {
             FDebugMessage = error;
         }
     }
     FMonitor->ShowDebug(FDebugMessage);
-    if (FRequestFrom == _Seriell)
-        emit XMLAuftragsFreigabeSenden(FSenden, FDebugMessage);
-    else
-        emit XMLOrderRequestAnswerMobidos(
-            FUnitOrdernumber, FOrderposition, FWerknummer, FDebugMessage, FAuftragsfreigabe);
+    TReleaseVerdict verdict;
+    verdict.Request = FRequest;
+    if (FRequestFrom == _Seriell) {
+        verdict.Request.Requester.AdrChar = FAdrChar;
+        verdict.Request.Requester.PointChar = FPointChar;
+    }
+    verdict.Released = FAuftragsfreigabe;
+    verdict.StatusText = FDebugMessage;
+    emit Decided(verdict);
     End();
 }
 

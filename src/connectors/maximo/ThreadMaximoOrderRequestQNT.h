@@ -5,12 +5,13 @@
 
 #include "MaximoJobEnv.h"
 #include "XMLGetOrder.h" // TRequestSender
+#include "XmlConnection.h"
 
 class TXmlMonitor;
 struct THttpReply;
 
 // One work-order check at Maximo before a release. Runs asynchronously on the
-// main thread; the verdict leaves through one of the two answer signals.
+// main thread; the verdict leaves through Decided.
 // Without an answer (transport error, HTTP error, unreadable document) no
 // verdict is delivered and the requester's own time-out applies. Ended is
 // emitted in every case; the job deletes itself afterwards.
@@ -22,18 +23,13 @@ public:
     explicit TMaximoOrderRequestQNT(const TMaximoJobEnv &env, QObject *parent = nullptr);
     ~TMaximoOrderRequestQNT() override;
 
-    // Address and point characters of a serial request as the bus knows
-    // them; without them they follow from the numbers.
-    void SetRequesterCharacters(QChar adr, QChar point);
-
-    void SetRequestData(int KMX, int Point, const QString &Ordernumber, const QString &Orderposition,
-        const QString &SiteID, const QString &Werknummer, const QString &Url, const QString &Username,
-        const QString &Pwd, bool Debug, bool Test, TRequestSender RequestFrom);
+    // The address and point characters of a point's request are those the
+    // bus reported; without them they follow from the numbers. siteId names
+    // the Maximo site asked.
+    void SetRequestData(const TOrderJobInput &input, const QString &siteId);
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &StatusText, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
     void Ended();
 
 private:
@@ -58,6 +54,6 @@ private:
     bool FTest = false;
     bool FAuftragsfreigabe = false;
     QString FDebugMessage;
-    QString FSenden;
+    TReleaseRequest FRequest;
     TRequestSender FRequestFrom = _Seriell;
 };

@@ -21,20 +21,19 @@ TOrderCheckConnector::TOrderCheckConnector(
 
 void TOrderCheckConnector::RegisterWith(TConnectorRouter &router)
 {
-    router.RegisterSerial(FSystem, this);
-    router.RegisterUnits(FSystem, this);
+    router.Register(FSystem, this);
+    QObject::connect(FRelay, &TOrderCheckRelay::Decided, &FSelf,
+        [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
 void TOrderCheckConnector::AttachSerialLink(TFormVerbindung &link)
 {
-    FRelay->AttachSerialLink(link);
     QObject::connect(&link.Capture(), &TResultCapture::TransferOrderData, &FSelf,
         [this](const TDispensingRecord &record) { DispensingFinished(record); });
 }
 
 void TOrderCheckConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
-    FRelay->AttachNetworkUnits(units);
     QObject::connect(&units.Records(), &TNetworkRecords::TransferOrderData, &FSelf,
         [this](const TDispensingRecord &record) { DispensingFinished(record); });
 }

@@ -3,8 +3,7 @@
 #include <QString>
 
 #include "DmsConnector.h"
-#include "NetworkRelease.h"
-#include "OrderRequestDispatcher.h"
+#include "ReleaseService.h"
 
 class QObject;
 class TAppContext;
@@ -16,7 +15,7 @@ struct TDispensingRecord;
 // questions of the bus and the units of their one system come through the
 // router, the verdicts go back through the relay, and every finished
 // dispensing of both is booked while their system is the selected one.
-class TOrderCheckConnector : public TOrderRequestDispatcher, public TUnitRequestDispatcher, public TDmsConnector
+class TOrderCheckConnector : public TReleaseService, public TDmsConnector
 {
 public:
     // self is the connector as a QObject: it owns the relay and is the

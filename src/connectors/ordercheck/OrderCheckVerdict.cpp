@@ -1,8 +1,5 @@
 #include "OrderCheckVerdict.h"
 
-#include "FrmVerbindung.h"
-#include "NetworkRelease.h"
-#include "NetworkUnits.h"
 #include "UnitComDecoder.h"
 
 QString NormalizeOrder(const QString &order)
@@ -13,30 +10,47 @@ QString NormalizeOrder(const QString &order)
     return text;
 }
 
-QString TCheckRequester::Auftrag() const { return PadLeft(Order, 11, QLatin1Char('0')); }
-
-QString TCheckRequester::PositionText() const { return PadLeft(QString::number(Position), 4, QLatin1Char('0')); }
-
-QString TCheckRequester::Section() const
+TReleaseRequest CheckRequest(const TReleaseRequest &asked)
 {
-    if (Sender == _Mobidos)
-        return Werknummer;
-    return TXmlDat::SerialSection(Kmx, Point);
+    TReleaseRequest request = asked;
+    request.Order = NormalizeOrder(asked.Order.trimmed());
+    return request;
 }
 
-TCheckVerdict MakeCheckVerdict(const TCheckRequester &requester, bool released)
+int CheckPosition(const TReleaseRequest &request) { return request.Position.trimmed().toInt(); }
+
+QString CheckOrder11(const TReleaseRequest &request) { return PadLeft(request.Order, 11, QLatin1Char('0')); }
+
+QString CheckSection(const TReleaseRequest &request)
 {
-    TCheckVerdict verdict;
-    verdict.Freigabe = released;
+    if (request.Requester.Kind == TRequesterKind::Unit)
+        return request.Requester.Werknummer;
+    return TXmlDat::SerialSection(request.Requester.Kmx, request.Requester.Point);
+}
+
+TReleaseVerdict MakeCheckVerdict(const TReleaseRequest &request, bool released)
+{
+    TReleaseVerdict verdict;
+    verdict.Request = request;
+    // The DMS knows the order by its normalised number; the answer carries it
+    // filled to 11 characters.
+    verdict.TelegramOrder = CheckOrder11(request);
+    verdict.TelegramPosition = PadLeft(QString::number(CheckPosition(request)), 4, QLatin1Char('0'));
+    verdict.Released = released;
     const QString reason = released ? QStringLiteral("XML Order Check OK") : QStringLiteral("Error xml.dat");
-    if (requester.Sender == _Mobidos) {
-        verdict.DebugStr = QStringLiteral("ADR [") + requester.Werknummer + QStringLiteral("][1] = ") + reason;
+    if (!released)
+        verdict.Reason = reason;
+    TRequester &who = verdict.Request.Requester;
+    if (who.Kind == TRequesterKind::Unit) {
+        verdict.StatusText = QStringLiteral("ADR [") + who.Werknummer + QStringLiteral("][1] = ") + reason;
         return verdict;
     }
-    const QChar adr = requester.AdrChar.isNull() ? AddressChar(requester.Kmx) : requester.AdrChar;
-    const QChar point = requester.PointChar.isNull() ? PointChar(requester.Point) : requester.PointChar;
-    verdict.DebugStr = QStringLiteral("ADR [") + adr + QStringLiteral("][") + point + QStringLiteral("] = ") + reason;
-    verdict.SendeStr = ReleaseTelegram(adr, requester.Auftrag(), released, requester.PositionText());
+    if (who.AdrChar.isNull())
+        who.AdrChar = AddressChar(who.Kmx);
+    if (who.PointChar.isNull())
+        who.PointChar = PointChar(who.Point);
+    verdict.StatusText =
+        QStringLiteral("ADR [") + who.AdrChar + QStringLiteral("][") + who.PointChar + QStringLiteral("] = ") + reason;
     return verdict;
 }
 
@@ -46,35 +60,21 @@ TOrderCheckRelay::TOrderCheckRelay(const QString &settingsFolder, QObject *paren
 {
 }
 
-TCheckVerdict TOrderCheckRelay::Deliver(const TCheckRequester &requester, bool released, const TXmlDatEntry &entry)
+TReleaseVerdict TOrderCheckRelay::Deliver(const TReleaseRequest &request, bool released, const TXmlDatEntry &entry)
 {
     bool ok = released;
     if (released) {
         // An address outside the bus has no section and no telegram.
-        const bool serialValid = requester.Sender == _Mobidos
-            || (requester.Kmx >= 1 && requester.Kmx <= 36 && requester.Point >= 1 && requester.Point <= 10);
+        const TRequester &who = request.Requester;
+        const bool serialValid =
+            who.Kind == TRequesterKind::Unit || (who.Kmx >= 1 && who.Kmx <= 36 && who.Point >= 1 && who.Point <= 10);
         QString error;
-        if (!serialValid || !FXmlDat.Write(requester.Section(), entry, &error)) {
+        if (!serialValid || !FXmlDat.Write(CheckSection(request), entry, &error)) {
             ok = false;
             emit XmlDatFailed(error.isEmpty() ? QStringLiteral("xml.dat: requester outside the bus") : error);
         }
     }
-    const TCheckVerdict verdict = MakeCheckVerdict(requester, ok);
-    if (requester.Sender == _Mobidos)
-        emit XMLOrderRequestAnswerMobidos(
-            requester.Auftrag(), requester.PositionText(), requester.Werknummer, verdict.DebugStr, verdict.Freigabe);
-    else
-        emit XMLAuftragsFreigabeSenden(verdict.SendeStr, verdict.DebugStr);
+    const TReleaseVerdict verdict = MakeCheckVerdict(request, ok);
+    emit Decided(verdict);
     return verdict;
-}
-
-void TOrderCheckRelay::AttachSerialLink(TFormVerbindung &link)
-{
-    connect(this, &TOrderCheckRelay::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
-}
-
-void TOrderCheckRelay::AttachNetworkUnits(TNetworkUnits &units)
-{
-    connect(this, &TOrderCheckRelay::XMLOrderRequestAnswerMobidos, &units.Release(),
-        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
 }

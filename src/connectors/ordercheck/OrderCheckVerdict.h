@@ -3,46 +3,33 @@
 #include <QObject>
 #include <QString>
 
+#include "ReleaseRequest.h"
 #include "XMLGetOrder.h"
 #include "XmlDat.h"
-
-class TFormVerbindung;
-class TNetworkUnits;
 
 // Leading "0" characters and then leading blanks removed, each while more
 // than one character is left: the form the DMSs know an order by.
 QString NormalizeOrder(const QString &order);
 
-// Who asked for a release and for which order position.
-struct TCheckRequester
-{
-    TRequestSender Sender = _Seriell;
-    int Kmx = 0; // address number 1..36 (serial)
-    int Point = 0; // point number 1..10 (serial)
-    QChar AdrChar; // as the bus reported it; derived from Kmx when null
-    QChar PointChar; // as the bus reported it; derived from Point when null
-    QString Werknummer; // unit serial number (network)
-    QString Order; // normalised order number
-    int Position = 0;
+// A release question as an order-check DMS is asked it: the order
+// normalised (trimmed, then NormalizeOrder); everything else as asked.
+TReleaseRequest CheckRequest(const TReleaseRequest &asked);
+// The position asked for as a number.
+int CheckPosition(const TReleaseRequest &request);
+// The order of a checked question left-filled with "0" to 11 characters.
+QString CheckOrder11(const TReleaseRequest &request);
+// The xml.dat section of the requester.
+QString CheckSection(const TReleaseRequest &request);
 
-    QString Auftrag() const; // order left-filled with "0" to 11 characters
-    QString PositionText() const; // at least four digits
-    QString Section() const; // xml.dat section of the requester
-};
-
-// The answer to one release question as the bus or the unit gets it.
-struct TCheckVerdict
-{
-    bool Freigabe = false;
-    QString SendeStr; // serial: the release telegram
-    QString DebugStr; // "ADR [..][..] = ..."
-};
-
-TCheckVerdict MakeCheckVerdict(const TCheckRequester &requester, bool released);
+// The answer to one checked question: answered with the order filled to 11
+// characters and the position's number in four digits, the status text
+// "ADR [..][..] = ...". A point's characters follow from its numbers when the
+// bus reported none.
+TReleaseVerdict MakeCheckVerdict(const TReleaseRequest &request, bool released);
 
 // Finishes a check: a release first stores the order item in "xml.dat" for
-// the later record (a failed write refuses the order), then the verdict goes
-// to the bus or to the unit on the main thread.
+// the later record (a failed write refuses the order), then the verdict is
+// decided on the main thread.
 class TOrderCheckRelay : public QObject
 {
     Q_OBJECT
@@ -50,17 +37,12 @@ class TOrderCheckRelay : public QObject
 public:
     explicit TOrderCheckRelay(const QString &settingsFolder, QObject *parent = nullptr);
 
-    TCheckVerdict Deliver(const TCheckRequester &requester, bool released, const TXmlDatEntry &entry);
-
-    void AttachSerialLink(TFormVerbindung &link);
-    void AttachNetworkUnits(TNetworkUnits &units);
+    TReleaseVerdict Deliver(const TReleaseRequest &request, bool released, const TXmlDatEntry &entry);
 
     const TXmlDat &XmlDat() const { return FXmlDat; }
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &DebugStr, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
     // The xml.dat write failed; the order was refused.
     void XmlDatFailed(const QString &error);
 

@@ -9,7 +9,6 @@
 #include "DispensingRecord.h"
 #include "ExchangeText.h"
 #include "FrmVerbindung.h"
-#include "NetworkUnits.h"
 #include "RamsoThreadOrderRequest.h"
 #include "RamsoThreadTransactionRequest.h"
 
@@ -25,21 +24,15 @@ TRamsoConnector::TRamsoConnector(
 
 void TRamsoConnector::RegisterWith(TConnectorRouter &router)
 {
-    router.RegisterSerial(pRamos, this);
-    router.RegisterUnits(pRamos, this);
+    router.Register(pRamos, this);
     router.RegisterResend(pRamos, [this](const QSqlRecord &row) { Resend(row); });
+    connect(
+        this, &TRamsoConnector::Decided, this, [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
 void TRamsoConnector::AttachSerialLink(TFormVerbindung &link)
 {
-    connect(this, &TRamsoConnector::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
     connect(this, &TRamsoConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
-}
-
-void TRamsoConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    connect(this, &TRamsoConnector::XMLOrderRequestAnswerMobidos, &units.Release(),
-        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
 }
 
 TTransferHandler TRamsoConnector::TransferHandler()
@@ -55,38 +48,18 @@ bool TRamsoConnector::SaveRamosDaten(const TRamosDaten &entered)
     return FRamosDaten.Write(FContext.Ini());
 }
 
-QString TRamsoConnector::XmlUrl(TSoftware software) const
+QString TRamsoConnector::OrderServiceUrl(TSoftware software) const
 {
     return software == pRamos ? FRamosDaten.OrderUrl.trimmed() : QString();
 }
 
-TRamsoThreadOrderRequest *TRamsoConnector::NewOrderRequest(
-    int kmx, int point, const QString &order, const QString &position)
+void TRamsoConnector::RequestRelease(const TReleaseRequest &request)
 {
+    if (request.Software != pRamos)
+        return;
     const TRamsoJobEnv env { FContext, *FNetwork, FConnectionName, FTimeoutMs };
-    const TRamosDaten &d = FRamosDaten;
-    return new TRamsoThreadOrderRequest(
-        env, d.OrderUrl, d.Username, d.Pwd, d.Company, d.Branch, d.Stock, kmx, point, order, position, this);
-}
-
-void TRamsoConnector::StartOrderRequest(const TOrderRequest &request)
-{
-    if (request.Software != pRamos)
-        return;
-    auto *job = NewOrderRequest(request.Adr, request.Point, request.Order, request.Position);
-    job->SetRequesterCharacters(request.AdrChar, request.PointChar);
-    connect(
-        job, &TRamsoThreadOrderRequest::XMLAuftragsFreigabeSenden, this, &TRamsoConnector::XMLAuftragsFreigabeSenden);
-}
-
-void TRamsoConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
-{
-    if (request.Software != pRamos)
-        return;
-    auto *job = NewOrderRequest(0, 1, request.Auftrag, request.Position);
-    job->SetUnit(request.Werknummer);
-    connect(job, &TRamsoThreadOrderRequest::XMLOrderRequestAnswerMobidos, this,
-        &TRamsoConnector::XMLOrderRequestAnswerMobidos);
+    auto *job = new TRamsoThreadOrderRequest(env, { request, FRamosDaten }, this);
+    connect(job, &TRamsoThreadOrderRequest::Decided, this, &TRamsoConnector::Decided);
 }
 
 bool TRamsoConnector::TransferOrderData(int id, int counter)

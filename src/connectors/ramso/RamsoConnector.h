@@ -4,9 +4,8 @@
 #include <QSet>
 
 #include "DmsConnector.h"
-#include "NetworkRelease.h"
-#include "OrderRequestDispatcher.h"
 #include "RamosDaten.h"
+#include "ReleaseService.h"
 #include "TransferTimer.h"
 
 class QSqlRecord;
@@ -14,16 +13,12 @@ class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
 class TFormVerbindung;
-class TNetworkUnits;
 struct TDispensingRecord;
 
 // RAMOS as the main window holds it: order checks of the bus and the units
 // at the order URL, transmissions of waiting records at the transaction URL,
 // the double-click resend. Settings: INI section "Ramos".
-class TRamsoConnector : public QObject,
-                        public TOrderRequestDispatcher,
-                        public TUnitRequestDispatcher,
-                        public TDmsConnector
+class TRamsoConnector : public QObject, public TReleaseService, public TDmsConnector
 {
     Q_OBJECT
 
@@ -37,7 +32,6 @@ public:
 
     void RegisterWith(TConnectorRouter &router) override;
     void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
     TTransferHandler TransferHandler() override;
 
     const TRamosDaten &RamosDaten() const { return FRamosDaten; }
@@ -49,19 +43,14 @@ public:
     bool TransferOrderData(int id, int counter);
     bool Resend(const QSqlRecord &row);
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+    QString OrderServiceUrl(TSoftware software) const override;
+    void RequestRelease(const TReleaseRequest &request) override;
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &StatusText, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
     void DatenAktualisieren();
 
 private:
-    class TRamsoThreadOrderRequest *NewOrderRequest(int kmx, int point, const QString &order, const QString &position);
-
     TAppContext &FContext;
     QString FConnectionName;
     TConnectorNetwork *FNetwork = nullptr;

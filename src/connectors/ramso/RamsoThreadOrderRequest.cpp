@@ -5,28 +5,28 @@
 #include "MonitorOutput.h"
 #include "UnitComDecoder.h"
 
-TRamsoThreadOrderRequest::TRamsoThreadOrderRequest(const TRamsoJobEnv &env, const QString &Url, const QString &Username,
-    const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock, int KMX, int Point,
-    const QString &Ordernumber, const QString &Orderposition, QObject *parent)
-    : TRamsoThreadBasic(env, Url, Username, Pwd, Company, Branch, Stock, parent)
-    , FKMX(KMX)
-    , FPoint(Point)
-    , FOrdernumber(Ordernumber.trimmed())
-    , FOrdernumber11(Ordernumber)
-    , FPosition(Orderposition)
+TRamsoThreadOrderRequest::TRamsoThreadOrderRequest(
+    const TRamsoJobEnv &env, const TRamsoOrderInput &input, QObject *parent)
+    : TRamsoThreadBasic(env, input.Access.OrderUrl, input.Access.Username, input.Access.Pwd, input.Access.Company,
+        input.Access.Branch, input.Access.Stock, parent)
+    , FOrdernumber(input.Request.Order.trimmed())
+    , FOrdernumber11(input.Request.Order)
+    , FPosition(input.Request.Position)
+    , FRequest(input.Request)
 {
-}
-
-void TRamsoThreadOrderRequest::SetRequesterCharacters(QChar adr, QChar point)
-{
-    FAdrChar = adr;
-    FPointChar = point;
-}
-
-void TRamsoThreadOrderRequest::SetUnit(const QString &Werknummer)
-{
-    FWerknummer = Werknummer;
-    FRequestFrom = rfMobidos;
+    const TRequester &requester = input.Request.Requester;
+    if (requester.Kind == TRequesterKind::Unit) {
+        // A unit asks as point 1 of no controller; its serial number receives the verdict.
+        FKMX = 0;
+        FPoint = 1;
+        FWerknummer = requester.Werknummer;
+        FRequestFrom = rfMobidos;
+    } else {
+        FKMX = requester.Kmx;
+        FPoint = requester.Point;
+        FAdrChar = requester.AdrChar;
+        FPointChar = requester.PointChar;
+    }
 }
 
 void TRamsoThreadOrderRequest::Execute()
@@ -54,15 +54,19 @@ void TRamsoThreadOrderRequest::OnAnswer(const QByteArray &body)
     const bool released = answer.Success;
     const QString text = QStringLiteral("Order [") + FOrdernumber
         + (released ? QStringLiteral("] check OK") : QStringLiteral("] check FALSE"));
+    TReleaseVerdict verdict;
+    verdict.Request = FRequest;
+    verdict.Released = released;
     if (FRequestFrom == rfMobidos) {
         FAusgabe = QStringLiteral("ADR [") + FWerknummer + QStringLiteral("][1] = ") + text;
-        emit XMLOrderRequestAnswerMobidos(FOrdernumber11, FPosition, FWerknummer, FAusgabe, released);
     } else {
         FAusgabe =
             QStringLiteral("ADR [") + FAdrChar + QStringLiteral("][") + FPointChar + QStringLiteral("] = ") + text;
-        FSenden = ReleaseTelegram(FAdrChar, FOrdernumber11, released, FPosition);
-        emit XMLAuftragsFreigabeSenden(FSenden, FAusgabe);
+        verdict.Request.Requester.AdrChar = FAdrChar;
+        verdict.Request.Requester.PointChar = FPointChar;
     }
+    verdict.StatusText = FAusgabe;
+    emit Decided(verdict);
     if (FEnv.Context.Output().DebugMode())
         FEnv.Context.Output().XmlDebugMessage(FAusgabe);
     End();

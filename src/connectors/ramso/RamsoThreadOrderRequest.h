@@ -1,6 +1,8 @@
 #pragma once
 
+#include "RamosDaten.h"
 #include "RamsoThreadBasic.h"
+#include "ReleaseRequest.h"
 
 enum TRequestFrom
 {
@@ -8,41 +10,39 @@ enum TRequestFrom
     rfMobidos
 };
 
-// One RAMOS order check. The verdict goes to the bus through
-// XMLAuftragsFreigabeSenden, or to a unit through
-// XMLOrderRequestAnswerMobidos when a unit asked.
+// What a RAMOS order check needs: the question and the access data.
+struct TRamsoOrderInput
+{
+    TReleaseRequest Request;
+    TRamosDaten Access;
+};
+
+// One RAMOS order check; the verdict leaves through Decided. The address and
+// point characters of a point's request are those the bus reported; without
+// them they follow from the numbers.
 class TRamsoThreadOrderRequest : public TRamsoThreadBasic
 {
     Q_OBJECT
 
 public:
-    TRamsoThreadOrderRequest(const TRamsoJobEnv &env, const QString &Url, const QString &Username, const QString &Pwd,
-        const QString &Company, const QString &Branch, const QString &Stock, int KMX, int Point,
-        const QString &Ordernumber, const QString &Orderposition, QObject *parent = nullptr);
-
-    // Characters of a serial requester as the bus knows them.
-    void SetRequesterCharacters(QChar adr, QChar point);
-    // A unit asks: its serial number receives the verdict.
-    void SetUnit(const QString &Werknummer);
+    TRamsoThreadOrderRequest(const TRamsoJobEnv &env, const TRamsoOrderInput &input, QObject *parent = nullptr);
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &StatusText, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
 
 protected:
     void Execute() override;
     void OnAnswer(const QByteArray &body) override;
 
 private:
-    int FKMX;
-    int FPoint;
+    int FKMX = 0;
+    int FPoint = 0;
     QChar FAdrChar, FPointChar;
     QString FOrdernumber;
     QString FOrdernumber11;
     QString FPosition;
     QString FWerknummer;
-    QString FSenden;
+    TReleaseRequest FRequest;
     QString FAusgabe;
     TRequestFrom FRequestFrom = rfSeriell;
 };

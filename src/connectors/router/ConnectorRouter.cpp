@@ -1,15 +1,22 @@
 #include "ConnectorRouter.h"
 
-void TConnectorRouter::RegisterSerial(TSoftware software, TOrderRequestDispatcher *dispatcher)
+#include <QTime>
+
+TReleaseRequest TestRequest(TSoftware software)
 {
-    if (Valid(software))
-        FSerial[software] = dispatcher;
+    TReleaseRequest asked;
+    asked.Software = software;
+    asked.Requester.Kmx = 1;
+    asked.Requester.Point = 1;
+    asked.Order = QTime::currentTime().toString(QStringLiteral("hhmmsszzz"));
+    asked.Position = QStringLiteral("0");
+    return asked;
 }
 
-void TConnectorRouter::RegisterUnits(TSoftware software, TUnitRequestDispatcher *dispatcher)
+void TConnectorRouter::Register(TSoftware software, TReleaseService *service)
 {
     if (Valid(software))
-        FUnits[software] = dispatcher;
+        FServices[software] = service;
 }
 
 void TConnectorRouter::RegisterResend(TSoftware software, TResendHandler handler)
@@ -28,25 +35,28 @@ bool TConnectorRouter::Resend(TSoftware software, const QSqlRecord &record) cons
     return true;
 }
 
-QString TConnectorRouter::XmlUrl(TSoftware software) const
+void TConnectorRouter::SetSinks(TVerdictSink *points, TVerdictSink *units)
 {
-    if (!Valid(software))
+    FPoints = points;
+    FUnitSink = units;
+}
+
+void TConnectorRouter::Answer(const TReleaseVerdict &verdict) const
+{
+    TVerdictSink *sink = verdict.IsForUnit() ? FUnitSink : FPoints;
+    if (sink)
+        sink->ApplyVerdict(verdict);
+}
+
+QString TConnectorRouter::OrderServiceUrl(TSoftware software) const
+{
+    if (!Valid(software) || !FServices[software])
         return QString();
-    if (FSerial[software])
-        return FSerial[software]->XmlUrl(software);
-    if (FUnits[software])
-        return FUnits[software]->XmlUrl(software);
-    return QString();
+    return FServices[software]->OrderServiceUrl(software);
 }
 
-void TConnectorRouter::StartOrderRequest(const TOrderRequest &request)
+void TConnectorRouter::RequestRelease(const TReleaseRequest &request)
 {
-    if (Valid(request.Software) && FSerial[request.Software])
-        FSerial[request.Software]->StartOrderRequest(request);
-}
-
-void TConnectorRouter::StartUnitOrderRequest(const TUnitOrderRequest &request)
-{
-    if (Valid(request.Software) && FUnits[request.Software])
-        FUnits[request.Software]->StartUnitOrderRequest(request);
+    if (Valid(request.Software) && FServices[request.Software])
+        FServices[request.Software]->RequestRelease(request);
 }

@@ -10,8 +10,8 @@ class TFormVerbindung;
 class TNetworkUnits;
 
 // What a connector is attached to: the router that hands it the release
-// questions and resends of its systems, the bus and the units that take its
-// verdicts back and report their finished dispensings to it.
+// questions and resends of its systems and takes its verdicts back, the bus
+// and the units that report their finished dispensings to it.
 struct TConnectorLinks
 {
     TConnectorRouter &Router;
@@ -27,8 +27,8 @@ public:
     virtual ~TDmsConnector() = default;
 
     virtual QList<TSoftware> Systems() const = 0;
-    // The one attach point: questions and resends through the router,
-    // verdicts back to the bus and the units, their finished dispensings in.
+    // The one attach point: questions, verdicts and resends through the
+    // router, the finished dispensings of the bus and the units in.
     void Attach(const TConnectorLinks &links)
     {
         RegisterWith(links.Router);
@@ -37,8 +37,8 @@ public:
     }
     // The three parts of Attach, also for rigs that have only a bus or units.
     virtual void RegisterWith(TConnectorRouter &router) = 0;
-    virtual void AttachSerialLink(TFormVerbindung &bus) = 0;
-    virtual void AttachNetworkUnits(TNetworkUnits &units) = 0;
+    virtual void AttachSerialLink(TFormVerbindung &) { }
+    virtual void AttachNetworkUnits(TNetworkUnits &) { }
 
     // The selected system (a connector takes records only for its own).
     virtual void SetSoftware(TSoftware) { }

@@ -7,9 +7,7 @@
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
-#include "FrmVerbindung.h"
 #include "NetworkRecords.h"
-#include "NetworkUnits.h"
 #include "ResultCapture.h"
 #include "VaudisXRest.h"
 #include "XmlConnector.h"
@@ -74,46 +72,28 @@ TVaudisXLogin TVaudisXConnector::UnitLogin(int unitNumber) const
     return Login(1);
 }
 
-QString TVaudisXConnector::XmlUrl(TSoftware software) const
+QString TVaudisXConnector::OrderServiceUrl(TSoftware software) const
 {
     return software == pVaudisX ? FConnection.Url : QString();
 }
 
-void TVaudisXConnector::StartOrderRequest(const TOrderRequest &request)
-{
-    if (request.Software != pVaudisX || FConnection.Url.isEmpty())
-        return;
-    TVaudisXCheck check;
-    check.Requester.Sender = _Seriell;
-    check.Requester.Kmx = request.Adr;
-    check.Requester.Point = request.Point;
-    check.Requester.AdrChar = request.AdrChar;
-    check.Requester.PointChar = request.PointChar;
-    check.Requester.Order = NormalizeOrder(request.Order.trimmed());
-    check.Requester.Position = request.Position.trimmed().toInt();
-    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality);
-    check.Quantity = request.Quantity;
-    CheckOrder(check, Login(request.Adr));
-}
-
-void TVaudisXConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
+void TVaudisXConnector::RequestRelease(const TReleaseRequest &request)
 {
     if (request.Software != pVaudisX)
         return;
+    const bool unit = request.Requester.Kind == TRequesterKind::Unit;
+    if (!unit && FConnection.Url.isEmpty())
+        return;
     TVaudisXCheck check;
-    check.Requester.Sender = _Mobidos;
-    check.Requester.Point = 1;
-    check.Requester.Werknummer = request.Werknummer;
-    check.Requester.Order = NormalizeOrder(request.Auftrag.trimmed());
-    check.Requester.Position = request.Position.trimmed().toInt();
-    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality.toInt());
-    check.Quantity = request.Liter;
-    CheckOrder(check, UnitLogin(request.UnitNumber));
+    check.Requester = CheckRequest(request);
+    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality);
+    check.Quantity = request.Litres;
+    CheckOrder(check, unit ? UnitLogin(request.Requester.UnitNumber) : Login(request.Requester.Kmx));
 }
 
 void TVaudisXConnector::CheckOrder(const TVaudisXCheck &check, const TVaudisXLogin &login)
 {
-    if (FDoppelOrders.CheckDoppelOrder(check.Requester.Order, check.Qualityname + check.Requester.Werknummer))
+    if (FDoppelOrders.CheckDoppelOrder(check.Requester.Order, check.Qualityname + check.Requester.Requester.Werknummer))
         return;
     emit AddStatus(QStringLiteral("Request OrderData______________________"));
     FRest->Get(login, VaudisXRequest::ORDER, check.Requester.Order,
@@ -164,17 +144,18 @@ void TVaudisXConnector::Evaluate(const TVaudisXCheck &check, const TVaudisXLogin
 
 void TVaudisXConnector::LogRequest(const TVaudisXCheck &check, const TVaudisXLogin &login, bool released)
 {
-    const TCheckRequester &r = check.Requester;
-    emit AddStatus(r.Sender == _Mobidos ? QStringLiteral("Dispenser                :W/LAN=") + r.Werknummer
-                                        : QStringLiteral("Dispenser                :seriell=") + QString::number(r.Kmx)
-                + QStringLiteral(" / ") + QString::number(r.Point));
+    const TReleaseRequest &r = check.Requester;
+    emit AddStatus(r.Requester.Kind == TRequesterKind::Unit
+            ? QStringLiteral("Dispenser                :W/LAN=") + r.Requester.Werknummer
+            : QStringLiteral("Dispenser                :seriell=") + QString::number(r.Requester.Kmx)
+                + QStringLiteral(" / ") + QString::number(r.Requester.Point));
     emit AddStatus(QStringLiteral("Request-CountryCode      :") + login.CountryCode);
     emit AddStatus(QStringLiteral("Request-Region           :") + login.Region);
     emit AddStatus(QStringLiteral("Request-Dealer           :") + login.Dealer);
     emit AddStatus(QStringLiteral("Request-OrderNr          :") + r.Order);
     emit AddStatus(QStringLiteral("Request-Quantity         :") + Number(check.Quantity));
     emit AddStatus(QStringLiteral("Request-Qualityname      :") + check.Qualityname);
-    emit AddStatus(QStringLiteral("Request-Pos              :") + QString::number(r.Position));
+    emit AddStatus(QStringLiteral("Request-Pos              :") + QString::number(CheckPosition(r)));
     emit AddStatus(QStringLiteral("CheckOrderData-Freigabe  :") + Bool(released));
     emit AddStatus(QStringLiteral("____________________________CheckOrderData:end"));
 }

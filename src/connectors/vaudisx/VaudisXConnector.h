@@ -4,7 +4,6 @@
 
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
-#include "NetworkRelease.h"
 #include "OrderCheckConnector.h"
 #include "OrderCheckVerdict.h"
 #include "VaudisXAnswer.h"
@@ -14,8 +13,6 @@
 class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
-class TFormVerbindung;
-class TNetworkUnits;
 class TVaudisXRest;
 class TXmlConnector;
 struct TDispensingRecord;
@@ -23,7 +20,7 @@ struct TDispensingRecord;
 // One release question for VaudisX.
 struct TVaudisXCheck
 {
-    TCheckRequester Requester;
+    TReleaseRequest Requester; // as checked (see CheckRequest)
     QString Qualityname; // quality name of the requested product
     double Quantity = 0.0; // litres
     QString VehicleNr; // order item id, empty from the bus and the units
@@ -52,9 +49,8 @@ public:
     TVaudisXLogin UnitLogin(int unitNumber) const;
     static constexpr int UNIT_DEALER_OFFSET = 100;
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+    QString OrderServiceUrl(TSoftware software) const override;
+    void RequestRelease(const TReleaseRequest &request) override;
 
     // Drops a duplicate; otherwise fetches and answers.
     void CheckOrder(const TVaudisXCheck &check, const TVaudisXLogin &login);

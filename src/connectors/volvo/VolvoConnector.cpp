@@ -6,9 +6,7 @@
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
-#include "FrmVerbindung.h"
 #include "NetworkRecords.h"
-#include "NetworkUnits.h"
 #include "ResultCapture.h"
 #include "SettingStore.h"
 #include "VolvoRest.h"
@@ -72,59 +70,37 @@ bool TVolvoConnector::Protokoll_Volvo_Save(const TVOLVO_Data &entered)
     return true;
 }
 
-QString TVolvoConnector::XmlUrl(TSoftware software) const
+QString TVolvoConnector::OrderServiceUrl(TSoftware software) const
 {
     return software == pVolvo ? FSettings.URL.trimmed() : QString();
 }
 
-void TVolvoConnector::StartOrderRequest(const TOrderRequest &request)
-{
-    if (request.Software != pVolvo || FSettings.URL.trimmed().isEmpty())
-        return;
-    TCheckRequester requester;
-    requester.Sender = _Seriell;
-    requester.Kmx = request.Adr;
-    requester.Point = request.Point;
-    requester.AdrChar = request.AdrChar;
-    requester.PointChar = request.PointChar;
-    requester.Order = request.Order;
-    requester.Position = request.Position.trimmed().toInt();
-    CheckOrder_Thread_Start(
-        requester, TXmlDispensingStore(FConnectionName).SparePart(request.Quality), request.Quantity);
-}
-
-void TVolvoConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
+void TVolvoConnector::RequestRelease(const TReleaseRequest &request)
 {
     if (request.Software != pVolvo)
         return;
-    TCheckRequester requester;
-    requester.Sender = _Mobidos;
-    requester.Point = 1;
-    requester.Werknummer = request.Werknummer;
-    requester.Order = request.Auftrag;
-    requester.Position = request.Position.trimmed().toInt();
-    CheckOrder_Thread_Start(
-        requester, TXmlDispensingStore(FConnectionName).SparePart(request.Quality.toInt()), request.Liter);
+    if (request.Requester.Kind == TRequesterKind::Point && FSettings.URL.trimmed().isEmpty())
+        return;
+    CheckOrder_Thread_Start(request, TXmlDispensingStore(FConnectionName).SparePart(request.Quality), request.Litres);
 }
 
-void TVolvoConnector::CheckOrder_Thread_Start(const TCheckRequester &asked, const QString &qualityname, double litres)
+void TVolvoConnector::CheckOrder_Thread_Start(const TReleaseRequest &asked, const QString &qualityname, double litres)
 {
-    TCheckRequester requester = asked;
-    requester.Order = NormalizeOrder(asked.Order.trimmed());
-    if (FDoppelOrders.CheckDoppelOrder(requester.Order, qualityname + requester.Werknummer))
+    const TReleaseRequest requester = CheckRequest(asked);
+    if (FDoppelOrders.CheckDoppelOrder(requester.Order, qualityname + requester.Requester.Werknummer))
         return;
     TVOLVO_Data data = FSettings;
     data.ordernumber = requester.Order;
     data.partoperation = qualityname;
     data.quantity = VolvoRest::RoundQuantity(litres);
     data.Uhrzeit = QDateTime::currentDateTime();
-    data.Werknummer = requester.Werknummer;
+    data.Werknummer = requester.Requester.Werknummer;
     LogDebug(QStringLiteral("Order Start") + QString(85, QLatin1Char('=')));
     LogDebug(QStringLiteral("Auftrag=") + requester.Order + QStringLiteral(" ProductNo=") + qualityname
-        + QStringLiteral(" Menge=") + Number(litres) + QStringLiteral(" Pos=") + QString::number(requester.Position)
-        + QStringLiteral(" KMX=") + QString::number(requester.Kmx) + QStringLiteral(" Point=")
-        + QString::number(requester.Point));
-    Log(QStringLiteral("CheckOrder_Thread-GetOrderData______________________") + requester.Auftrag());
+        + QStringLiteral(" Menge=") + Number(litres) + QStringLiteral(" Pos=")
+        + QString::number(CheckPosition(requester)) + QStringLiteral(" KMX=") + QString::number(requester.Requester.Kmx)
+        + QStringLiteral(" Point=") + QString::number(requester.Requester.Point));
+    Log(QStringLiteral("CheckOrder_Thread-GetOrderData______________________") + CheckOrder11(requester));
     Validate_Repair_Order(data, [this, requester](bool ok) {
         bool released = ok;
         if (FWindowVisible && FImmerFreigabe) {

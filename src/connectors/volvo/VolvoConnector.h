@@ -7,7 +7,6 @@
 
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
-#include "NetworkRelease.h"
 #include "OrderCheckConnector.h"
 #include "OrderCheckVerdict.h"
 #include "VolvoData.h"
@@ -15,8 +14,6 @@
 class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
-class TFormVerbindung;
-class TNetworkUnits;
 struct TDispensingRecord;
 
 // The Volvo GDS DMS: a fresh access token (obtained with a self-signed JWT)
@@ -42,12 +39,11 @@ public:
     bool Protokoll_Volvo_Save(const TVOLVO_Data &entered);
     const TVOLVO_Data &Settings() const { return FSettings; }
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+    QString OrderServiceUrl(TSoftware software) const override;
+    void RequestRelease(const TReleaseRequest &request) override;
 
     // Drops a duplicate; otherwise queues the validation and answers.
-    void CheckOrder_Thread_Start(const TCheckRequester &requester, const QString &qualityname, double litres);
+    void CheckOrder_Thread_Start(const TReleaseRequest &requester, const QString &qualityname, double litres);
     // Books a dispensing unless it is stored already.
     void TransferOrderData_Thread_Start(const QString &Ordernumber, const QString &Produktname, double Amount,
         const QDate &Datum, const QTime &Uhrzeit);

@@ -7,10 +7,8 @@
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
-#include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "NetworkRecords.h"
-#include "NetworkUnits.h"
 #include "ResultCapture.h"
 #include "SettingStore.h"
 #include "SystemInfo.h"
@@ -93,42 +91,24 @@ bool TWegosConnector::SaveWEGOStoDB(const TWEGOSSettings &entered)
     return true;
 }
 
-QString TWegosConnector::XmlUrl(TSoftware software) const
+QString TWegosConnector::OrderServiceUrl(TSoftware software) const
 {
     return software == pWegos ? FSettings.URL.trimmed() : QString();
 }
 
-void TWegosConnector::StartOrderRequest(const TOrderRequest &request)
-{
-    if (request.Software != pWegos || FSettings.URL.trimmed().isEmpty())
-        return;
-    TWegosCheck check;
-    check.Requester.Sender = _Seriell;
-    check.Requester.Kmx = request.Adr;
-    check.Requester.Point = request.Point;
-    check.Requester.AdrChar = request.AdrChar;
-    check.Requester.PointChar = request.PointChar;
-    check.Requester.Order = NormalizeOrder(request.Order.trimmed());
-    check.Requester.Position = request.Position.trimmed().toInt();
-    check.Quality = QString::number(request.Quality);
-    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality);
-    check.Quantity = request.Quantity;
-    CheckOrder(check);
-}
-
-void TWegosConnector::StartUnitOrderRequest(const TUnitOrderRequest &request)
+void TWegosConnector::RequestRelease(const TReleaseRequest &request)
 {
     if (request.Software != pWegos)
         return;
+    const bool unit = request.Requester.Kind == TRequesterKind::Unit;
+    if (!unit && FSettings.URL.trimmed().isEmpty())
+        return;
     TWegosCheck check;
-    check.Requester.Sender = _Mobidos;
-    check.Requester.Point = 1;
-    check.Requester.Werknummer = request.Werknummer;
-    check.Requester.Order = NormalizeOrder(request.Auftrag.trimmed());
-    check.Requester.Position = request.Position.trimmed().toInt();
-    check.Quality = QString::number(request.Quality.trimmed().toInt());
-    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality.toInt());
-    check.Quantity = request.Liter;
+    check.Requester = CheckRequest(request);
+    // A unit's product arrives as text ("011").
+    check.Quality = QString::number(unit ? request.QualityText.trimmed().toInt() : request.Quality);
+    check.Qualityname = TXmlDispensingStore(FConnectionName).SparePart(request.Quality);
+    check.Quantity = request.Litres;
     CheckOrder(check);
 }
 

@@ -6,7 +6,6 @@
 
 #include "DoppelOrderList.h"
 #include "HttpJob.h"
-#include "NetworkRelease.h"
 #include "OrderCheckConnector.h"
 #include "OrderCheckVerdict.h"
 #include "WegosSettings.h"
@@ -15,14 +14,12 @@
 class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
-class TFormVerbindung;
-class TNetworkUnits;
 struct TDispensingRecord;
 
 // One WEGOS release question.
 struct TWegosCheck
 {
-    TCheckRequester Requester;
+    TReleaseRequest Requester; // as checked (see CheckRequest)
     QString Quality; // quality number as decimal text (the job)
     QString Qualityname;
     double Quantity = 0.0; // litres
@@ -48,9 +45,8 @@ public:
     bool SaveWEGOStoDB(const TWEGOSSettings &entered);
     const TWEGOSSettings &WEGOSSettings() const { return FSettings; }
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
+    QString OrderServiceUrl(TSoftware software) const override;
+    void RequestRelease(const TReleaseRequest &request) override;
 
     void CheckOrder(const TWegosCheck &check);
     // A finished dispensing of a WEGOS order: forget its check, book it.

@@ -16,9 +16,6 @@ TAliveTest::TAliveTest(const TXmlJobEnv &env, bool debug, bool test, QObject *pa
     , FMonitor(new TXmlMonitor(env.Context.Output(), debug))
     , FTest(test)
 {
-    Timer.setInterval(20000);
-    Timer.setSingleShot(true);
-    connect(&Timer, &QTimer::timeout, this, [this] { FTerminated = true; });
 }
 
 TAliveTest::~TAliveTest() { delete FMonitor; }
@@ -32,7 +29,6 @@ void TAliveTest::StartAliveTest(const QString &Url, const QString &Username, con
     FAPIService = pAPIService;
     FSubSystemName = pSubSystemName;
     FAliveTestBestanden = false;
-    Timer.start();
     QMetaObject::invokeMethod(this, &TAliveTest::Run, Qt::QueuedConnection);
 }
 
@@ -116,7 +112,6 @@ void TAliveTest::OnAnswer(const QString &text)
 
 void TAliveTest::Deliver()
 {
-    Timer.stop();
     emit GetAliveTestResult(FNachricht, FAliveTestBestanden);
     deleteLater();
 }

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
@@ -47,8 +46,6 @@ private:
     TXmlMonitor *FMonitor = nullptr;
     bool FTest;
     TAliveDiagnostic FDiagnostic;
-    QTimer Timer;
-    bool FTerminated = false;
     QString FUrl, FUsername, FPassword, FAPIService, FSubSystemName;
     QString FNachricht;
     bool FAliveTestBestanden = false;

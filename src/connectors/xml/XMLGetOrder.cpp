@@ -22,37 +22,30 @@ TXMLGetOrder::TXMLGetOrder(const TXmlJobEnv &env, QObject *parent)
     : QObject(parent)
     , FEnv(env)
 {
-    Timer.setInterval(20000);
-    Timer.setSingleShot(true);
-    // The guard only marks the job; a late answer is still evaluated.
-    connect(&Timer, &QTimer::timeout, this, [this] { FTerminated = true; });
 }
 
 TXMLGetOrder::~TXMLGetOrder() { delete FMonitor; }
 
-void TXMLGetOrder::SetRequesterCharacters(QChar adr, QChar point)
+void TXMLGetOrder::StartGetOrder(const TOrderJobInput &input)
 {
-    FAdrChar = adr;
-    FPointChar = point;
-}
-
-void TXMLGetOrder::StartGetOrder(int KMX, int Point, int Quality, const QString &Auftrag, const QString &Position,
-    const QString &Werknummer, const QString &Url, const QString &Username, const QString &Passwort, double Menge,
-    bool Debug, bool TEST, TRequestSender RequestFrom)
-{
-    FKmx = KMX;
-    FPoint = Point;
-    FQuality = Quality;
-    FAuftrag = Auftrag;
-    FPosition = Position;
-    FWerknummer = Werknummer;
-    FUrl = Url;
-    FUsername = Username;
-    FPassword = Passwort;
-    FMenge = Menge;
-    FDebug = Debug;
-    FTest = TEST;
-    FRequestFrom = RequestFrom;
+    FRequest = input.Request;
+    const TRequester &requester = FRequest.Requester;
+    FRequestFrom = requester.Kind == TRequesterKind::Unit ? _Mobidos : _Seriell;
+    // A unit asks as point 1 of no controller.
+    FKmx = FRequestFrom == _Mobidos ? 0 : requester.Kmx;
+    FPoint = FRequestFrom == _Mobidos ? 1 : requester.Point;
+    FAdrChar = FRequestFrom == _Mobidos ? QChar() : requester.AdrChar;
+    FPointChar = FRequestFrom == _Mobidos ? QChar() : requester.PointChar;
+    FQuality = FRequest.Quality;
+    FAuftrag = FRequest.Order;
+    FPosition = FRequest.Position;
+    FWerknummer = requester.Werknummer;
+    FUrl = input.Connection.Url;
+    FUsername = input.Connection.Username;
+    FPassword = input.Connection.Password;
+    FMenge = FRequest.Litres;
+    FDebug = input.Debug;
+    FTest = input.Test;
     FAuftragsfreigabe = false;
     FAuftragWithoutLeadingZero = DmsOrderNumber(FAuftrag);
     if (FAdrChar.isNull())
@@ -68,7 +61,6 @@ void TXMLGetOrder::StartGetOrder(int KMX, int Point, int Quality, const QString 
     FRegion = dealer.Region;
     FDealer = dealer.Dealer;
 
-    Timer.start();
     QMetaObject::invokeMethod(this, &TXMLGetOrder::Run, Qt::QueuedConnection);
 }
 
@@ -108,7 +100,6 @@ void TXMLGetOrder::Run()
 void TXMLGetOrder::OnFailed(const QString &error)
 {
     FMonitor->ShowDebug(error);
-    Timer.stop();
     deleteLater();
 }
 
@@ -138,17 +129,13 @@ void TXMLGetOrder::OnAnswer(const QString &text)
         QString error;
         if (xmlDat.Write(section, entry, &error)) {
             FDebugStr = Prefix() + Mid() + QStringLiteral("XML Order Check OK");
-            FSendeStr = ReleaseTelegram(FAdrChar, FAuftrag, true, FPosition);
         } else {
             FDebugStr = Prefix() + Mid() + QStringLiteral("Error xml.dat");
-            FSendeStr = ReleaseTelegram(FAdrChar, FAuftrag, false, FPosition);
             FMonitor->ShowDebug(error);
             // A unit keeps its release; only the serial point is refused.
             if (FRequestFrom == _Seriell)
                 FAuftragsfreigabe = false;
         }
-    } else {
-        FSendeStr = ReleaseTelegram(FAdrChar, FAuftrag, false, FPosition);
     }
     FMonitor->ShowDebug(FDebugStr);
     Deliver();
@@ -156,10 +143,12 @@ void TXMLGetOrder::OnAnswer(const QString &text)
 
 void TXMLGetOrder::Deliver()
 {
-    Timer.stop();
-    if (FRequestFrom == _Seriell)
-        emit XMLAuftragsFreigabeSenden(FSendeStr, FDebugStr);
-    else
-        emit XMLOrderRequestAnswerMobidos(FAuftrag, FPosition, FWerknummer, FDebugStr, FAuftragsfreigabe);
+    TReleaseVerdict verdict;
+    verdict.Request = FRequest;
+    verdict.Request.Requester.AdrChar = FAdrChar;
+    verdict.Request.Requester.PointChar = FPointChar;
+    verdict.Released = FAuftragsfreigabe;
+    verdict.StatusText = FDebugStr;
+    emit Decided(verdict);
     deleteLater();
 }

@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
 class TXmlExchange;
@@ -16,9 +16,9 @@ enum TRequestSender
 };
 
 // One order request to the DMS's GetOrder service. Created on the main
-// thread; the exchange runs asynchronously and the result is delivered on the
-// main thread by one of the two signals. A transport failure delivers
-// nothing. The job deletes itself when it is done.
+// thread; the exchange runs asynchronously and the verdict is delivered on the
+// main thread by Decided. A transport failure delivers nothing. The job
+// deletes itself when it is done.
 class TXMLGetOrder : public QObject
 {
     Q_OBJECT
@@ -27,20 +27,12 @@ public:
     explicit TXMLGetOrder(const TXmlJobEnv &env, QObject *parent = nullptr);
     ~TXMLGetOrder() override;
 
-    // Address and point characters for the status texts of a serial request;
-    // without them they follow from the numbers.
-    void SetRequesterCharacters(QChar adr, QChar point);
-
-    void StartGetOrder(int KMX, int Point, int Quality, const QString &Auftrag, const QString &Position,
-        const QString &Werknummer, const QString &Url, const QString &Username, const QString &Passwort, double Menge,
-        bool Debug, bool TEST, TRequestSender RequestFrom);
-
-    bool Terminated() const { return FTerminated; }
+    // The address and point characters of a point's request are those the
+    // bus reported; without them they follow from the numbers.
+    void StartGetOrder(const TOrderJobInput &input);
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &DebugStr, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
 
 private:
     void Run();
@@ -53,9 +45,8 @@ private:
     TXmlJobEnv FEnv;
     TXmlMonitor *FMonitor = nullptr;
     TXmlExchange *FExchange = nullptr;
-    QTimer Timer;
-    bool FTerminated = false;
 
+    TReleaseRequest FRequest;
     QString FAuftrag;
     QString FAuftragWithoutLeadingZero;
     QString FPosition;
@@ -64,7 +55,6 @@ private:
     QString FOrderItemId;
     QString FSparePart;
     QString FDealer, FRegion, FCountry;
-    QString FSendeStr;
     QString FDebugStr;
     QString FUsername, FPassword;
     QChar FAdrChar, FPointChar;

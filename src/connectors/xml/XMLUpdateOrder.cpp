@@ -17,9 +17,6 @@ TXMLUpdateOrder::TXMLUpdateOrder(const TXmlJobEnv &env, QObject *parent)
     : QObject(parent)
     , FEnv(env)
 {
-    FTimer.setInterval(20000);
-    FTimer.setSingleShot(true);
-    connect(&FTimer, &QTimer::timeout, this, [this] { FTerminated = true; });
 }
 
 TXMLUpdateOrder::~TXMLUpdateOrder() { delete FMonitor; }
@@ -52,7 +49,6 @@ void TXMLUpdateOrder::StartUpdateOrder(const QString &Adresse, int KMX, int Poin
     FTest = Test;
     FMobidosUnit = MobidosUnit;
     FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
-    FTimer.start();
     // The row is written before the caller acknowledges the dispensing to the
     // controller or the unit, which it may only do once the row is stored.
     // Only the report to the DMS runs later.
@@ -174,7 +170,6 @@ void TXMLUpdateOrder::OnAnswer(const QString &text)
 
 void TXMLUpdateOrder::End()
 {
-    FTimer.stop();
     emit Done();
     deleteLater();
 }

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include "XmlJobEnv.h"
@@ -57,8 +56,6 @@ private:
 
     TXmlJobEnv FEnv;
     TXmlMonitor *FMonitor = nullptr;
-    QTimer FTimer;
-    bool FTerminated = false;
 
     QString FAuftrag, FAuftragWithoutLeadingZero, FQuality, FQualityname, FSequenceNo, FBediener;
     QString FUrl, FAdresse, FWerknummer, FUsername, FPassword, FXmlMark;

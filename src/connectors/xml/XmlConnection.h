@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "ReleaseRequest.h"
+
 struct TSettingRow;
 
 // The web-service connection of T_SETTING row 1.
@@ -18,4 +20,13 @@ struct TXmlConnection
     static TXmlConnection FromRow(const TSettingRow &row);
     // Puts the five connection columns into the row; the others stay.
     void ToRow(TSettingRow &row) const;
+};
+
+// What an order-request job needs: the question and where to ask it.
+struct TOrderJobInput
+{
+    TReleaseRequest Request;
+    TXmlConnection Connection;
+    bool Debug = false; // the XML monitor shows the exchange
+    bool Test = false; // the built-in answer instead of the service
 };

@@ -34,8 +34,7 @@ TXmlConnector::TXmlConnector(
 void TXmlConnector::RegisterWith(TConnectorRouter &router)
 {
     for (TSoftware software : { pEcaros, pVaudisPro }) {
-        router.RegisterSerial(software, FDispatcher);
-        router.RegisterUnits(software, FDispatcher);
+        router.Register(software, FDispatcher);
         // Double-click in the data view: a row not yet confirmed is sent again.
         router.RegisterResend(software, [this](const QSqlRecord &row) {
             FReporter->RetryRow(row.value(QStringLiteral("ID")), row.value(QStringLiteral("Ordernumber")).toString(),
@@ -45,12 +44,12 @@ void TXmlConnector::RegisterWith(TConnectorRouter &router)
                 row.value(QStringLiteral("OrderStocks")).toDouble());
         });
     }
+    connect(FDispatcher, &TXmlOrderDispatcher::Decided, this,
+        [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
 void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
-    connect(FDispatcher, &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos, &units.Release(),
-        &TNetworkRelease::XMLOrderRequestAnswerMobidos);
     // A unit's finished dispensing is stored by the order update at once (the
     // unit is acknowledged once the row is there) and then reported.
     connect(&units.Records(), &TNetworkRecords::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
@@ -58,8 +57,6 @@ void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
 
 void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
 {
-    connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
-        &TFormVerbindung::XMLAuftragsFreigabeSenden);
     connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
     // A row stored, confirmed ("T") or retried shows in the data view at once:
     // a view still showing "-" would offer the confirmed report again.

@@ -2,14 +2,13 @@
 
 #include <QObject>
 
-#include "NetworkRelease.h"
-#include "OrderRequestDispatcher.h"
+#include "ReleaseService.h"
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
 // Sends the release questions of ec@ros 2 and VaudisPro to the DMS's GetOrder
 // service, for the controller bus and for the network units.
-class TXmlOrderDispatcher : public QObject, public TOrderRequestDispatcher, public TUnitRequestDispatcher
+class TXmlOrderDispatcher : public QObject, public TReleaseService
 {
     Q_OBJECT
 
@@ -24,19 +23,12 @@ public:
 
     static bool IsXmlOrderSoftware(TSoftware software) { return software == pEcaros || software == pVaudisPro; }
 
-    QString XmlUrl(TSoftware software) const override;
-    void StartOrderRequest(const TOrderRequest &request) override;
-    void StartUnitOrderRequest(const TUnitOrderRequest &request) override;
-
-    // A release question of a network unit (KMX 0, point 1); the answer
-    // arrives through XMLOrderRequestAnswerMobidos.
-    void StartUnitOrderRequest(const QString &Werknummer, const QString &Auftrag, const QString &Position, int Quality,
-        double Menge, bool Test);
+    QString OrderServiceUrl(TSoftware software) const override;
+    // A point's question is asked as its system, a unit's as the selected one.
+    void RequestRelease(const TReleaseRequest &request) override;
 
 signals:
-    void XMLAuftragsFreigabeSenden(const QString &SENDEN, const QString &Debuganzeige);
-    void XMLOrderRequestAnswerMobidos(const QString &Auftrag, const QString &Position, const QString &Werknummer,
-        const QString &DebugStr, bool Freigabe);
+    void Decided(const TReleaseVerdict &verdict);
 
 private:
     TXmlJobEnv FEnv;

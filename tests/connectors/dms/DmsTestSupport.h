@@ -11,6 +11,7 @@
 #include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "Software.h"
 #include "UnitEmulator.h"
@@ -35,6 +36,7 @@ public:
         FUnits->ReadConfiguration();
         FUnits->SetSoftware(software);
         FUnits->SetDispatcher(&FRouter);
+        FRouter.SetSinks(nullptr, &FUnits->Release());
     }
 
     TConnectorRouter &Router() { return FRouter; }
@@ -86,6 +88,7 @@ public:
         FBus.SetPoint('2', 2, point);
         FEngine = std::make_unique<TFormVerbindung>(env.Context(), env.Connection());
         FEngine->SetOrderRequestDispatcher(&FRouter);
+        FRouter.SetSinks(FEngine.get(), nullptr);
     }
     ~TBusRig() { FEngine->DisconnectByUser(); }
 

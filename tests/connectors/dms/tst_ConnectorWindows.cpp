@@ -10,6 +10,7 @@
 #include "StubWebService.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
+#include "VerdictTap.h"
 #include "VolvoConnector.h"
 #include "XmlTestEnv.h"
 
@@ -93,8 +94,10 @@ void TestConnectorWindows::ImmerFreigabeOnlyWhileShown()
     immer->setChecked(true);
     if (shown)
         window.show();
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pVaudisX, "W1", "42", "1", 1.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pVaudisX, "W1", "42", "1", 1.0, "011"));
     QVERIFY(answers.wait(10000));
     QCOMPARE(answers.first().value(4).toBool(), released);
 }

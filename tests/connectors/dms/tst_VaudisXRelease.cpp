@@ -20,6 +20,7 @@
 #include "UnitRegistry.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
+#include "VerdictTap.h"
 #include "XmlTestEnv.h"
 
 // VaudisX end to end: the emulated controller or unit asks, the REST stub
@@ -193,9 +194,11 @@ void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
     QCOMPARE(xmlDat.ReadString("W1", "ORDER_NO"), QString("4711"));
 
     // The same question again while the first is remembered: no second fetch, no answer.
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    TUnitOrderRequest again { pVaudisX, "W1", "4711", "1", 2.0, "011" };
-    connector.StartUnitOrderRequest(again);
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    const TReleaseRequest again = TReleaseRequest::ForUnit(pVaudisX, "W1", "4711", "1", 2.0, "011");
+    connector.RequestRelease(again);
     QVERIFY(!answers.wait(300));
     QCOMPARE(FStub->Requests.size(), 1);
 }
@@ -239,8 +242,10 @@ void TestVaudisXRelease::BadSignatureRefuses()
     FOrderAnswer = OrderAnswer("42", "9");
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, "wrong-key");
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pVaudisX, "W7", "42", "2", 1.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pVaudisX, "W7", "42", "2", 1.0, "011"));
     QVERIFY(answers.wait(10000));
     QCOMPARE(FBadSignatures, 1);
     QCOMPARE(answers.first().value(4).toBool(), false);

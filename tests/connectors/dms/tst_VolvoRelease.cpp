@@ -15,6 +15,7 @@
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "VerdictTap.h"
 #include "VolvoConnector.h"
 #include "XmlTestEnv.h"
 
@@ -184,12 +185,14 @@ void TestVolvoRelease::UnitReleaseAndDuplicateDropped()
     QCOMPARE(fields.value(3), QString("2"));
     QCOMPARE(FBodies.size(), 1);
 
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pVolvo, "W1", "0777", "1", 2.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pVolvo, "W1", "0777", "1", 2.0, "011"));
     QVERIFY(!answers.wait(300));
     QCOMPARE(FBodies.size(), 1);
     // Another unit asking for the same order is its own question.
-    connector.StartUnitOrderRequest({ pVolvo, "W2", "777", "1", 2.0, "011" });
+    connector.RequestRelease(TReleaseRequest::ForUnit(pVolvo, "W2", "777", "1", 2.0, "011"));
     QVERIFY(answers.wait(10000));
     QCOMPARE(answers.first().value(2).toString(), QString("W2"));
 }
@@ -224,8 +227,10 @@ void TestVolvoRelease::NoTokenRefuses()
     Configure(connector);
     QStringList log;
     connect(&connector, &TVolvoConnector::MemoContentAdd, this, [&log](const QString &t) { log << t; });
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pVolvo, "W5", "55", "3", 1.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pVolvo, "W5", "55", "3", 1.0, "011"));
     QVERIFY(answers.wait(10000));
     QCOMPARE(answers.first().value(4).toBool(), false);
     QCOMPARE(answers.first().value(3).toString(), QString("ADR [W5][1] = Error xml.dat"));
@@ -247,7 +252,7 @@ void TestVolvoRelease::SettingsRoundTrip()
     QCOMPARE(q.value(2).toInt(), 0);
     QCOMPARE(q.value(3).toInt(), 5);
     QCOMPARE(connector.Settings().Password, QString(PASSWORD));
-    QCOMPARE(connector.XmlUrl(pVolvo), FStub->Url() + "/api/");
+    QCOMPARE(connector.OrderServiceUrl(pVolvo), FStub->Url() + "/api/");
 }
 
 QTEST_GUILESS_MAIN(TestVolvoRelease)

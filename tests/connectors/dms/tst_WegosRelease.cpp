@@ -14,6 +14,7 @@
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "VerdictTap.h"
 #include "WegosConnector.h"
 #include "XmlTestEnv.h"
 
@@ -128,8 +129,10 @@ bool TestWegosRelease::UnitAsks(TStubWebService &stub, QStringList *errors)
     connector.SetSoftware(pWegos);
     if (!connector.ReadWegosConfiguration())
         return false;
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pWegos, "W3", "731", "1", 1.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pWegos, "W3", "731", "1", 1.0, "011"));
     if (!answers.wait(15000))
         return false;
     if (errors) {
@@ -292,8 +295,10 @@ void TestWegosRelease::UnitCheckDuplicateAndBooking()
     QCOMPARE(xmlDat.ReadString("W1", "ORDER_NO"), QString("731"));
     QCOMPARE(xmlDat.ReadString("W1", "STOCKS_TYPE_ORDER"), QString("0"));
 
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pWegos, "W1", "00000000731", "4", 2.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pWegos, "W1", "00000000731", "4", 2.0, "011"));
     QVERIFY(!answers.wait(300));
     QCOMPARE(Calls(*FStub, "_-WEGOS_-RFC_OIL_CHECK_OPEN_ORD").size(), 1);
 
@@ -332,8 +337,10 @@ void TestWegosRelease::OfflineSwitches()
     connector.SetCheckOpenOrdersResult(result);
     connector.SetImmerFreigabe(immer);
     connector.SetOnlineImportPos(false);
-    QSignalSpy answers(&connector.Relay(), &TOrderCheckRelay::XMLOrderRequestAnswerMobidos);
-    connector.StartUnitOrderRequest({ pWegos, "W3", "55", "1", 1.0, "011" });
+    TVerdictTap tap;
+    connect(&connector.Relay(), &TOrderCheckRelay::Decided, &tap, &TVerdictTap::ApplyVerdict);
+    QSignalSpy answers(&tap, &TVerdictTap::UnitAnswered);
+    connector.RequestRelease(TReleaseRequest::ForUnit(pWegos, "W3", "55", "1", 1.0, "011"));
     QVERIFY(answers.wait(5000));
     QCOMPARE(answers.first().value(4).toBool(), released);
     QStringList log;
@@ -370,8 +377,8 @@ void TestWegosRelease::SettingsRoundTrip()
     QVERIFY(read.allow_zero);
     QCOMPARE(read.timeout, 7);
     QVERIFY(read.DataOK);
-    QCOMPARE(other.XmlUrl(pWegos), QString("https://sap.example/x/"));
-    QCOMPARE(other.XmlUrl(pVolvo), QString());
+    QCOMPARE(other.OrderServiceUrl(pWegos), QString("https://sap.example/x/"));
+    QCOMPARE(other.OrderServiceUrl(pVolvo), QString());
 }
 
 void TestWegosRelease::SoapActionNamesEachFunction_data()

@@ -202,11 +202,11 @@ void TFormVaudisX::RequestSimulation(TSimulationStep step)
 void TFormVaudisX::CheckOrder()
 {
     TVaudisXCheck check;
-    check.Requester.Sender = _Mobidos;
-    check.Requester.Point = 1;
-    check.Requester.Werknummer = QStringLiteral("VaudisX");
+    check.Requester.Requester.Kind = TRequesterKind::Unit;
+    check.Requester.Requester.Point = 1;
+    check.Requester.Requester.Werknummer = QStringLiteral("VaudisX");
     check.Requester.Order = NormalizeOrder(FOrder->text().trimmed());
-    check.Requester.Position = FPosition->text().trimmed().toInt();
+    check.Requester.Position = FPosition->text();
     check.Quantity = Decimal(FQuantity, 1.0);
     check.VehicleNr = FVehicle->text().trimmed();
     FConnector.CheckOrder(check, FConnector.Login(1));

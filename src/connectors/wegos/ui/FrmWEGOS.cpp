@@ -128,9 +128,9 @@ void TFormWEGOS::OpenOrders()
 void TFormWEGOS::StartThread()
 {
     TWegosCheck check;
-    check.Requester.Sender = _Mobidos;
-    check.Requester.Point = 1;
-    check.Requester.Werknummer =
+    check.Requester.Requester.Kind = TRequesterKind::Unit;
+    check.Requester.Requester.Point = 1;
+    check.Requester.Requester.Werknummer =
         FSerial->text().trimmed().isEmpty() ? QStringLiteral("WEGOS") : FSerial->text().trimmed();
     check.Requester.Order = NormalizeOrder(FOrder->text().trimmed());
     check.Quality = FJob->text().trimmed();

@@ -1,0 +1,10 @@
+#include "ReleaseAnswer.h"
+
+#include "UnitComDecoder.h"
+
+QString ReleaseAnswer(const TReleaseVerdict &verdict)
+{
+    const TRequester &requester = verdict.Request.Requester;
+    const QChar adr = requester.AdrChar.isNull() ? AddressChar(requester.Kmx) : requester.AdrChar;
+    return ReleaseTelegram(adr, verdict.AnswerOrder(), verdict.Released, verdict.AnswerPosition());
+}
