@@ -43,7 +43,9 @@
 #include "Reports.h"
 #include "RestartHandover.h"
 #include "RestoreHold.h"
+#include "RecordDelivery.h"
 #include "ResultCapture.h"
+#include "ResultStore.h"
 #include "SerialPorts.h"
 #include "SettingStore.h"
 #include "Settings.h"
@@ -165,13 +167,18 @@ void THub::WireDatabase()
     FOrderImport->SetQualityLookup(QualityLookupFromDatabase(module.ConnectionName()));
 }
 
-// A stored dispensing goes on to the DMS: the data file at once, or the
-// selected system's export or transfer timer.
+// One delivery stores the finished dispensings of the bus and the units; a
+// stored one goes on to the DMS: the data file at once, or the selected
+// system's export or transfer timer.
 void THub::WireReporting()
 {
-    TResultCapture &capture = FBus->Capture();
-    connect(&capture, &TResultCapture::DataProtokollExport, FReporting, &TDispensingReporting::DataProtokollExport);
-    connect(&capture, &TResultCapture::ExportKick, FReporting, &TDispensingReporting::Kick);
+    FDeliveryStore = std::make_unique<TResultStore>(FDataModule->ConnectionName());
+    FDelivery = new TRecordDelivery(FContext, *FDeliveryStore, this);
+    FDelivery->SetReporting(FReporting);
+    // Its statements follow a reopened connection (restore) too.
+    connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery,
+        [this] { FDeliveryStore->ResetStatements(); });
+    FBus->Capture().SetDelivery(FDelivery);
     connect(FBus, &TFormVerbindung::ExportTimerFired, FReporting, &TDispensingReporting::EnsureRunning);
 }
 
@@ -181,11 +188,8 @@ void THub::WireUnits()
     units.SetReleaseDecision(&FBus->ReleaseDecision());
     units.SetOrderLookup(FOrderLookup.get());
     units.SetDispatcher(FRouter.get());
-    // A stored unit record restarts the same export timer as a bus record and
-    // reaches the data file like a controller's.
-    connect(&units.Records(), &TNetworkRecords::ExportKick, &FBus->Capture(), &TResultCapture::ExportKick);
-    connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
-        &TDispensingReporting::DataProtokollExport);
+    // A unit's record takes the same way as a controller's.
+    units.Records().SetDelivery(FDelivery);
     connect(&units.Records(), &TNetworkRecords::DatenAktualisieren, FBus, &TFormVerbindung::DatenAktualisieren);
 }
 
@@ -216,6 +220,7 @@ void THub::CreateConnectors()
     const TConnectorLinks links { *FRouter, *FBus, *FUnits };
     for (TDmsConnector *connector : std::as_const(FConnectors)) {
         connector->Attach(links);
+        connector->RegisterDelivery(*FDelivery);
         if (TTransferHandler handler = connector->TransferHandler()) {
             for (TSoftware software : connector->Systems())
                 FReporting->SetTransferHandler(software, handler);

@@ -31,7 +31,9 @@ class TOrderFileImport;
 class TOrderList;
 class TOrderListLookup;
 class TOverviewState;
+class TRecordDelivery;
 class TReports;
+class TResultStore;
 class TRamsoConnector;
 class TVaudisXConnector;
 class TVolvoConnector;
@@ -144,6 +146,7 @@ public:
     TOrderList &Orders() const { return *FOrders; }
     TOrderFileImport &OrderImport() const { return *FOrderImport; }
     TDispensingReporting &Reporting() const { return *FReporting; }
+    TRecordDelivery &Delivery() const { return *FDelivery; }
     TConnectorRouter &Router() const { return *FRouter; }
     TSoftwareSelection &Selection() const { return *FSelection; }
     TXmlConnector &Xml() const { return *FXml; }
@@ -222,6 +225,10 @@ private:
     std::unique_ptr<TConnectorRouter> FRouter;
     TDispensingReporting *FReporting = nullptr;
     TNetworkUnits *FUnits = nullptr;
+    // Stores the finished dispensings of the bus and the units and hands
+    // them on; its statements go before the database module.
+    std::unique_ptr<TResultStore> FDeliveryStore;
+    TRecordDelivery *FDelivery = nullptr;
     TXmlConnector *FXml = nullptr;
     TMaximoConnector *FMaximo = nullptr;
     TDracarConnector *FDracar = nullptr;

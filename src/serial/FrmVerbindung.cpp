@@ -89,7 +89,6 @@ TFormVerbindung::TFormVerbindung(TAppContext &context, const QString &connection
 
     connect(FCapture, &TResultCapture::RecordStored, this, &TFormVerbindung::RecordStored);
     connect(FCapture, &TResultCapture::DatenAktualisieren, this, &TFormVerbindung::DatenAktualisieren);
-    connect(FCapture, &TResultCapture::ExportKick, this, &TFormVerbindung::RestartExportTimer);
 
     FRelease->SetNetworkConnection([this] { return NETWORKCONNECTION; });
     FDecision->SetAutomasterFile(context.Paths().DirUserData + QStringLiteral("automaster.ini"));

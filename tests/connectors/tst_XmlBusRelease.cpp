@@ -3,6 +3,9 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "NetworkRecords.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "ConnectorRouter.h"
 #include "FreePort.h"
 #include "FrmVerbindung.h"
@@ -71,6 +74,7 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     connector.RegisterWith(router);
     engine.SetOrderRequestDispatcher(&router);
     connector.AttachSerialLink(engine);
+    connector.RegisterDelivery(engine.Capture().Delivery());
     QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
 
     QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F   1009098810001"), 10000);
@@ -138,6 +142,7 @@ void TestXmlBusRelease::UnitReleaseThroughService()
     TConnectorRouter router;
     connector.RegisterWith(router);
     connector.AttachNetworkUnits(units);
+    connector.RegisterDelivery(units.Records().Delivery());
     units.SetDispatcher(&router);
 
     TUnitEmulator unit;

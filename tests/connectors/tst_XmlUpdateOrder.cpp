@@ -154,7 +154,7 @@ bool TestXmlUpdateOrder::WaitForRequests(int count)
 void TestXmlUpdateOrder::UpdateOfRecordedItem()
 {
     RecordItem("22", "7.5");
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     const QSqlRecord row = OnlyRow();
     QCOMPARE(row.value("OrderItemID").toString(), QString("7"));
@@ -182,7 +182,7 @@ void TestXmlUpdateOrder::NewWithoutRecordedRequest()
 {
     RecordItem("22", "7.5");
     TIniFile(FEnv->Context().Paths().DirUserData + "xml.dat").WriteString("22", "ORDER_NO", "999"); // another order
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     const QByteArray body = FStub->Requests.first().Body;
     QVERIFY(body.contains("<PARAM NAME=\"COUNTRY_CODE\" VALUE=\"DEU\"/>"));
@@ -197,11 +197,11 @@ void TestXmlUpdateOrder::NewWithoutRecordedRequest()
 
 void TestXmlUpdateOrder::SameDispensingTwiceWritesOnce()
 {
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // A different dispensing afterwards shows the second one was passed over.
-    FReporter->XmlOrderUpdate(Record(4.0, QTime(11, 31)));
+    FReporter->StoreAndReport(Record(4.0, QTime(11, 31)));
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 2, 5000);
     QVERIFY(WaitForRequests(2));
 }
@@ -210,7 +210,7 @@ void TestXmlUpdateOrder::TransferOffWritesRowOnly()
 {
     FReporter->SetTransferData(false);
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // The row is written at once, before the dispensing is acknowledged.
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 1, 5000);
     QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
@@ -233,7 +233,7 @@ void TestXmlUpdateOrder::MarkPerSoftware()
     FStub->Answer = Confirmation("4711"); // confirms another order: not this report
     FReporter->SetSoftware(TSoftware(software));
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // Once after the insert, once after the answer.
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.size(), 2, 5000);
     QCOMPARE(FStub->Requests.size(), 1);
@@ -244,7 +244,7 @@ void TestXmlUpdateOrder::DecimalCommaSystemStillSendsPoint()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     RecordItem("22", "7,5"); // written by a decimal-comma system
-    FReporter->XmlOrderUpdate(Record(4.0));
+    FReporter->StoreAndReport(Record(4.0));
     QVERIFY(WaitForRequests(1));
     QVERIFY2(FStub->Requests.first().Body.contains(">11.50</STOCKS>"), FStub->Requests.first().Body.constData());
 }
@@ -258,7 +258,7 @@ void TestXmlUpdateOrder::TransportFailureKeepsMarkAndIsShown()
     probe.close();
     FReporter->SetConnection({ url, {}, {}, {}, {} });
     QVERIFY(!FEnv->Context().Output().DebugMode());
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_VERIFY_WITH_TIMEOUT(FEnv->Context().Output().XmlModel()->Count() > 0, 5000);
     QVERIFY(FEnv->Context().Output().XmlModel()->Lines().first().startsWith("HTTP error"));
     QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
@@ -269,7 +269,7 @@ void TestXmlUpdateOrder::FailedInsertIsReported()
     QSqlQuery(FEnv->Db()).exec("DROP TABLE T_DISPENSING_DATA");
     FReporter->SetTransferData(false);
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // The row is written at once, before the dispensing is acknowledged.
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 1, 5000);
     QFile errors(FEnv->Context().Paths().ErrorIniFile());
@@ -280,7 +280,7 @@ void TestXmlUpdateOrder::FailedInsertIsReported()
 void TestXmlUpdateOrder::TestModeIsConfirmed()
 {
     FReporter->SetTest(true);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(FStub->Requests.size(), 0);
 }
@@ -289,7 +289,7 @@ void TestXmlUpdateOrder::UnitUpdateUsesUnitKeys()
 {
     QSqlQuery(FEnv->Db()).exec("INSERT INTO T_KMX_XML (KMX) VALUES (105)");
     FEnv->SetDealer(105, "CHE", "5", "105105");
-    FReporter->XmlOrderUpdate(UnitRecord());
+    FReporter->StoreAndReport(UnitRecord());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(OnlyRow().value("KMX").toString(), QString("L5"));
     QCOMPARE(OnlyRow().value("POINT").toInt(), 1);
@@ -300,7 +300,7 @@ void TestXmlUpdateOrder::RetrySendsStoredStocksAndMarksRow()
 {
     FReporter->SetTransferData(false);
     RecordItem("22", "7.5");
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     const QSqlRecord row = OnlyRow();
     QCOMPARE(row.value("Xml").toString(), QString("-"));
@@ -331,7 +331,7 @@ void TestXmlUpdateOrder::RetryOnlyForEcarosDashRows()
     QFETCH(QString, mark);
     QFETCH(bool, retried);
     FReporter->SetTransferData(false);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     QSqlQuery q(FEnv->Db());
     q.prepare("UPDATE T_DISPENSING_DATA SET Xml = ?");
@@ -349,7 +349,7 @@ void TestXmlUpdateOrder::RetryTestAnswerFromFile()
 {
     FReporter->SetTransferData(false);
     FReporter->SetTest(true);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     QFile answer(FEnv->Path() + "/updateorder.xml");
     QVERIFY(answer.open(QIODevice::WriteOnly));
@@ -364,7 +364,7 @@ void TestXmlUpdateOrder::RetryFollowsTheStoredMarkNotTheCallersCopy()
 {
     // A view that has not caught up still shows "-" for a report the DMS has
     // confirmed since: a double-click there must not book it again.
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(FReporter->findChildren<TXMLUpdateOrder *>().isEmpty(), 5000);
     QCOMPARE(FStub->Requests.size(), 1);
@@ -380,7 +380,7 @@ void TestXmlUpdateOrder::NoSecondReportWhileOneIsUnderWay()
     // The DMS has the report but has not answered yet: neither a double-click
     // nor "Resend pending" may send it beside the first.
     FStub->Silent = true;
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QVERIFY(WaitForRequests(1));
     const QVariant id = OnlyRow().value("ID");
     QVERIFY(!FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));

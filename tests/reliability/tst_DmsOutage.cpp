@@ -128,7 +128,7 @@ public:
             FAsk = [dispatcher](const TOrderRequest &r) { dispatcher->StartOrderRequest(r); };
             auto *reporter = new TXmlOrderReporter(Guarded(env.JobEnv(pEcaros)), this);
             reporter->SetConnection(access);
-            FBook = [reporter] { reporter->XmlOrderUpdate(Record()); };
+            FBook = [reporter] { reporter->StoreAndReport(Record()); };
             FConfirmed = QStringLiteral("T");
             break;
         }

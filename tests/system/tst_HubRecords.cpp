@@ -13,6 +13,7 @@
 #include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "OrderList.h"
+#include "RecordDelivery.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
@@ -55,6 +56,8 @@ private slots:
     void unitRecordTakesTheOrderUpdate();
     void recordTakesItsWay_data();
     void recordTakesItsWay();
+    void queuedBookingBooksOnce_data();
+    void queuedBookingBooksOnce();
 
 private:
     // A fresh data folder with both controllers on the bus and a unit's port;
@@ -96,6 +99,26 @@ private:
 namespace {
 
 const QString ORDER = QStringLiteral("00000004711");
+
+// Hands each booking to the connector from the event loop, as a connector
+// taking it through a queued connection would get it.
+class TQueuedBooking : public TRecordBooking
+{
+public:
+    explicit TQueuedBooking(TRecordBooking *inner)
+        : FInner(inner)
+    {
+    }
+    bool Book(const TDispensingRecord &stored) override
+    {
+        TRecordBooking *inner = FInner;
+        QMetaObject::invokeMethod(qApp, [inner, stored] { inner->Book(stored); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    TRecordBooking *FInner;
+};
 
 QString KindName(TestHubRecords::TKind kind)
 {
@@ -650,6 +673,40 @@ int TestHubRecords::FirstOrderRows() const
             ++count;
     }
     return count;
+}
+
+void TestHubRecords::queuedBookingBooksOnce_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("WEGOS, controller") << int(pWegos) << int(kKmx3);
+    QTest::newRow("WEGOS, unit") << int(pWegos) << int(kUnit);
+    QTest::newRow("VOLVO GDS, controller") << int(pVolvo) << int(kKmx3);
+    QTest::newRow("VOLVO GDS, unit") << int(pVolvo) << int(kUnit);
+}
+
+// The booking reaches the connector only later, from the event loop: the
+// record is still booked, and booked once, whatever the connector finds
+// stored by then and however often the end is reported.
+void TestHubRecords::queuedBookingBooksOnce()
+{
+    QFETCH(int, software);
+    QFETCH(int, kind);
+    const TSoftware system = static_cast<TSoftware>(software);
+    Prepare(system, false);
+    ConfigureService(system);
+    StartHub();
+    TRecordDelivery &delivery = FRig->Hub().Delivery();
+    QVERIFY(delivery.Booking(system) != nullptr);
+    TQueuedBooking queued(delivery.Booking(system));
+    delivery.RegisterBooking(system, &queued);
+    DispenseTwiceThenAnother(static_cast<TKind>(kind));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(Bookings("4712"), 1, 10000);
+    const int first = FirstOrderRows();
+    QVERIFY(first == 1 || (first == 2 && kind != kUnit));
+    QCOMPARE(Bookings("4711"), first);
 }
 
 QTEST_GUILESS_MAIN(TestHubRecords)

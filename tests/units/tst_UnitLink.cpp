@@ -10,6 +10,7 @@
 #include "FreePort.h"
 #include "MonitorOutput.h"
 #include "NetworkRecords.h"
+#include "RecordDelivery.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
@@ -50,6 +51,20 @@ public:
 };
 
 } // namespace
+
+// Takes what the delivery hands to the data file and the export timers.
+class TReportingSpy : public QObject, public TRecordReporting
+{
+    Q_OBJECT
+
+public:
+    void WriteDataFileLine(const TDispensingRecord &record) override { emit DataProtokollExport(record); }
+    void Kick(TSoftware software) override { emit ExportKick(software); }
+
+signals:
+    void DataProtokollExport(const TDispensingRecord &record);
+    void ExportKick(TSoftware software);
+};
 
 class TestUnitLink : public QObject
 {
@@ -206,7 +221,9 @@ private slots:
     {
         FEnv->Ini().WriteString(QStringLiteral("Administration"), QStringLiteral("Delete"), QStringLiteral("1"));
         FUnits->SetTransmitToEDP(true);
-        QSignalSpy exports(&FUnits->Records(), &TNetworkRecords::DataProtokollExport);
+        TReportingSpy reports;
+        FUnits->Records().Delivery().SetReporting(&reports);
+        QSignalSpy exports(&reports, &TReportingSpy::DataProtokollExport);
         QVERIFY(FEmu->SendReport(QStringLiteral("A1")));
         QVERIFY(FEmu->SendReport(QStringLiteral("B2")));
         QTRY_COMPARE_WITH_TIMEOUT(FEmu->Telegrams().size(), 2, 5000);

@@ -4,10 +4,8 @@
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
 #include "FrmVerbindung.h"
-#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "OrderCheckVerdict.h"
-#include "ResultCapture.h"
 
 TOrderCheckConnector::TOrderCheckConnector(
     QObject &self, TAppContext &context, TSoftware system, const QString &errorPrefix)
@@ -28,19 +26,19 @@ void TOrderCheckConnector::RegisterWith(TConnectorRouter &router)
 void TOrderCheckConnector::AttachSerialLink(TFormVerbindung &link)
 {
     FRelay->AttachSerialLink(link);
-    QObject::connect(&link.Capture(), &TResultCapture::TransferOrderData, &FSelf,
-        [this](const TDispensingRecord &record) { DispensingFinished(record); });
 }
 
 void TOrderCheckConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
     FRelay->AttachNetworkUnits(units);
-    QObject::connect(&units.Records(), &TNetworkRecords::TransferOrderData, &FSelf,
-        [this](const TDispensingRecord &record) { DispensingFinished(record); });
 }
 
-void TOrderCheckConnector::DispensingFinished(const TDispensingRecord &record)
+void TOrderCheckConnector::RegisterDelivery(TRecordDelivery &delivery) { delivery.RegisterBooking(FSystem, this); }
+
+bool TOrderCheckConnector::Book(const TDispensingRecord &stored)
 {
-    if (FSoftware == FSystem)
-        BookDispensing(record);
+    if (FSoftware != FSystem)
+        return false;
+    BookDispensing(stored);
+    return true;
 }

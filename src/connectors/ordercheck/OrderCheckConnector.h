@@ -5,6 +5,7 @@
 #include "DmsConnector.h"
 #include "NetworkRelease.h"
 #include "OrderRequestDispatcher.h"
+#include "RecordDelivery.h"
 
 class QObject;
 class TAppContext;
@@ -15,8 +16,12 @@ struct TDispensingRecord;
 // (VaudisX, WEGOS, Volvo GDS) share in how they are attached: the release
 // questions of the bus and the units of their one system come through the
 // router, the verdicts go back through the relay, and every finished
-// dispensing of both is booked while their system is the selected one.
-class TOrderCheckConnector : public TOrderRequestDispatcher, public TUnitRequestDispatcher, public TDmsConnector
+// dispensing of both is booked, once it is stored, while their system is the
+// selected one.
+class TOrderCheckConnector : public TOrderRequestDispatcher,
+                             public TUnitRequestDispatcher,
+                             public TDmsConnector,
+                             public TRecordBooking
 {
 public:
     // self is the connector as a QObject: it owns the relay and is the
@@ -28,6 +33,8 @@ public:
     void RegisterWith(TConnectorRouter &router) override;
     void AttachSerialLink(TFormVerbindung &link) override;
     void AttachNetworkUnits(TNetworkUnits &units) override;
+    void RegisterDelivery(TRecordDelivery &delivery) override;
+    bool Book(const TDispensingRecord &stored) override;
     void SetSoftware(TSoftware software) override { FSoftware = software; }
 
     TOrderCheckRelay &Relay() { return *FRelay; }
@@ -38,8 +45,6 @@ protected:
     virtual void BookDispensing(const TDispensingRecord &record) = 0;
 
 private:
-    void DispensingFinished(const TDispensingRecord &record);
-
     QObject &FSelf;
     TSoftware FSystem;
     TSoftware FSoftware = pFile;

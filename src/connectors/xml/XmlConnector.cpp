@@ -8,9 +8,8 @@
 #include "ConnectorRouter.h"
 #include "FrmVerbindung.h"
 #include "MonitorOutput.h"
-#include "NetworkRecords.h"
 #include "NetworkUnits.h"
-#include "ResultCapture.h"
+#include "RecordDelivery.h"
 #include "XmlOrderDispatcher.h"
 #include "XmlOrderReporter.h"
 
@@ -51,16 +50,14 @@ void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
 {
     connect(FDispatcher, &TXmlOrderDispatcher::XMLOrderRequestAnswerMobidos, &units.Release(),
         &TNetworkRelease::XMLOrderRequestAnswerMobidos);
-    // A unit's finished dispensing is stored by the order update at once (the
-    // unit is acknowledged once the row is there) and then reported.
-    connect(&units.Records(), &TNetworkRecords::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
 }
+
+void TXmlConnector::RegisterDelivery(TRecordDelivery &delivery) { delivery.SetOrderUpdate(FReporter); }
 
 void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
 {
     connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
         &TFormVerbindung::XMLAuftragsFreigabeSenden);
-    connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
     // A row stored, confirmed ("T") or retried shows in the data view at once:
     // a view still showing "-" would offer the confirmed report again.
     connect(this, &TXmlConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);

@@ -33,6 +33,9 @@ public:
     void AttachSerialLink(TFormVerbindung &link) override;
     // Verdicts for the units come back to their release engine.
     void AttachNetworkUnits(TNetworkUnits &units) override;
+    // Finished dispensings of the bus and the units are stored by the order
+    // update where the selected system takes one.
+    void RegisterDelivery(TRecordDelivery &delivery) override;
 
     void SetConnection(const TXmlConnection &connection);
     const TXmlConnection &Connection() const { return FConnection; }

@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include "NetworkRecords.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "AliveTestRunner.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
@@ -147,6 +150,7 @@ void TestVaudisXRelease::BusReleaseThenRecord()
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
     connector.AttachSerialLink(rig.Engine());
+    connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
 
@@ -180,6 +184,7 @@ void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
 
@@ -220,6 +225,7 @@ void TestVaudisXRelease::UnitSignsWithItsOwnDealerRow()
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     const TUnitRegistry &registry = rig.Units().Registry();
     const int unitNumber = registry.Cell(registry.Find("W1"), TUnitRegistry::colID).toInt();

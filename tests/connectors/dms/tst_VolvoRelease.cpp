@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "NetworkRecords.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
 #include "FrmVerbindung.h"
@@ -139,6 +142,7 @@ void TestVolvoRelease::BusValidateThenBooking()
     Configure(connector);
     connector.RegisterWith(rig.Router());
     connector.AttachSerialLink(rig.Engine());
+    connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
 
@@ -174,6 +178,7 @@ void TestVolvoRelease::UnitReleaseAndDuplicateDropped()
     Configure(connector);
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
 

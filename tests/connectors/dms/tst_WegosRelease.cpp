@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "NetworkRecords.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
 #include "FrmVerbindung.h"
@@ -246,6 +249,7 @@ void TestWegosRelease::BusCheckThenBooking()
     QVERIFY(connector.ReadWegosConfiguration());
     connector.RegisterWith(rig.Router());
     connector.AttachSerialLink(rig.Engine());
+    connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
 
@@ -280,6 +284,7 @@ void TestWegosRelease::UnitCheckDuplicateAndBooking()
     QVERIFY(connector.ReadWegosConfiguration());
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
 
