@@ -42,7 +42,8 @@ public:
     void WriteDataFileLine(const TDispensingRecord &record) override { DataProtokollExport(record); }
     // A record was stored: the selected system's timer exports it soon.
     void Kick(TSoftware software) override;
-    // The serial engine's periodic tick: the timer of that system must run.
+    // The timer of that system must run (when it is the selected one and
+    // records are transferred).
     void EnsureRunning(TSoftware software);
     bool Running(TSoftware software) const;
     // While held (a restore replaces the database) no export or transfer

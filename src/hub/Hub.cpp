@@ -179,7 +179,6 @@ void THub::WireReporting()
     connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery,
         [this] { FDeliveryStore->ResetStatements(); });
     FBus->Capture().SetDelivery(FDelivery);
-    connect(FBus, &TFormVerbindung::ExportTimerFired, FReporting, &TDispensingReporting::EnsureRunning);
 }
 
 void THub::WireUnits()
