@@ -1,7 +1,14 @@
 #include "RecordDelivery.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include "AppContext.h"
+#include "DeliveryCondition.h"
 #include "IniFile.h"
+#include "Logger.h"
 #include "MonitorOutput.h"
 #include "OrderLookup.h"
 #include "ResultStore.h"
@@ -26,6 +33,68 @@ TRecordDelivery::TRecordDelivery(TAppContext &context, TResultStore &store, QObj
 void TRecordDelivery::RegisterBooking(TSoftware software, TRecordBooking *booking)
 {
     FBookings.insert(software, booking);
+}
+
+void TRecordDelivery::SetResend(TResendCheck hasResend, TResend resend)
+{
+    FHasResend = std::move(hasResend);
+    FResend = std::move(resend);
+}
+
+int TRecordDelivery::ResendPending(bool transfer)
+{
+    const TSoftware software = FSoftware;
+    QSqlDatabase db = QSqlDatabase::database(FStore.ConnectionName(), false);
+    if (!db.isOpen())
+        return 0;
+    const TDeliveryPath path = DeliveryPathOf(software);
+    QString condition;
+    if (path == dpWebService) {
+        if (!FHasResend || !FResend || !FHasResend(software))
+            return 0;
+        // Each connector takes again what its system allows, as on a
+        // double-click in the data view. With the transfer on, its timer
+        // sends the records not yet sent; a resend beside it could report
+        // one twice.
+        condition =
+            DeliveryCondition(software, dsWaiting) + QStringLiteral(" OR ") + DeliveryCondition(software, dsGivenUp);
+        if (!transfer)
+            condition += QStringLiteral(" OR ") + DeliveryCondition(software, dsNotSent);
+    } else {
+        condition = DeliveryCondition(software, dsLinePending);
+    }
+    // The conditions are fixed texts of our own, with nothing from outside.
+    // Only the web-service records are read whole: the file paths rewrite
+    // from their own rows and need just the count.
+    const bool web = path == dpWebService;
+    QSqlQuery query(db);
+    if (!query.exec((web ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT COUNT(*) "))
+            + QStringLiteral("FROM T_DISPENSING_DATA WHERE ") + condition
+            + (web ? QStringLiteral(" ORDER BY ID") : QString()))) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
+        return 0;
+    }
+    int count = 0;
+    if (!web) {
+        count = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        if (FReporting) {
+            if (path == dpDataFile)
+                FReporting->FlushDataFile();
+            else
+                FReporting->Kick(software);
+        }
+    } else {
+        QList<QSqlRecord> rows;
+        while (query.next())
+            rows.append(query.record());
+        query.finish();
+        for (const QSqlRecord &row : std::as_const(rows))
+            FResend(software, row);
+        count = static_cast<int>(rows.size());
+    }
+    FContext.Logger().Info(QStringLiteral("Resend pending: %1 records").arg(count));
+    return count;
 }
 
 bool TRecordDelivery::StoredByOrderUpdate(TRecordSource source) const

@@ -9,6 +9,7 @@
 #include "DispensingRecord.h"
 #include "Software.h"
 
+class QSqlRecord;
 class TAppContext;
 class TOrderLookup;
 class TResultStore;
@@ -73,6 +74,9 @@ public:
     virtual ~TRecordReporting() = default;
     virtual void WriteDataFileLine(const TDispensingRecord &record) = 0;
     virtual void Kick(TSoftware software) = 0;
+    // The data-file lines that wait (the folder could not take them) are
+    // written now where it can.
+    virtual void FlushDataFile() = 0;
 };
 
 // The one place that stores a finished dispensing of the bus or of a unit and
@@ -95,6 +99,10 @@ public:
     void RegisterBooking(TSoftware software, TRecordBooking *booking);
     TRecordBooking *Booking(TSoftware software) const { return FBookings.value(software); }
     void SetOrderUpdate(TOrderUpdateWriter *writer) { FOrderUpdate = writer; }
+    // How a web-service system's connector takes a stored row again.
+    using TResendCheck = std::function<bool(TSoftware software)>;
+    using TResend = std::function<void(TSoftware software, const QSqlRecord &row)>;
+    void SetResend(TResendCheck hasResend, TResend resend);
 
     // The repeat check and the row. A unit's row keeps its packet's own
     // dispensing point (UnitPoint) and status 1; the record keeps what the
@@ -105,6 +113,11 @@ public:
         const std::function<void(TDispensingRecord &)> &beforeInsert = {});
     // The way on for a record Store() stored now.
     TDeliveryResult Deliver(const TDispensingRecord &stored, TRecordSource source);
+
+    // "Resend pending": the records of the selected system not yet with the
+    // DMS are handed on again; the number of them. With the transfer on, a
+    // web-service system's timer sends those not yet sent itself.
+    int ResendPending(bool transfer);
 
     // Whether the order update stores this record instead of the store.
     bool StoredByOrderUpdate(TRecordSource source) const;
@@ -122,6 +135,8 @@ private:
     TRecordReporting *FReporting = nullptr;
     TOrderUpdateWriter *FOrderUpdate = nullptr;
     QHash<int, TRecordBooking *> FBookings;
+    TResendCheck FHasResend;
+    TResend FResend;
     TOrderLookup *FLookup = nullptr;
     TSoftware FSoftware = pFile;
     bool FTransmit = false;

@@ -42,6 +42,7 @@ public:
     void WriteDataFileLine(const TDispensingRecord &record) override { DataProtokollExport(record); }
     // A record was stored: the selected system's timer exports it soon.
     void Kick(TSoftware software) override;
+    void FlushDataFile() override { FOutbox->Flush(); }
     // The timer of that system must run (when it is the selected one and
     // records are transferred).
     void EnsureRunning(TSoftware software);

@@ -175,6 +175,8 @@ void THub::WireReporting()
     FDeliveryStore = std::make_unique<TResultStore>(FDataModule->ConnectionName());
     FDelivery = new TRecordDelivery(FContext, *FDeliveryStore, this);
     FDelivery->SetReporting(FReporting);
+    FDelivery->SetResend([this](TSoftware software) { return FRouter->HasResend(software); },
+        [this](TSoftware software, const QSqlRecord &row) { FRouter->Resend(software, row); });
     // Its statements follow a reopened connection (restore) too.
     connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery,
         [this] { FDeliveryStore->ResetStatements(); });
@@ -696,56 +698,4 @@ void THub::DisconnectSerialPort() { FBus->DisconnectByUser(); }
 
 // ---- delivery ---------------------------------------------------------------
 
-int THub::ResendPending()
-{
-    const TSoftware software = Software();
-    QSqlDatabase db = QSqlDatabase::database(FDataModule->ConnectionName(), false);
-    if (FNoDatabase || !db.isOpen())
-        return 0;
-    const TDeliveryPath path = DeliveryPathOf(software);
-    QString condition;
-    if (path == dpWebService) {
-        if (!FRouter->HasResend(software))
-            return 0;
-        // Each connector takes again what its system allows, as on a
-        // double-click in the data view. With the transfer on, its timer
-        // sends the records not yet sent; a resend beside it could report
-        // one twice.
-        condition =
-            DeliveryCondition(software, dsWaiting) + QStringLiteral(" OR ") + DeliveryCondition(software, dsGivenUp);
-        if (!FTransfer)
-            condition += QStringLiteral(" OR ") + DeliveryCondition(software, dsNotSent);
-    } else {
-        condition = DeliveryCondition(software, dsLinePending);
-    }
-    // The conditions are fixed texts of our own, with nothing from outside.
-    // Only the web-service records are read whole: the file paths rewrite
-    // from their own rows and need just the count.
-    const bool web = path == dpWebService;
-    QSqlQuery query(db);
-    if (!query.exec((web ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT COUNT(*) "))
-            + QStringLiteral("FROM T_DISPENSING_DATA WHERE ") + condition
-            + (web ? QStringLiteral(" ORDER BY ID") : QString()))) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
-        return 0;
-    }
-    int count = 0;
-    if (!web) {
-        count = query.next() ? query.value(0).toInt() : 0;
-        query.finish();
-        if (path == dpDataFile)
-            FReporting->Outbox().Flush();
-        else
-            FReporting->Kick(software);
-    } else {
-        QList<QSqlRecord> rows;
-        while (query.next())
-            rows.append(query.record());
-        query.finish();
-        for (const QSqlRecord &row : std::as_const(rows))
-            FRouter->Resend(software, row);
-        count = static_cast<int>(rows.size());
-    }
-    FContext.Logger().Info(QStringLiteral("Resend pending: %1 records").arg(count));
-    return count;
-}
+int THub::ResendPending() { return FNoDatabase ? 0 : FDelivery->ResendPending(FTransfer); }

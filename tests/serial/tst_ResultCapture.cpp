@@ -14,6 +14,7 @@ class TReportingSpy : public QObject, public TRecordReporting
 public:
     void WriteDataFileLine(const TDispensingRecord &record) override { emit DataProtokollExport(record); }
     void Kick(TSoftware software) override { emit ExportKick(software); }
+    void FlushDataFile() override { }
 
 signals:
     void DataProtokollExport(const TDispensingRecord &record);
