@@ -8,6 +8,7 @@
 #include "DispensingRecord.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
+#include "ResultStore.h"
 #include "RetryOrderUpdate.h"
 #include "StubWebService.h"
 #include "XMLUpdateOrder.h"
@@ -95,6 +96,8 @@ private slots:
     void RetryTestAnswerFromFile();
     void RetryFollowsTheStoredMarkNotTheCallersCopy();
     void NoSecondReportWhileOneIsUnderWay();
+    void RowColumnsOfEachWriter_data();
+    void RowColumnsOfEachWriter();
 
 private:
     void RecordItem(const QString &section, const QString &stocks);
@@ -391,6 +394,88 @@ void TestXmlUpdateOrder::NoSecondReportWhileOneIsUnderWay()
     QVERIFY(!FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(FStub->Requests.size(), 2);
+}
+
+void TestXmlUpdateOrder::RowColumnsOfEachWriter_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QString>("columns");
+    // Every column but ID and the time of writing: its storage class and
+    // its value.
+    QTest::newRow("order update, order item recorded") << 0
+        << "Ordernumber=text:100988|Productnumber=text:041|Productname=text:OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=text:007|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:-|Sparepart=text:DMS-OIL|"
+           "Country=text:AUT|Region=text:9|Dealer=text:555|OrderItemID=text:7|OrderStocks=real:11.5|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
+    QTest::newRow("order update, new order") << 1
+        << "Ordernumber=text:100988|Productnumber=text:041|Productname=text:OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=text:007|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:-|Sparepart=text:OIL41|"
+           "Country=text:DEU|Region=text:200|Dealer=text:12345|OrderItemID=null:|OrderStocks=real:4.0|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
+    QTest::newRow("store, controller") << 2
+        << "Ordernumber=text:100988|Productnumber=text:041 |Productname=text: OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=null:|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=null:|Sparepart=null:|"
+           "Country=null:|Region=null:|Dealer=null:|OrderItemID=null:|OrderStocks=null:|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=text:CC-1";
+    QTest::newRow("store, marked for transfer") << 3
+        << "Ordernumber=text:100988|Productnumber=text:041 |Productname=text: OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=null:|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:+|Sparepart=null:|"
+           "Country=null:|Region=text:0|Dealer=null:|OrderItemID=null:|OrderStocks=null:|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
+}
+
+// The order update and the store write the same table: a row of each keeps
+// its columns, NULLs and storage classes whichever statement writes it.
+void TestXmlUpdateOrder::RowColumnsOfEachWriter()
+{
+    QFETCH(int, writer);
+    QFETCH(QString, columns);
+    FReporter->SetTransferData(false);
+    TDispensingRecord record = Record();
+    switch (writer) {
+    case 0:
+        RecordItem("22", "7.5");
+        QCOMPARE(FReporter->StoreAndReport(record).New, true);
+        break;
+    case 1:
+        QCOMPARE(FReporter->StoreAndReport(record).New, true);
+        break;
+    case 2:
+    case 3: {
+        if (writer == 2) {
+            record.CostCentre = "CC-1";
+        } else {
+            record.Xml = "+";
+            record.Region = "0";
+        }
+        TResultStore store(FEnv->Connection());
+        QString error;
+        QVERIFY2(store.Insert(record, &error), qPrintable(error));
+        break;
+    }
+    }
+    const QStringList names { "Ordernumber", "Productnumber", "Productname", "KMX", "POINT", "SequenceNumber",
+        "Usernumber", "Username", "Volume", "Status", "DispensingDate", "DispensingTime", "Xml", "Sparepart", "Country",
+        "Region", "Dealer", "OrderItemID", "OrderStocks", "RegistrationNo", "ChassisNo", "CostCentre" };
+    QStringList select;
+    for (const QString &name : names)
+        select << QStringLiteral("typeof(%1), %1").arg(name);
+    QSqlQuery q(FEnv->Db());
+    QVERIFY(q.exec(QStringLiteral("SELECT ") + select.join(", ") + QStringLiteral(" FROM T_DISPENSING_DATA")));
+    QVERIFY(q.next());
+    QStringList actual;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString type = q.value(2 * i).toString();
+        const QVariant value = q.value(2 * i + 1);
+        actual << names.at(i) + '=' + type + ':'
+                + (type == "real" ? QString::number(value.toDouble(), 'f', 1) : value.toString());
+    }
+    QVERIFY(!q.next());
+    QCOMPARE(actual.join('|'), columns);
 }
 
 QTEST_GUILESS_MAIN(TestXmlUpdateOrder)
