@@ -8,6 +8,7 @@
 #include "XMLGetOrder.h"
 #include "XmlAnswer.h"
 #include "XmlDat.h"
+#include "DispensingRecord.h"
 #include "XmlDispensingStore.h"
 #include "XmlExchange.h"
 #include "XmlMonitor.h"
@@ -98,12 +99,12 @@ TXMLUpdateOrder::TStored TXMLUpdateOrder::StoreRecord()
     }
     FReport.Stocks += FLiter;
 
-    TXmlDispensingRow row;
+    TDispensingRecord row;
     row.Ordernumber = FAuftragWithoutLeadingZero;
     row.Productnumber = FQuality;
     row.Productname = FQualityname;
-    row.Kmx = FMobidosUnit ? QStringLiteral("L") + QString::number(FKMX) : FAdresse;
-    row.Point = FPoint;
+    row.KMX = FMobidosUnit ? QStringLiteral("L") + QString::number(FKMX) : FAdresse;
+    row.POINT = FPoint;
     row.SequenceNumber = FSequenceNo;
     row.Xml = FXmlMark;
     row.Sparepart = FReport.SparepartNo;
