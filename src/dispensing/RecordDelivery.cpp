@@ -140,8 +140,12 @@ TStoreResult TRecordDelivery::Store(
         return result;
     }
 
-    if (StoredByOrderUpdate(source))
-        return FOrderUpdate->StoreAndReport(record);
+    if (StoredByOrderUpdate(source)) {
+        const TStoreResult stored = FOrderUpdate->StoreAndReport(record);
+        if (stored.Stored)
+            emit RecordsChanged();
+        return stored;
+    }
 
     if (beforeInsert)
         beforeInsert(record);
@@ -166,6 +170,7 @@ TStoreResult TRecordDelivery::Store(
     result.Stored = true;
     result.New = true;
     result.Id = row.Id;
+    emit RecordsChanged();
     return result;
 }
 

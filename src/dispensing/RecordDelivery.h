@@ -126,7 +126,8 @@ public:
     static bool DeletesPositions(TSoftware software, TRecordSource source);
 
 signals:
-    // A row was stored (or the order update wrote one): views read again.
+    // A row was stored, or a connector changed one (its report confirmed):
+    // views read again.
     void RecordsChanged();
 
 private:

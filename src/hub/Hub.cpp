@@ -191,7 +191,6 @@ void THub::WireUnits()
     units.SetDispatcher(FRouter.get());
     // A unit's record takes the same way as a controller's.
     units.Records().SetDelivery(FDelivery);
-    connect(&units.Records(), &TNetworkRecords::DatenAktualisieren, FBus, &TFormVerbindung::DatenAktualisieren);
 }
 
 void THub::CreateConnectors()
@@ -239,7 +238,7 @@ void THub::CreateReports()
 {
     FReports = new TReports(FDataModule->ConnectionName(), this);
     FReports->SetSoftwareSource([this] { return Software(); });
-    connect(FBus, &TFormVerbindung::DatenAktualisieren, FReports, &TReports::ScheduleRefresh);
+    connect(FDelivery, &TRecordDelivery::RecordsChanged, FReports, &TReports::ScheduleRefresh);
     connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FReports, &TReports::DatabaseConnectionChanged);
     // No connection of the reports may stay open on file.db while a backup
     // or restore works on it.

@@ -73,7 +73,6 @@ TFormVerbindung::TFormVerbindung(TAppContext &context, const QString &connection
     connect(ComPort, &QSerialPort::errorOccurred, this, &TFormVerbindung::ComPortError);
 
     connect(FCapture, &TResultCapture::RecordStored, this, &TFormVerbindung::RecordStored);
-    connect(FCapture, &TResultCapture::DatenAktualisieren, this, &TFormVerbindung::DatenAktualisieren);
 
     FRelease->SetNetworkConnection([this] { return NETWORKCONNECTION; });
     FDecision->SetAutomasterFile(context.Paths().DirUserData + QStringLiteral("automaster.ini"));

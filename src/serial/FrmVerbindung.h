@@ -113,7 +113,6 @@ signals:
     void PortOpened();
     void PortClosed();
     void RecordStored(const TDispensingRecord &record);
-    void DatenAktualisieren();
     // What the controllers report, for the overview: a status telegram came
     // from adr (generation 2 for "t", 3 for "i"), or adr stopped answering.
     void ControllerOnlineChanged(int adr, int generation, bool online);

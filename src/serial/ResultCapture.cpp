@@ -115,16 +115,11 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
         if (!error.isEmpty())
             FContext.Logger().Warning(QStringLiteral("SaveResultData Error: ") + error);
     });
-    if (!stored.Stored || !stored.New) {
-        // A repeat is acknowledged again; a row the order update found
-        // stored before shows all the same.
-        if (stored.Stored && byOrderUpdate)
-            emit DatenAktualisieren();
+    // A repeat is acknowledged again, and not handed on.
+    if (!stored.Stored || !stored.New)
         return stored.Stored;
-    }
     if (!byOrderUpdate)
         emit RecordStored(record);
     FDelivery->Deliver(record, TRecordSource::Point);
-    emit DatenAktualisieren();
     return true;
 }

@@ -48,7 +48,6 @@ public:
 signals:
     // A new row is in T_DISPENSING_DATA (not for one the order update wrote).
     void RecordStored(const TDispensingRecord &record);
-    void DatenAktualisieren();
 
 private:
     TAppContext &FContext;

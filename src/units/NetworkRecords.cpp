@@ -158,6 +158,5 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         acknowledge();
     if (stored.New)
         FDelivery->Deliver(r, TRecordSource::Unit);
-    emit DatenAktualisieren();
     return stored.Stored;
 }

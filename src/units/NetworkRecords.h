@@ -62,9 +62,6 @@ public:
     TDispensingRecord Derive(const QString &werknummer, const QString &auftrag, const QString &date,
         const QString &time, const QString &quality, int position, int menge, int user);
 
-signals:
-    void DatenAktualisieren();
-
 private:
     TAppContext &FContext;
     TResultStore &FStore;

@@ -118,7 +118,7 @@ void TestResultCapture::ParseDateTime()
 void TestResultCapture::StoresOneRowAndDropsRepetition()
 {
     QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
-    QSignalSpy refresh(FCapture.get(), &TResultCapture::DatenAktualisieren);
+    QSignalSpy refresh(&FCapture->Delivery(), &TRecordDelivery::RecordsChanged);
     QVERIFY(Save());
     QVERIFY(Save()); // the controller repeats the end report: acknowledged again, not stored again
     const QList<QSqlRecord> rows = FEnv->Rows();

@@ -11,6 +11,7 @@
 #include "FrmDataModul.h"
 #include "FrmVerbindung.h"
 #include "HubRig.h"
+#include "RecordDelivery.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "RetryOrderUpdate.h"
@@ -301,7 +302,7 @@ void TestHubConnectors::confirmedEcarosReportIsShownAndNeverSentAgain()
     QVERIFY(FRig->Start());
     THub &hub = FRig->Hub();
     QStringList shown;
-    connect(&hub.Bus(), &TFormVerbindung::DatenAktualisieren, &hub, [&] {
+    connect(&hub.Delivery(), &TRecordDelivery::RecordsChanged, &hub, [&] {
         const QList<QSqlRecord> rows = Rows();
         shown.append(rows.isEmpty() ? QString() : rows.first().value("Xml").toString());
     });

@@ -28,6 +28,7 @@
 #include "FrmVerbindung.h"
 #include "HelpPdf.h"
 #include "Hub.h"
+#include "RecordDelivery.h"
 #include "ImportFolderGroup.h"
 #include "LanguageFlagsView.h"
 #include "LanguageSwitcher.h"
@@ -421,7 +422,7 @@ void TFormMain::CreateViews()
 void TFormMain::CreateSerialLink()
 {
     TFormVerbindung &bus = FHub.Bus();
-    connect(&bus, &TFormVerbindung::DatenAktualisieren, FDataView, &TDataView::DatenAktualisieren);
+    connect(&FHub.Delivery(), &TRecordDelivery::RecordsChanged, FDataView, &TDataView::DatenAktualisieren);
     connect(FPageDebug, &TPageDebug::SendTelegramRequested, &bus,
         [&bus](const QString &telegram) { bus.DataTelegram(telegram, true); });
     // A double-click on a stored record sends it again through its system's connector.

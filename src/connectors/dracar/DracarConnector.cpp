@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include "RecordDelivery.h"
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
@@ -41,7 +42,11 @@ void TDracarConnector::RegisterWith(TConnectorRouter &router)
 void TDracarConnector::AttachSerialLink(TFormVerbindung &link)
 {
     connect(this, &TDracarConnector::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
-    connect(this, &TDracarConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
+}
+
+void TDracarConnector::RegisterDelivery(TRecordDelivery &delivery)
+{
+    connect(this, &TDracarConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 void TDracarConnector::AttachNetworkUnits(TNetworkUnits &units)

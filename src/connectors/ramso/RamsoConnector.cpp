@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "RecordDelivery.h"
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
@@ -33,7 +34,11 @@ void TRamsoConnector::RegisterWith(TConnectorRouter &router)
 void TRamsoConnector::AttachSerialLink(TFormVerbindung &link)
 {
     connect(this, &TRamsoConnector::XMLAuftragsFreigabeSenden, &link, &TFormVerbindung::XMLAuftragsFreigabeSenden);
-    connect(this, &TRamsoConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
+}
+
+void TRamsoConnector::RegisterDelivery(TRecordDelivery &delivery)
+{
+    connect(this, &TRamsoConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 void TRamsoConnector::AttachNetworkUnits(TNetworkUnits &units)

@@ -38,6 +38,8 @@ public:
     void RegisterWith(TConnectorRouter &router) override;
     void AttachSerialLink(TFormVerbindung &link) override;
     void AttachNetworkUnits(TNetworkUnits &units) override;
+    // What it changes in stored rows (a transfer confirmed) shows in the views.
+    void RegisterDelivery(TRecordDelivery &delivery) override;
     TTransferHandler TransferHandler() override;
 
     const TRamosDaten &RamosDaten() const { return FRamosDaten; }

@@ -52,15 +52,18 @@ void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
         &TNetworkRelease::XMLOrderRequestAnswerMobidos);
 }
 
-void TXmlConnector::RegisterDelivery(TRecordDelivery &delivery) { delivery.SetOrderUpdate(FReporter); }
+void TXmlConnector::RegisterDelivery(TRecordDelivery &delivery)
+{
+    delivery.SetOrderUpdate(FReporter);
+    // A row stored, confirmed ("T") or retried shows in the data view at once:
+    // a view still showing "-" would offer the confirmed report again.
+    connect(this, &TXmlConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
+}
 
 void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
 {
     connect(FDispatcher, &TXmlOrderDispatcher::XMLAuftragsFreigabeSenden, &link,
         &TFormVerbindung::XMLAuftragsFreigabeSenden);
-    // A row stored, confirmed ("T") or retried shows in the data view at once:
-    // a view still showing "-" would offer the confirmed report again.
-    connect(this, &TXmlConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
 }
 
 void TXmlConnector::SetConnection(const TXmlConnection &connection)

@@ -28,8 +28,7 @@ public:
     // ec@ros 2 and VaudisPro questions of the bus and the units come here.
     QList<TSoftware> Systems() const override { return { pEcaros, pVaudisPro }; }
     void RegisterWith(TConnectorRouter &router) override;
-    // Verdicts for the bus come back to the link; its finished dispensings go
-    // to the order update.
+    // Verdicts for the bus come back to the link.
     void AttachSerialLink(TFormVerbindung &link) override;
     // Verdicts for the units come back to their release engine.
     void AttachNetworkUnits(TNetworkUnits &units) override;
