@@ -5,7 +5,6 @@
 #include <QSqlRecord>
 #include <QTime>
 
-#include "RecordDelivery.h"
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
@@ -14,6 +13,7 @@
 #include "FrmVerbindung.h"
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
+#include "RecordDelivery.h"
 #include "ThreadDracar.h"
 
 namespace {
@@ -123,9 +123,21 @@ bool TDracarConnector::TransferOrderData(const TDispensingRecord &record, int co
     connect(job, &TDracar::DatenAktualisieren, this, &TDracarConnector::DatenAktualisieren);
     connect(job, &TDracar::Ended, this, [this](int ended) { FInFlight.remove(ended); });
     const QChar sign = record.Xml.isEmpty() ? QLatin1Char('+') : record.Xml.at(0);
-    job->TransferOrderData(id, counter, sign, record.Ordernumber, record.Productname, record.Usernumber,
-        FormatFixed(record.Volume, 2, QLatin1Char('.')), c.Url, c.Username, c.Password, DracarMechanicNo(),
-        FContext.Output().DebugMode(), FTest);
+    TDracarBookingInput input;
+    input.Id = id;
+    input.Counter = counter;
+    input.Sign = sign;
+    input.Ordernumber = record.Ordernumber;
+    input.Produktname = record.Productname;
+    input.UserId = record.Usernumber;
+    input.Amount = FormatFixed(record.Volume, 2, QLatin1Char('.'));
+    input.Url = c.Url;
+    input.Username = c.Username;
+    input.Pwd = c.Password;
+    input.MechanicNo = DracarMechanicNo();
+    input.Debug = FContext.Output().DebugMode();
+    input.Test = FTest;
+    job->StartBooking(input);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "RecordDelivery.h"
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
@@ -13,6 +12,7 @@
 #include "NetworkUnits.h"
 #include "RamsoThreadOrderRequest.h"
 #include "RamsoThreadTransactionRequest.h"
+#include "RecordDelivery.h"
 
 TRamsoConnector::TRamsoConnector(
     TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
@@ -102,8 +102,9 @@ bool TRamsoConnector::TransferOrderData(int id, int counter)
     FInFlight.insert(id);
     const TRamsoJobEnv env { FContext, *FNetwork, FConnectionName, FTimeoutMs };
     const TRamosDaten &d = FRamosDaten;
-    auto *job = new TRamsoThreadTransactionRequest(
-        env, d.TransactionUrl, d.Username, d.Pwd, d.Company, d.Branch, d.Stock, id, counter, this);
+    const TRamosTransactionInput input { d.TransactionUrl, d.Username, d.Pwd, d.Company, d.Branch, d.Stock, id,
+        counter };
+    auto *job = new TRamsoThreadTransactionRequest(env, input, this);
     connect(job, &TRamsoThreadTransactionRequest::DatenAktualisieren, this, &TRamsoConnector::DatenAktualisieren);
     connect(job, &TRamsoThreadBasic::Ended, this, [this, id] { FInFlight.remove(id); });
     return true;

@@ -77,7 +77,18 @@ bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &ordernumber,
     auto *job = new TRetryOrderUpdate(FEnv, FEnv.Context.Output().DebugMode(), FTest, this);
     connect(job, &TRetryOrderUpdate::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
     Track(rowId, job);
-    job->StartRetryToUpdateOrder(id.toString(), ordernumber, sparepart, country, region, dealer, orderItemId,
-        FConnection.Url.trimmed(), FConnection.Username, FConnection.Password, orderStocks);
+    TOrderRetryInput input;
+    input.Id = id.toString();
+    input.Ordernumber = ordernumber;
+    input.Sparepart = sparepart;
+    input.Country = country;
+    input.Region = region;
+    input.Dealer = dealer;
+    input.OrderItemID = orderItemId;
+    input.OrderStocks = orderStocks;
+    input.Url = FConnection.Url.trimmed();
+    input.Username = FConnection.Username;
+    input.Passwort = FConnection.Password;
+    job->StartRetryToUpdateOrder(input);
     return true;
 }
