@@ -68,4 +68,3 @@ QString DeliveryCondition(TSoftware software, TDeliveryState state)
     }
     return QString();
 }
-

@@ -125,7 +125,7 @@ TStoreResult TRecordDelivery::Store(
     const bool duplicate = source == TRecordSource::Point
         ? FStore.AlreadyStored(record, &error)
         : FStore.OrderAlreadySaved(
-              record.Ordernumber, record.SequenceNumber, record.DispensingDate, record.DispensingTime, &error);
+            record.Ordernumber, record.SequenceNumber, record.DispensingDate, record.DispensingTime, &error);
     if (!error.isEmpty()) {
         // The controller or the unit repeats the end; then the database may answer.
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);

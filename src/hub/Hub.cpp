@@ -40,10 +40,10 @@
 #include "ProcessList.h"
 #include "ProtocolLog.h"
 #include "RamsoConnector.h"
+#include "RecordDelivery.h"
 #include "Reports.h"
 #include "RestartHandover.h"
 #include "RestoreHold.h"
-#include "RecordDelivery.h"
 #include "ResultCapture.h"
 #include "ResultStore.h"
 #include "SerialPorts.h"
@@ -178,8 +178,8 @@ void THub::WireReporting()
     FDelivery->SetResend([this](TSoftware software) { return FRouter->HasResend(software); },
         [this](TSoftware software, const QSqlRecord &row) { FRouter->Resend(software, row); });
     // Its statements follow a reopened connection (restore) too.
-    connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery,
-        [this] { FDeliveryStore->ResetStatements(); });
+    connect(
+        FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery, [this] { FDeliveryStore->ResetStatements(); });
     FBus->Capture().SetDelivery(FDelivery);
 }
 

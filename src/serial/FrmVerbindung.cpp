@@ -190,7 +190,6 @@ void TFormVerbindung::SetTransmitToEDP(bool on) { FCapture->SetTransmitToEDP(on)
 
 bool TFormVerbindung::TransmitToEDP() const { return FCapture->TransmitToEDP(); }
 
-
 void TFormVerbindung::SetNetworkTimerEnabled(bool on)
 {
     if (on)

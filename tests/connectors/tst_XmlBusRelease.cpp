@@ -3,15 +3,15 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "NetworkRecords.h"
-#include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "ConnectorRouter.h"
 #include "FreePort.h"
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"

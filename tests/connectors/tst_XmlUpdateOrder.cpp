@@ -402,25 +402,29 @@ void TestXmlUpdateOrder::RowColumnsOfEachWriter_data()
     QTest::addColumn<QString>("columns");
     // Every column but ID and the time of writing: its storage class and
     // its value.
-    QTest::newRow("order update, order item recorded") << 0
+    QTest::newRow("order update, order item recorded")
+        << 0
         << "Ordernumber=text:100988|Productnumber=text:041|Productname=text:OIL41|KMX=text:2|POINT=text:2|"
            "SequenceNumber=text:0001|Usernumber=text:007|Username=text:007|Volume=real:4.0|Status=integer:1|"
            "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:-|Sparepart=text:DMS-OIL|"
            "Country=text:AUT|Region=text:9|Dealer=text:555|OrderItemID=text:7|OrderStocks=real:11.5|"
            "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
-    QTest::newRow("order update, new order") << 1
+    QTest::newRow("order update, new order")
+        << 1
         << "Ordernumber=text:100988|Productnumber=text:041|Productname=text:OIL41|KMX=text:2|POINT=text:2|"
            "SequenceNumber=text:0001|Usernumber=text:007|Username=text:007|Volume=real:4.0|Status=integer:1|"
            "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:-|Sparepart=text:OIL41|"
            "Country=text:DEU|Region=text:200|Dealer=text:12345|OrderItemID=null:|OrderStocks=real:4.0|"
            "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
-    QTest::newRow("store, controller") << 2
+    QTest::newRow("store, controller")
+        << 2
         << "Ordernumber=text:100988|Productnumber=text:041 |Productname=text: OIL41|KMX=text:2|POINT=text:2|"
            "SequenceNumber=text:0001|Usernumber=text:007|Username=null:|Volume=real:4.0|Status=integer:1|"
            "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=null:|Sparepart=null:|"
            "Country=null:|Region=null:|Dealer=null:|OrderItemID=null:|OrderStocks=null:|"
            "RegistrationNo=null:|ChassisNo=null:|CostCentre=text:CC-1";
-    QTest::newRow("store, marked for transfer") << 3
+    QTest::newRow("store, marked for transfer")
+        << 3
         << "Ordernumber=text:100988|Productnumber=text:041 |Productname=text: OIL41|KMX=text:2|POINT=text:2|"
            "SequenceNumber=text:0001|Usernumber=text:007|Username=null:|Volume=real:4.0|Status=integer:1|"
            "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:+|Sparepart=null:|"

@@ -112,7 +112,8 @@ public:
     bool Book(const TDispensingRecord &stored) override
     {
         TRecordBooking *inner = FInner;
-        QMetaObject::invokeMethod(qApp, [inner, stored] { inner->Book(stored); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [inner, stored] { inner->Book(stored); }, Qt::QueuedConnection);
         return true;
     }
 

@@ -23,15 +23,9 @@ void TOrderCheckConnector::RegisterWith(TConnectorRouter &router)
     router.RegisterUnits(FSystem, this);
 }
 
-void TOrderCheckConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    FRelay->AttachSerialLink(link);
-}
+void TOrderCheckConnector::AttachSerialLink(TFormVerbindung &link) { FRelay->AttachSerialLink(link); }
 
-void TOrderCheckConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    FRelay->AttachNetworkUnits(units);
-}
+void TOrderCheckConnector::AttachNetworkUnits(TNetworkUnits &units) { FRelay->AttachNetworkUnits(units); }
 
 void TOrderCheckConnector::RegisterDelivery(TRecordDelivery &delivery) { delivery.RegisterBooking(FSystem, this); }
 

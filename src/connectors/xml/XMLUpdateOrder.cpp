@@ -4,11 +4,11 @@
 
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
+#include "DispensingRecord.h"
 #include "UnitComDecoder.h"
 #include "XMLGetOrder.h"
 #include "XmlAnswer.h"
 #include "XmlDat.h"
-#include "DispensingRecord.h"
 #include "XmlDispensingStore.h"
 #include "XmlExchange.h"
 #include "XmlMonitor.h"

@@ -4,9 +4,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include "NetworkRecords.h"
-#include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "AliveTestRunner.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
@@ -14,8 +11,11 @@
 #include "IndependentHmac.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"

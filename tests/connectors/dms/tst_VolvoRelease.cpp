@@ -4,17 +4,17 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "NetworkRecords.h"
-#include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
 #include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "JwtCheck.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"

@@ -3,16 +3,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "NetworkRecords.h"
-#include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
 #include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
