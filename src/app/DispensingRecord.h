@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QMetaType>
 #include <QString>
@@ -38,6 +40,11 @@ struct TDispensingRecord
     QString Xml; // export mark; null: not set (NULL in the row)
     QString Region; // null: not set (NULL in the row)
     QString Dealer;
+    // What the XML order update stores of the order item (null: NULL).
+    QString Sparepart;
+    QString Country;
+    QString OrderItemID;
+    std::optional<double> OrderStocks;
     QString RegistrationNo;
     QString ChassisNo;
     QString CostCentre;
@@ -62,6 +69,7 @@ struct TDispensingRecord
     QString Werknummer; // the unit's serial number
     int UnitNumber = 0; // the number in KMX ("L3": 3)
     QString Position; // the unit's order position as decimal text; empty from the bus
+    int UnitPoint = -1; // the packet's own dispensing point, kept in the row (-1: none)
 
     // A row read with "SELECT *" (the received fields stay empty).
     static TDispensingRecord FromSqlRecord(const QSqlRecord &row);

@@ -6,6 +6,7 @@
 #include "DataFileExport.h"
 #include "DataFileOutbox.h"
 #include "ExportDirectory.h"
+#include "RecordDelivery.h"
 #include "Software.h"
 #include "TransferTimer.h"
 
@@ -18,7 +19,7 @@ struct TDispensingRecord;
 // file-based systems, the periodic export or transfer timer of the selected
 // system otherwise. Only the selected system's timer runs, and only while
 // records are transferred at all.
-class TDispensingReporting : public QObject
+class TDispensingReporting : public QObject, public TRecordReporting
 {
     Q_OBJECT
 
@@ -38,9 +39,12 @@ public:
     // "DataProtokollExport": the data-file line of a stored dispensing, at
     // once or, when the folder cannot take it, as soon as it can.
     void DataProtokollExport(const TDispensingRecord &record);
+    void WriteDataFileLine(const TDispensingRecord &record) override { DataProtokollExport(record); }
     // A record was stored: the selected system's timer exports it soon.
-    void Kick(TSoftware software);
-    // The serial engine's periodic tick: the timer of that system must run.
+    void Kick(TSoftware software) override;
+    void FlushDataFile() override { FOutbox->Flush(); }
+    // The timer of that system must run (when it is the selected one and
+    // records are transferred).
     void EnsureRunning(TSoftware software);
     bool Running(TSoftware software) const;
     // While held (a restore replaces the database) no export or transfer

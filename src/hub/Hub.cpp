@@ -37,9 +37,11 @@
 #include "ProgramLifecycle.h"
 #include "ProtocolLog.h"
 #include "RamsoConnector.h"
+#include "RecordDelivery.h"
 #include "Reports.h"
 #include "RestoreHold.h"
 #include "ResultCapture.h"
+#include "ResultStore.h"
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsFacade.h"
@@ -152,14 +154,20 @@ void THub::WireDatabase()
     FOrderImport->SetQualityLookup(QualityLookupFromDatabase(module.ConnectionName()));
 }
 
-// A stored dispensing goes on to the DMS: the data file at once, or the
-// selected system's export or transfer timer.
+// One delivery stores the finished dispensings of the bus and the units; a
+// stored one goes on to the DMS: the data file at once, or the selected
+// system's export or transfer timer.
 void THub::WireReporting()
 {
-    TResultCapture &capture = FBus->Capture();
-    connect(&capture, &TResultCapture::DataProtokollExport, FReporting, &TDispensingReporting::DataProtokollExport);
-    connect(&capture, &TResultCapture::ExportKick, FReporting, &TDispensingReporting::Kick);
-    connect(FBus, &TFormVerbindung::ExportTimerFired, FReporting, &TDispensingReporting::EnsureRunning);
+    FDeliveryStore = std::make_unique<TResultStore>(FDataModule->ConnectionName());
+    FDelivery = new TRecordDelivery(FContext, *FDeliveryStore, this);
+    FDelivery->SetReporting(FReporting);
+    FDelivery->SetResend([this](TSoftware software) { return FRouter->HasResend(software); },
+        [this](TSoftware software, const QSqlRecord &row) { FRouter->Resend(software, row); });
+    // Its statements follow a reopened connection (restore) too.
+    connect(
+        FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery, [this] { FDeliveryStore->ResetStatements(); });
+    FBus->Capture().SetDelivery(FDelivery);
 }
 
 void THub::WireUnits()
@@ -168,12 +176,8 @@ void THub::WireUnits()
     units.SetReleaseDecision(&FBus->ReleaseDecision());
     units.SetOrderLookup(FOrderLookup.get());
     units.SetDispatcher(FRouter.get());
-    // A stored unit record restarts the same export timer as a bus record and
-    // reaches the data file like a controller's.
-    connect(&units.Records(), &TNetworkRecords::ExportKick, &FBus->Capture(), &TResultCapture::ExportKick);
-    connect(&units.Records(), &TNetworkRecords::DataProtokollExport, FReporting,
-        &TDispensingReporting::DataProtokollExport);
-    connect(&units.Records(), &TNetworkRecords::DatenAktualisieren, FBus, &TFormVerbindung::DatenAktualisieren);
+    // A unit's record takes the same way as a controller's.
+    units.Records().SetDelivery(FDelivery);
 }
 
 void THub::CreateConnectors()
@@ -203,6 +207,7 @@ void THub::CreateConnectors()
     const TConnectorLinks links { *FRouter, *FBus, *FUnits };
     for (TDmsConnector *connector : std::as_const(FConnectors)) {
         connector->Attach(links);
+        connector->RegisterDelivery(*FDelivery);
         if (TTransferHandler handler = connector->TransferHandler()) {
             for (TSoftware software : connector->Systems())
                 FReporting->SetTransferHandler(software, handler);
@@ -220,7 +225,7 @@ void THub::CreateReports()
 {
     FReports = new TReports(FDataModule->ConnectionName(), this);
     FReports->SetSoftwareSource([this] { return Software(); });
-    connect(FBus, &TFormVerbindung::DatenAktualisieren, FReports, &TReports::ScheduleRefresh);
+    connect(FDelivery, &TRecordDelivery::RecordsChanged, FReports, &TReports::ScheduleRefresh);
     connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FReports, &TReports::DatabaseConnectionChanged);
     // No connection of the reports may stay open on file.db while a backup
     // or restore works on it.
@@ -443,56 +448,4 @@ void THub::DisconnectSerialPort() { FBus->DisconnectByUser(); }
 
 // ---- delivery ---------------------------------------------------------------
 
-int THub::ResendPending()
-{
-    const TSoftware software = Software();
-    QSqlDatabase db = QSqlDatabase::database(FDataModule->ConnectionName(), false);
-    if (FNoDatabase || !db.isOpen())
-        return 0;
-    const TDeliveryPath path = DeliveryPathOf(software);
-    QString condition;
-    if (path == dpWebService) {
-        if (!FRouter->HasResend(software))
-            return 0;
-        // Each connector takes again what its system allows, as on a
-        // double-click in the data view. With the transfer on, its timer
-        // sends the records not yet sent; a resend beside it could report
-        // one twice.
-        condition =
-            DeliveryCondition(software, dsWaiting) + QStringLiteral(" OR ") + DeliveryCondition(software, dsGivenUp);
-        if (!FSettings->Transfer())
-            condition += QStringLiteral(" OR ") + DeliveryCondition(software, dsNotSent);
-    } else {
-        condition = DeliveryCondition(software, dsLinePending);
-    }
-    // The conditions are fixed texts of our own, with nothing from outside.
-    // Only the web-service records are read whole: the file paths rewrite
-    // from their own rows and need just the count.
-    const bool web = path == dpWebService;
-    QSqlQuery query(db);
-    if (!query.exec((web ? QStringLiteral("SELECT * ") : QStringLiteral("SELECT COUNT(*) "))
-            + QStringLiteral("FROM T_DISPENSING_DATA WHERE ") + condition
-            + (web ? QStringLiteral(" ORDER BY ID") : QString()))) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + query.lastError().text());
-        return 0;
-    }
-    int count = 0;
-    if (!web) {
-        count = query.next() ? query.value(0).toInt() : 0;
-        query.finish();
-        if (path == dpDataFile)
-            FReporting->Outbox().Flush();
-        else
-            FReporting->Kick(software);
-    } else {
-        QList<QSqlRecord> rows;
-        while (query.next())
-            rows.append(query.record());
-        query.finish();
-        for (const QSqlRecord &row : std::as_const(rows))
-            FRouter->Resend(software, row);
-        count = static_cast<int>(rows.size());
-    }
-    FContext.Logger().Info(QStringLiteral("Resend pending: %1 records").arg(count));
-    return count;
-}
+int THub::ResendPending() { return FNoDatabase ? 0 : FDelivery->ResendPending(FSettings->Transfer()); }

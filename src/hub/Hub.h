@@ -28,7 +28,9 @@ class TOrderList;
 class TOrderListLookup;
 class TOverviewState;
 class TProgramLifecycle;
+class TRecordDelivery;
 class TReports;
+class TResultStore;
 class TSettingsFacade;
 class TRamsoConnector;
 class TVaudisXConnector;
@@ -98,6 +100,7 @@ public:
     TOrderList &Orders() const { return *FOrders; }
     TOrderFileImport &OrderImport() const { return *FOrderImport; }
     TDispensingReporting &Reporting() const { return *FReporting; }
+    TRecordDelivery &Delivery() const { return *FDelivery; }
     TConnectorRouter &Router() const { return *FRouter; }
     TSoftwareSelection &Selection() const { return *FSelection; }
     TXmlConnector &Xml() const { return *FXml; }
@@ -162,6 +165,10 @@ private:
     std::unique_ptr<TConnectorRouter> FRouter;
     TDispensingReporting *FReporting = nullptr;
     TNetworkUnits *FUnits = nullptr;
+    // Stores the finished dispensings of the bus and the units and hands
+    // them on; its statements go before the database module.
+    std::unique_ptr<TResultStore> FDeliveryStore;
+    TRecordDelivery *FDelivery = nullptr;
     TXmlConnector *FXml = nullptr;
     TMaximoConnector *FMaximo = nullptr;
     TDracarConnector *FDracar = nullptr;

@@ -8,31 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "DeliveryCondition.h"
 #include "Software.h"
-
-// How far a record got on its way to the DMS, as the overview counts it.
-enum TDeliveryState
-{
-    // Web-service systems, by the record's export state.
-    dsNotSent = 0, // nothing done yet ("", or "+" before the first attempt)
-    dsWaiting, // sent or being retried, not confirmed ("-", "V", "+" after a failed attempt)
-    dsConfirmed, // "T", "d"
-    dsGivenUp, // "?"
-               // File systems.
-    dsLineWritten, // the data-file line or export file is written
-    dsLinePending, // still to be written
-    DELIVERY_STATE_COUNT
-};
-
-// How a system takes its records.
-enum TDeliveryPath
-{
-    dpWebService, // reported one by one to the web service
-    dpDataFile, // a data-file line at the moment of storing
-    dpExportFile // an export file per record by the export timer, marked in Xml
-};
-
-TDeliveryPath DeliveryPathOf(TSoftware software);
 
 struct TDeliveryCounts
 {
@@ -55,10 +32,5 @@ struct TDeliveryCounts
 // part replaced: the whole table is read only for a full count.
 TDeliveryCounts CountDeliveries(
     const QSqlDatabase &db, TSoftware software, const QDate &today, const TDeliveryCounts *earlier = nullptr);
-
-// The condition that selects a state's records for the connected system, for
-// a view filtered to them ("Xml IN ('T','d')"). Empty for the data-file
-// states, which the record does not show.
-QString DeliveryCondition(TSoftware software, TDeliveryState state);
 
 Q_DECLARE_METATYPE(TDeliveryCounts)

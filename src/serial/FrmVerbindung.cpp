@@ -30,16 +30,6 @@ constexpr qsizetype MAX_PENDING_BYTES = 4096;
 // How many earlier frames of ours are still recognised as a late echo.
 constexpr qsizetype RECENT_FRAMES = 4;
 
-constexpr std::array<TSoftware, 5> EXPORT_SOFTWARE { pAutolineCSV, pQNT, pCOSware, pDracar, pRamos };
-
-int ExportTimerIndex(TSoftware software)
-{
-    for (size_t i = 0; i < EXPORT_SOFTWARE.size(); ++i)
-        if (EXPORT_SOFTWARE[i] == software)
-            return static_cast<int>(i);
-    return -1;
-}
-
 // Blanks and every control character go at both ends, not only white space:
 // line noise such as STX must not keep our own echo from being recognised.
 QString TrimLine(const QByteArray &bytes)
@@ -71,11 +61,6 @@ TFormVerbindung::TFormVerbindung(TAppContext &context, const QString &connection
     NetworkTimer = CreateTimer(NETWORK_INTERVAL);
     TimerStatusbar = CreateTimer(STATUSBAR_INTERVAL);
     TimerAutoConnectComPort = CreateTimer(AUTOCONNECT_INTERVAL);
-    for (size_t i = 0; i < FExportTimers.size(); ++i) {
-        FExportTimers[i] = CreateTimer(EXPORT_INTERVAL);
-        const TSoftware software = EXPORT_SOFTWARE[i];
-        connect(FExportTimers[i], &QTimer::timeout, this, [this, software] { emit ExportTimerFired(software); });
-    }
     connect(TimerPolling, &QTimer::timeout, this, &TFormVerbindung::TimerPollingTimer);
     connect(TimerTIMEOUT, &QTimer::timeout, this, &TFormVerbindung::TimerTimeoutTimer);
     connect(NetworkTimer, &QTimer::timeout, this, &TFormVerbindung::NetworkTimerTimer);
@@ -89,8 +74,6 @@ TFormVerbindung::TFormVerbindung(TAppContext &context, const QString &connection
     connect(ComPort, &QSerialPort::errorOccurred, this, &TFormVerbindung::ComPortError);
 
     connect(FCapture, &TResultCapture::RecordStored, this, &TFormVerbindung::RecordStored);
-    connect(FCapture, &TResultCapture::DatenAktualisieren, this, &TFormVerbindung::DatenAktualisieren);
-    connect(FCapture, &TResultCapture::ExportKick, this, &TFormVerbindung::RestartExportTimer);
 
     FRelease->SetNetworkConnection([this] { return NETWORKCONNECTION; });
     FDecision->SetAutomasterFile(context.Paths().DirUserData + QStringLiteral("automaster.ini"));
@@ -201,30 +184,9 @@ void TFormVerbindung::SetOrderLookup(TOrderLookup *lookup)
 
 void TFormVerbindung::SetOrderRequestDispatcher(TReleaseService *dispatcher) { FRelease->SetDispatcher(dispatcher); }
 
-void TFormVerbindung::SetTransmitToEDP(bool on)
-{
-    FCapture->SetTransmitToEDP(on);
-    const int index = ExportTimerIndex(FSoftware);
-    for (int i = 0; i < static_cast<int>(FExportTimers.size()); ++i) {
-        if (i == index) {
-            if (!FExportTimers[i]->isActive())
-                FExportTimers[i]->start();
-        } else {
-            FExportTimers[i]->stop();
-        }
-    }
-}
+void TFormVerbindung::SetTransmitToEDP(bool on) { FCapture->SetTransmitToEDP(on); }
 
 bool TFormVerbindung::TransmitToEDP() const { return FCapture->TransmitToEDP(); }
-
-void TFormVerbindung::RestartExportTimer(TSoftware software)
-{
-    const int index = ExportTimerIndex(software);
-    if (index < 0)
-        return;
-    FExportTimers[index]->stop();
-    FExportTimers[index]->start(EXPORT_INTERVAL);
-}
 
 void TFormVerbindung::SetNetworkTimerEnabled(bool on)
 {

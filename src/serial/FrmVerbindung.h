@@ -34,7 +34,6 @@ public:
     static constexpr std::chrono::milliseconds NETWORK_INTERVAL { 100 };
     static constexpr std::chrono::milliseconds STATUSBAR_INTERVAL { 15000 };
     static constexpr std::chrono::milliseconds AUTOCONNECT_INTERVAL { 10000 };
-    static constexpr std::chrono::milliseconds EXPORT_INTERVAL { 500 };
     // POLLING values: 0..3 online (unanswered polls), 9 offline.
     static constexpr int OFFLINE = 9;
 
@@ -113,10 +112,7 @@ public:
 signals:
     void PortOpened();
     void PortClosed();
-    // One of the periodic export/transfer timers fired.
-    void ExportTimerFired(TSoftware software);
     void RecordStored(const TDispensingRecord &record);
-    void DatenAktualisieren();
     // What the controllers report, for the overview: a status telegram came
     // from adr (generation 2 for "t", 3 for "i"), or adr stopped answering.
     void ControllerOnlineChanged(int adr, int generation, bool online);
@@ -143,7 +139,6 @@ private:
     void DispatchKmx3(const QString &line, int adr);
     void Debug(const QString &text);
     void DebugModeOnly(const QString &text);
-    void RestartExportTimer(TSoftware software);
     QTimer *CreateTimer(std::chrono::milliseconds interval, Qt::TimerType type = Qt::CoarseTimer);
 
     TAppContext &FContext;
@@ -162,7 +157,6 @@ private:
     QTimer *NetworkTimer = nullptr;
     QTimer *TimerStatusbar = nullptr;
     QTimer *TimerAutoConnectComPort = nullptr;
-    std::array<QTimer *, 5> FExportTimers {};
 
     int ADR_NUMMER = 0;
     std::array<int, 36> POLLING {};

@@ -4,13 +4,11 @@
 #include "IniFile.h"
 #include "Logger.h"
 #include "MonitorOutput.h"
-#include "OrderLookup.h"
+#include "RecordDelivery.h"
 #include "ResultStore.h"
 #include "UnitComDecoder.h"
 
 namespace {
-
-bool DeletesPositions(TSoftware s) { return IsDataFileSoftware(s) || s == pAutolineCSV || s == pWegos || s == pVolvo; }
 
 int Digits(const QString &text, qsizetype from, qsizetype count, bool *ok)
 {
@@ -28,7 +26,35 @@ TResultCapture::TResultCapture(TAppContext &context, TResultStore &store, QObjec
     , FContext(context)
     , FStore(store)
     , FCostCentres(context.Paths().DirUserData + QStringLiteral("qnt.dat"))
+    , FOwnDelivery(new TRecordDelivery(context, store, this))
+    , FDelivery(FOwnDelivery)
 {
+}
+
+void TResultCapture::SetDelivery(TRecordDelivery *delivery)
+{
+    FDelivery = delivery ? delivery : FOwnDelivery;
+    FDelivery->SetSoftware(FSoftware);
+    FDelivery->SetTransmit(FTransmitToEDP);
+    FDelivery->SetOrderLookup(FLookup);
+}
+
+void TResultCapture::SetSoftware(TSoftware software)
+{
+    FSoftware = software;
+    FDelivery->SetSoftware(software);
+}
+
+void TResultCapture::SetTransmitToEDP(bool on)
+{
+    FTransmitToEDP = on;
+    FDelivery->SetTransmit(on);
+}
+
+void TResultCapture::SetOrderLookup(TOrderLookup *lookup)
+{
+    FLookup = lookup;
+    FDelivery->SetOrderLookup(lookup);
 }
 
 QDateTime TResultCapture::ParseDateTime(const QString &datum, const QString &uhrzeit, const QDateTime &now)
@@ -74,18 +100,6 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
     record.DispensingDate = when.date();
     record.DispensingTime = when.time();
 
-    QString error;
-    const bool duplicate = FStore.AlreadyStored(record, &error);
-    if (!error.isEmpty()) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-        return false;
-    }
-    if (FContext.Output().DebugMode())
-        FContext.Output().MonitorStatusAusgabe(
-            duplicate ? QStringLiteral("*** already stored ***") : QStringLiteral("*** saved ***"));
-    if (duplicate)
-        return true;
-
     const TProduct product = FStore.Product(ADR, POINT);
     if (product.Found) {
         record.Productnumber = PadLeft(QString::number(product.Quality), 3, QLatin1Char('0'));
@@ -94,67 +108,18 @@ bool TResultCapture::SaveResultData(QChar Buchstabe, int Status, int ADR, int PO
     }
     record.Quality = record.Productnumber;
 
-    if (FSoftware == pEcaros || FSoftware == pVaudisPro) {
-        // The XML order update stores and reports these records. Until a
-        // connector takes them, they are stored here so that none is lost.
-        if (isSignalConnected(QMetaMethod::fromSignal(&TResultCapture::XmlOrderUpdate))) {
-            emit XmlOrderUpdate(record);
-            // The update writes its row at once (it records its own error);
-            // the end is acknowledged only when the row is there.
-            error.clear();
-            const bool stored =
-                FStore.StoredAt(record.KMX, POINT, Liter, record.DispensingDate, record.DispensingTime, &error);
-            if (!error.isEmpty())
-                FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-            if (stored)
-                emit DatenAktualisieren();
-            return stored;
-        }
-    }
-    if (FSoftware == pVaudisX || FSoftware == pWegos || FSoftware == pVolvo)
-        emit TransferOrderData(record);
-
-    if (!Store(record))
-        return false;
-    if (FTransmitToEDP)
-        Report(record);
-    RemoveOrderPosition(record);
-    emit DatenAktualisieren();
+    const bool byOrderUpdate = FDelivery->StoredByOrderUpdate(TRecordSource::Point);
+    const TStoreResult stored = FDelivery->Store(record, TRecordSource::Point, [this](TDispensingRecord &r) {
+        QString error;
+        r.CostCentre = FCostCentres.CostCentre(r.Ordernumber, &error);
+        if (!error.isEmpty())
+            FContext.Logger().Warning(QStringLiteral("SaveResultData Error: ") + error);
+    });
+    // A repeat is acknowledged again, and not handed on.
+    if (!stored.Stored || !stored.New)
+        return stored.Stored;
+    if (!byOrderUpdate)
+        emit RecordStored(record);
+    FDelivery->Deliver(record, TRecordSource::Point);
     return true;
-}
-
-bool TResultCapture::Store(TDispensingRecord &record)
-{
-    QString error;
-    record.CostCentre = FCostCentres.CostCentre(record.Ordernumber, &error);
-    if (!error.isEmpty())
-        FContext.Logger().Warning(QStringLiteral("SaveResultData Error: ") + error);
-    if (FSoftware == pDracar || FSoftware == pRamos) {
-        record.Xml = QStringLiteral("+");
-        record.Region = QStringLiteral("0");
-    }
-    error.clear();
-    if (!FStore.Insert(record, &error)) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-        return false;
-    }
-    emit RecordStored(record);
-    return true;
-}
-
-void TResultCapture::Report(const TDispensingRecord &record)
-{
-    if (IsDataFileSoftware(FSoftware))
-        emit DataProtokollExport(record);
-    else if (IsTimerExportSoftware(FSoftware))
-        emit ExportKick(FSoftware);
-}
-
-void TResultCapture::RemoveOrderPosition(const TDispensingRecord &record)
-{
-    if (!FLookup || record.Status == 2 || !DeletesPositions(FSoftware))
-        return;
-    if (!FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("Delete")))
-        return;
-    FLookup->DeleteOrdernumberPosition(record.Ordernumber, record.SequenceNumber);
 }

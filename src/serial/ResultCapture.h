@@ -3,7 +3,6 @@
 #include <functional>
 
 #include <QDateTime>
-#include <QMetaMethod>
 #include <QObject>
 
 #include "CostCentreFile.h"
@@ -12,6 +11,7 @@
 
 class TAppContext;
 class TOrderLookup;
+class TRecordDelivery;
 class TResultStore;
 
 // Turns a finished dispensing into one stored record and starts its way to the
@@ -25,10 +25,15 @@ class TResultCapture : public QObject
 public:
     TResultCapture(TAppContext &context, TResultStore &store, QObject *parent = nullptr);
 
-    void SetSoftware(TSoftware software) { FSoftware = software; }
-    void SetTransmitToEDP(bool on) { FTransmitToEDP = on; }
+    // The delivery that stores the records and hands them on; the capture's
+    // own (no reports, no bookings) until one is set. The capture's settings
+    // go to it.
+    void SetDelivery(TRecordDelivery *delivery);
+    TRecordDelivery &Delivery() const { return *FDelivery; }
+    void SetSoftware(TSoftware software);
+    void SetTransmitToEDP(bool on);
     bool TransmitToEDP() const { return FTransmitToEDP; }
-    void SetOrderLookup(TOrderLookup *lookup) { FLookup = lookup; }
+    void SetOrderLookup(TOrderLookup *lookup);
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
     // True when the record is stored now or was stored already: the end may be
@@ -41,26 +46,15 @@ public:
     static QDateTime ParseDateTime(const QString &datum, const QString &uhrzeit, const QDateTime &now);
 
 signals:
-    // A new row is in T_DISPENSING_DATA.
+    // A new row is in T_DISPENSING_DATA (not for one the order update wrote).
     void RecordStored(const TDispensingRecord &record);
-    // File DMSs: write the data-file record now.
-    void DataProtokollExport(const TDispensingRecord &record);
-    // Export-timer DMSs: export half a second from now.
-    void ExportKick(TSoftware software);
-    // ec@ros 2 and VaudisPro: the XML order update stores and reports the record.
-    void XmlOrderUpdate(const TDispensingRecord &record);
-    // VaudisX, WEGOS, Volvo GDS: the connector reports the record on its own.
-    void TransferOrderData(const TDispensingRecord &record);
-    void DatenAktualisieren();
 
 private:
-    bool Store(TDispensingRecord &record);
-    void Report(const TDispensingRecord &record);
-    void RemoveOrderPosition(const TDispensingRecord &record);
-
     TAppContext &FContext;
     TResultStore &FStore;
     TCostCentreFile FCostCentres;
+    TRecordDelivery *FOwnDelivery = nullptr;
+    TRecordDelivery *FDelivery = nullptr;
     TOrderLookup *FLookup = nullptr;
     TSoftware FSoftware = pFile;
     bool FTransmitToEDP = false;

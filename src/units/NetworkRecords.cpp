@@ -1,24 +1,14 @@
 #include "NetworkRecords.h"
 
-#include <QMetaMethod>
-
 #include "AppContext.h"
 #include "MasterData.h"
 #include "MonitorOutput.h"
-#include "OrderLookup.h"
+#include "RecordDelivery.h"
 #include "ResultStore.h"
 #include "UnitComDecoder.h"
 #include "UnitRegistry.h"
 
 namespace {
-
-bool DeletesPositions(TSoftware s) { return IsDataFileSoftware(s) || s == pAutolineCSV || s == pRamos; }
-
-// The systems whose unit records the XML order update stores and marks.
-bool StoredByOrderUpdate(TSoftware s)
-{
-    return s == pEcaros || s == pVaudisPro || s == pVaudisX || s == pWegos || s == pVolvo;
-}
 
 int Digits(const QString &text, int from, bool *ok)
 {
@@ -57,7 +47,35 @@ TNetworkRecords::TNetworkRecords(
     , FStore(store)
     , FMasterData(masterData)
     , FRegistry(registry)
+    , FOwnDelivery(new TRecordDelivery(context, store, this))
+    , FDelivery(FOwnDelivery)
 {
+}
+
+void TNetworkRecords::SetDelivery(TRecordDelivery *delivery)
+{
+    FDelivery = delivery ? delivery : FOwnDelivery;
+    FDelivery->SetSoftware(FSoftware);
+    FDelivery->SetTransmit(FTransmit);
+    FDelivery->SetOrderLookup(FLookup);
+}
+
+void TNetworkRecords::SetSoftware(TSoftware software)
+{
+    FSoftware = software;
+    FDelivery->SetSoftware(software);
+}
+
+void TNetworkRecords::SetOrderLookup(TOrderLookup *lookup)
+{
+    FLookup = lookup;
+    FDelivery->SetOrderLookup(lookup);
+}
+
+void TNetworkRecords::SetTransmitToEDP(bool on)
+{
+    FTransmit = on;
+    FDelivery->SetTransmit(on);
 }
 
 TDispensingRecord TNetworkRecords::Derive(const QString &werknummer, const QString &auftrag, const QString &date,
@@ -121,33 +139,6 @@ bool TNetworkRecords::AlreadyStored(const QString &ordernumber, double liter, co
     return found;
 }
 
-bool TNetworkRecords::Insert(TDispensingRecord &record, int dispensingPoint)
-{
-    // The row keeps the packet's own dispensing point (-1 when it carried
-    // none) and status 1; the reports get the unit as point 1 and the record
-    // status.
-    TDispensingRecord row = record;
-    row.POINT = dispensingPoint;
-    row.Status = 1;
-    // The transfer timers of DRACAR+ and RAMOS send only rows marked this way.
-    if (FSoftware == pDracar || FSoftware == pRamos) {
-        row.Xml = QStringLiteral("+");
-        row.Region = QStringLiteral("0");
-    }
-    QString error;
-    if (!FStore.Insert(row, &error)) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-        return false;
-    }
-    record.Id = row.Id;
-    return true;
-}
-
-bool TNetworkRecords::DeleteOption() const
-{
-    return FContext.Ini().ReadFlag(QStringLiteral("Administration"), QStringLiteral("Delete"));
-}
-
 bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QString &auftrag, const QString &date,
     const QString &time, const QString &clientIp, const QString &quality, int position, int menge, int user,
     int dispensingPoint)
@@ -159,47 +150,13 @@ bool TNetworkRecords::AbgabedatenSicherung(const QString &werknummer, const QStr
         if (!clientIp.isEmpty() && FAcknowledge)
             FAcknowledge(clientIp, werknummer, auftrag, position);
     };
-    bool stored = false;
-    bool isNew = false;
-    bool saved = false;
-    if (!CheckOrderAlreadySaved(r.Ordernumber, r.SequenceNumber, r.DispensingDate, r.DispensingTime, saved))
-        return false; // the unit repeats the packet; then the database may answer
-    if (!saved && (FSoftware == pVaudisX || FSoftware == pWegos || FSoftware == pVolvo))
-        emit TransferOrderData(r);
-    if (saved) {
-        stored = true;
-    } else if (StoredByOrderUpdate(FSoftware)
-        && isSignalConnected(QMetaMethod::fromSignal(&TNetworkRecords::XmlOrderUpdate))) {
-        // The order update stores the row with its own duplicate check, at
-        // once, as for a controller's record: its export mark, the record
-        // status and the order item the check left in xml.dat. The unit is
-        // acknowledged only when the row is there. (The Volvo GDS booking
-        // above looks for the row first, so it comes before.)
-        emit XmlOrderUpdate(r);
-        QString error;
-        stored = FStore.StoredAt(r.KMX, r.POINT, r.Volume, r.DispensingDate, r.DispensingTime, &error);
-        if (!error.isEmpty())
-            FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-        if (stored)
-            acknowledge();
-        emit DatenAktualisieren();
-        return stored;
-    } else if (Insert(r, dispensingPoint)) {
-        // Also the records of a web-service DMS whose connector is not there
-        // to take them: stored here, so that none is acknowledged and lost.
-        stored = true;
-        isNew = true;
-    }
-    if (isNew && FTransmit()) {
-        if (IsTimerExportSoftware(FSoftware))
-            emit ExportKick(FSoftware);
-        else if (IsDataFileSoftware(FSoftware))
-            emit DataProtokollExport(r);
-    }
-    if (stored)
+    r.UnitPoint = dispensingPoint;
+    // Not stored: not acknowledged, the unit repeats the packet and then the
+    // database may take it.
+    const TStoreResult stored = FDelivery->Store(r, TRecordSource::Unit);
+    if (stored.Stored)
         acknowledge();
-    if (isNew && FLookup && DeletesPositions(FSoftware) && DeleteOption() && r.Status != 2)
-        FLookup->DeleteOrdernumberPosition(r.Ordernumber, r.SequenceNumber);
-    emit DatenAktualisieren();
-    return stored;
+    if (stored.New)
+        FDelivery->Deliver(r, TRecordSource::Unit);
+    return stored.Stored;
 }

@@ -13,6 +13,7 @@
 class TAppContext;
 class TMasterData;
 class TOrderLookup;
+class TRecordDelivery;
 class TResultStore;
 class TUnitRegistry;
 
@@ -34,9 +35,13 @@ public:
     TNetworkRecords(TAppContext &context, TResultStore &store, TMasterData &masterData, const TUnitRegistry &registry,
         QObject *parent = nullptr);
 
-    void SetSoftware(TSoftware software) { FSoftware = software; }
-    void SetOrderLookup(TOrderLookup *lookup) { FLookup = lookup; }
-    void SetTransmitToEDP(std::function<bool()> transmit) { FTransmit = std::move(transmit); }
+    // The delivery that stores the records and hands them on; the records'
+    // own (no reports, no bookings) until one is set. These settings go to it.
+    void SetDelivery(TRecordDelivery *delivery);
+    TRecordDelivery &Delivery() const { return *FDelivery; }
+    void SetSoftware(TSoftware software);
+    void SetOrderLookup(TOrderLookup *lookup);
+    void SetTransmitToEDP(bool on);
     void SetAcknowledge(TAcknowledge acknowledge) { FAcknowledge = std::move(acknowledge); }
     void SetMarkDone(std::function<void(const QString &)> markDone) { FMarkDone = std::move(markDone); }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
@@ -57,27 +62,16 @@ public:
     TDispensingRecord Derive(const QString &werknummer, const QString &auftrag, const QString &date,
         const QString &time, const QString &quality, int position, int menge, int user);
 
-signals:
-    // For the XML, WEGOS and Volvo connectors, which store and report the record themselves.
-    void XmlOrderUpdate(const TDispensingRecord &record);
-    void TransferOrderData(const TDispensingRecord &record);
-    // File-based DMSs: write the data file now.
-    void DataProtokollExport(const TDispensingRecord &record);
-    // Timer-driven exports: restart the export timer of the DMS with 500 ms.
-    void ExportKick(TSoftware software);
-    void DatenAktualisieren();
-
 private:
-    bool Insert(TDispensingRecord &record, int dispensingPoint);
-    bool DeleteOption() const;
-
     TAppContext &FContext;
     TResultStore &FStore;
     TMasterData &FMasterData;
     const TUnitRegistry &FRegistry;
+    TRecordDelivery *FOwnDelivery = nullptr;
+    TRecordDelivery *FDelivery = nullptr;
     TSoftware FSoftware = pFile;
     TOrderLookup *FLookup = nullptr;
-    std::function<bool()> FTransmit = [] { return false; };
+    bool FTransmit = false;
     TAcknowledge FAcknowledge;
     std::function<void(const QString &)> FMarkDone;
     std::function<QDateTime()> FClock = [] { return QDateTime::currentDateTime(); };

@@ -58,7 +58,6 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     FRecords->SetAcknowledge([this](const QString &ip, const QString &werknummer, const QString &auftrag,
                                  int position) { SendTelegram9(ip, werknummer, 3, auftrag, position); });
     FRecords->SetMarkDone([this](const QString &werknummer) { FRelease->MarkMobidosRequestDone(werknummer); });
-    FRecords->SetTransmitToEDP([this] { return FTransmit; });
     FSender->SetLog([this](const QString &text) { FContext.Logger().Warning(text); });
 }
 
@@ -151,6 +150,8 @@ void TNetworkUnits::SetSoftware(TSoftware software)
 }
 
 void TNetworkUnits::SetOrderLookup(TOrderLookup *lookup) { FRecords->SetOrderLookup(lookup); }
+
+void TNetworkUnits::SetTransmitToEDP(bool on) { FRecords->SetTransmitToEDP(on); }
 
 void TNetworkUnits::DatabaseConnectionChanged()
 {

@@ -56,7 +56,7 @@ public:
     void SetOrderLookup(TOrderLookup *lookup);
     void SetReleaseDecision(const TReleaseDecision *decision);
     void SetDispatcher(TReleaseService *dispatcher);
-    void SetTransmitToEDP(bool on) { FTransmit = on; }
+    void SetTransmitToEDP(bool on);
     // The database module closed or reopened its connection (restore): the
     // statements prepared on the old handle are prepared again on next use.
     void DatabaseConnectionChanged();
@@ -126,6 +126,5 @@ private:
     int FRefusedUnits = 0;
     bool FConnected = false;
     mutable std::optional<int> FLargestStoredNumber;
-    bool FTransmit = false;
     bool FRecordsHeld = false;
 };

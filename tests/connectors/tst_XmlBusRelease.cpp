@@ -7,9 +7,12 @@
 #include "FreePort.h"
 #include "FrmVerbindung.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -73,6 +76,7 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     engine.SetOrderRequestDispatcher(&router);
     router.SetSinks(&engine, nullptr);
     connector.AttachSerialLink(engine);
+    connector.RegisterDelivery(engine.Capture().Delivery());
     QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
 
     QTRY_VERIFY_WITH_TIMEOUT(bus.Received().contains("2F   1009098810001"), 10000);
@@ -140,6 +144,7 @@ void TestXmlBusRelease::UnitReleaseThroughService()
     TConnectorRouter router;
     connector.RegisterWith(router);
     connector.AttachNetworkUnits(units);
+    connector.RegisterDelivery(units.Records().Delivery());
     units.SetDispatcher(&router);
     router.SetSinks(nullptr, &units.Release());
 

@@ -8,6 +8,7 @@
 #include "DispensingRecord.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
+#include "ResultStore.h"
 #include "RetryOrderUpdate.h"
 #include "StubWebService.h"
 #include "XMLUpdateOrder.h"
@@ -95,6 +96,8 @@ private slots:
     void RetryTestAnswerFromFile();
     void RetryFollowsTheStoredMarkNotTheCallersCopy();
     void NoSecondReportWhileOneIsUnderWay();
+    void RowColumnsOfEachWriter_data();
+    void RowColumnsOfEachWriter();
 
 private:
     void RecordItem(const QString &section, const QString &stocks);
@@ -154,7 +157,7 @@ bool TestXmlUpdateOrder::WaitForRequests(int count)
 void TestXmlUpdateOrder::UpdateOfRecordedItem()
 {
     RecordItem("22", "7.5");
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     const QSqlRecord row = OnlyRow();
     QCOMPARE(row.value("OrderItemID").toString(), QString("7"));
@@ -182,7 +185,7 @@ void TestXmlUpdateOrder::NewWithoutRecordedRequest()
 {
     RecordItem("22", "7.5");
     TIniFile(FEnv->Context().Paths().DirUserData + "xml.dat").WriteString("22", "ORDER_NO", "999"); // another order
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     const QByteArray body = FStub->Requests.first().Body;
     QVERIFY(body.contains("<PARAM NAME=\"COUNTRY_CODE\" VALUE=\"DEU\"/>"));
@@ -197,11 +200,11 @@ void TestXmlUpdateOrder::NewWithoutRecordedRequest()
 
 void TestXmlUpdateOrder::SameDispensingTwiceWritesOnce()
 {
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // A different dispensing afterwards shows the second one was passed over.
-    FReporter->XmlOrderUpdate(Record(4.0, QTime(11, 31)));
+    FReporter->StoreAndReport(Record(4.0, QTime(11, 31)));
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 2, 5000);
     QVERIFY(WaitForRequests(2));
 }
@@ -210,7 +213,7 @@ void TestXmlUpdateOrder::TransferOffWritesRowOnly()
 {
     FReporter->SetTransferData(false);
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // The row is written at once, before the dispensing is acknowledged.
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 1, 5000);
     QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
@@ -233,7 +236,7 @@ void TestXmlUpdateOrder::MarkPerSoftware()
     FStub->Answer = Confirmation("4711"); // confirms another order: not this report
     FReporter->SetSoftware(TSoftware(software));
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // Once after the insert, once after the answer.
     QTRY_COMPARE_WITH_TIMEOUT(refreshed.size(), 2, 5000);
     QCOMPARE(FStub->Requests.size(), 1);
@@ -244,7 +247,7 @@ void TestXmlUpdateOrder::DecimalCommaSystemStillSendsPoint()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     RecordItem("22", "7,5"); // written by a decimal-comma system
-    FReporter->XmlOrderUpdate(Record(4.0));
+    FReporter->StoreAndReport(Record(4.0));
     QVERIFY(WaitForRequests(1));
     QVERIFY2(FStub->Requests.first().Body.contains(">11.50</STOCKS>"), FStub->Requests.first().Body.constData());
 }
@@ -258,7 +261,7 @@ void TestXmlUpdateOrder::TransportFailureKeepsMarkAndIsShown()
     probe.close();
     FReporter->SetConnection({ url, {}, {}, {}, {} });
     QVERIFY(!FEnv->Context().Output().DebugMode());
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_VERIFY_WITH_TIMEOUT(FEnv->Context().Output().XmlModel()->Count() > 0, 5000);
     QVERIFY(FEnv->Context().Output().XmlModel()->Lines().first().startsWith("HTTP error"));
     QCOMPARE(OnlyRow().value("Xml").toString(), QString("-"));
@@ -269,7 +272,7 @@ void TestXmlUpdateOrder::FailedInsertIsReported()
     QSqlQuery(FEnv->Db()).exec("DROP TABLE T_DISPENSING_DATA");
     FReporter->SetTransferData(false);
     QSignalSpy refreshed(FReporter.get(), &TXmlOrderReporter::DatenAktualisieren);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     // The row is written at once, before the dispensing is acknowledged.
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 1, 5000);
     QFile errors(FEnv->Context().Paths().ErrorIniFile());
@@ -280,7 +283,7 @@ void TestXmlUpdateOrder::FailedInsertIsReported()
 void TestXmlUpdateOrder::TestModeIsConfirmed()
 {
     FReporter->SetTest(true);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(FStub->Requests.size(), 0);
 }
@@ -289,7 +292,7 @@ void TestXmlUpdateOrder::UnitUpdateUsesUnitKeys()
 {
     QSqlQuery(FEnv->Db()).exec("INSERT INTO T_KMX_XML (KMX) VALUES (105)");
     FEnv->SetDealer(105, "CHE", "5", "105105");
-    FReporter->XmlOrderUpdate(UnitRecord());
+    FReporter->StoreAndReport(UnitRecord());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(OnlyRow().value("KMX").toString(), QString("L5"));
     QCOMPARE(OnlyRow().value("POINT").toInt(), 1);
@@ -300,7 +303,7 @@ void TestXmlUpdateOrder::RetrySendsStoredStocksAndMarksRow()
 {
     FReporter->SetTransferData(false);
     RecordItem("22", "7.5");
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     const QSqlRecord row = OnlyRow();
     QCOMPARE(row.value("Xml").toString(), QString("-"));
@@ -331,7 +334,7 @@ void TestXmlUpdateOrder::RetryOnlyForEcarosDashRows()
     QFETCH(QString, mark);
     QFETCH(bool, retried);
     FReporter->SetTransferData(false);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     QSqlQuery q(FEnv->Db());
     q.prepare("UPDATE T_DISPENSING_DATA SET Xml = ?");
@@ -349,7 +352,7 @@ void TestXmlUpdateOrder::RetryTestAnswerFromFile()
 {
     FReporter->SetTransferData(false);
     FReporter->SetTest(true);
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(FEnv->RowCount(), 1, 5000);
     QFile answer(FEnv->Path() + "/updateorder.xml");
     QVERIFY(answer.open(QIODevice::WriteOnly));
@@ -364,7 +367,7 @@ void TestXmlUpdateOrder::RetryFollowsTheStoredMarkNotTheCallersCopy()
 {
     // A view that has not caught up still shows "-" for a report the DMS has
     // confirmed since: a double-click there must not book it again.
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(FReporter->findChildren<TXMLUpdateOrder *>().isEmpty(), 5000);
     QCOMPARE(FStub->Requests.size(), 1);
@@ -380,7 +383,7 @@ void TestXmlUpdateOrder::NoSecondReportWhileOneIsUnderWay()
     // The DMS has the report but has not answered yet: neither a double-click
     // nor "Resend pending" may send it beside the first.
     FStub->Silent = true;
-    FReporter->XmlOrderUpdate(Record());
+    FReporter->StoreAndReport(Record());
     QVERIFY(WaitForRequests(1));
     const QVariant id = OnlyRow().value("ID");
     QVERIFY(!FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
@@ -391,6 +394,92 @@ void TestXmlUpdateOrder::NoSecondReportWhileOneIsUnderWay()
     QVERIFY(!FReporter->RetryRow(id, "100988", "OIL41", "DEU", "200", "12345", "7", 4.0));
     QTRY_COMPARE_WITH_TIMEOUT(OnlyRow().value("Xml").toString(), QString("T"), 5000);
     QCOMPARE(FStub->Requests.size(), 2);
+}
+
+void TestXmlUpdateOrder::RowColumnsOfEachWriter_data()
+{
+    QTest::addColumn<int>("writer");
+    QTest::addColumn<QString>("columns");
+    // Every column but ID and the time of writing: its storage class and
+    // its value.
+    QTest::newRow("order update, order item recorded")
+        << 0
+        << "Ordernumber=text:100988|Productnumber=text:041|Productname=text:OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=text:007|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:-|Sparepart=text:DMS-OIL|"
+           "Country=text:AUT|Region=text:9|Dealer=text:555|OrderItemID=text:7|OrderStocks=real:11.5|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
+    QTest::newRow("order update, new order")
+        << 1
+        << "Ordernumber=text:100988|Productnumber=text:041|Productname=text:OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=text:007|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:-|Sparepart=text:OIL41|"
+           "Country=text:DEU|Region=text:200|Dealer=text:12345|OrderItemID=null:|OrderStocks=real:4.0|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
+    QTest::newRow("store, controller")
+        << 2
+        << "Ordernumber=text:100988|Productnumber=text:041 |Productname=text: OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=null:|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=null:|Sparepart=null:|"
+           "Country=null:|Region=null:|Dealer=null:|OrderItemID=null:|OrderStocks=null:|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=text:CC-1";
+    QTest::newRow("store, marked for transfer")
+        << 3
+        << "Ordernumber=text:100988|Productnumber=text:041 |Productname=text: OIL41|KMX=text:2|POINT=text:2|"
+           "SequenceNumber=text:0001|Usernumber=text:007|Username=null:|Volume=real:4.0|Status=integer:1|"
+           "DispensingDate=text:2020-12-01|DispensingTime=text:11:30:00|Xml=text:+|Sparepart=null:|"
+           "Country=null:|Region=text:0|Dealer=null:|OrderItemID=null:|OrderStocks=null:|"
+           "RegistrationNo=null:|ChassisNo=null:|CostCentre=null:";
+}
+
+// The order update and the store write the same table: a row of each keeps
+// its columns, NULLs and storage classes whichever statement writes it.
+void TestXmlUpdateOrder::RowColumnsOfEachWriter()
+{
+    QFETCH(int, writer);
+    QFETCH(QString, columns);
+    FReporter->SetTransferData(false);
+    TDispensingRecord record = Record();
+    switch (writer) {
+    case 0:
+        RecordItem("22", "7.5");
+        QCOMPARE(FReporter->StoreAndReport(record).New, true);
+        break;
+    case 1:
+        QCOMPARE(FReporter->StoreAndReport(record).New, true);
+        break;
+    case 2:
+    case 3: {
+        if (writer == 2) {
+            record.CostCentre = "CC-1";
+        } else {
+            record.Xml = "+";
+            record.Region = "0";
+        }
+        TResultStore store(FEnv->Connection());
+        QString error;
+        QVERIFY2(store.Insert(record, &error), qPrintable(error));
+        break;
+    }
+    }
+    const QStringList names { "Ordernumber", "Productnumber", "Productname", "KMX", "POINT", "SequenceNumber",
+        "Usernumber", "Username", "Volume", "Status", "DispensingDate", "DispensingTime", "Xml", "Sparepart", "Country",
+        "Region", "Dealer", "OrderItemID", "OrderStocks", "RegistrationNo", "ChassisNo", "CostCentre" };
+    QStringList select;
+    for (const QString &name : names)
+        select << QStringLiteral("typeof(%1), %1").arg(name);
+    QSqlQuery q(FEnv->Db());
+    QVERIFY(q.exec(QStringLiteral("SELECT ") + select.join(", ") + QStringLiteral(" FROM T_DISPENSING_DATA")));
+    QVERIFY(q.next());
+    QStringList actual;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString type = q.value(2 * i).toString();
+        const QVariant value = q.value(2 * i + 1);
+        actual << names.at(i) + '=' + type + ':'
+                + (type == "real" ? QString::number(value.toDouble(), 'f', 1) : value.toString());
+    }
+    QVERIFY(!q.next());
+    QCOMPARE(actual.join('|'), columns);
 }
 
 QTEST_GUILESS_MAIN(TestXmlUpdateOrder)

@@ -129,7 +129,7 @@ public:
             FAsk = [dispatcher](const TReleaseRequest &r) { dispatcher->RequestRelease(r); };
             auto *reporter = new TXmlOrderReporter(Guarded(env.JobEnv(pEcaros)), this);
             reporter->SetConnection(access);
-            FBook = [reporter] { reporter->XmlOrderUpdate(Record()); };
+            FBook = [reporter] { reporter->StoreAndReport(Record()); };
             FConfirmed = QStringLiteral("T");
             break;
         }

@@ -1,9 +1,25 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "RecordDelivery.h"
 #include "ResultCapture.h"
 #include "ResultStore.h"
 #include "SerialTestEnv.h"
+
+// Takes what the delivery hands to the data file and the export timers.
+class TReportingSpy : public QObject, public TRecordReporting
+{
+    Q_OBJECT
+
+public:
+    void WriteDataFileLine(const TDispensingRecord &record) override { emit DataProtokollExport(record); }
+    void Kick(TSoftware software) override { emit ExportKick(software); }
+    void FlushDataFile() override { }
+
+signals:
+    void DataProtokollExport(const TDispensingRecord &record);
+    void ExportKick(TSoftware software);
+};
 
 class TestResultCapture : public QObject
 {
@@ -32,6 +48,7 @@ private:
     std::unique_ptr<TSerialTestEnv> FEnv;
     std::unique_ptr<TResultStore> FStore;
     std::unique_ptr<TResultCapture> FCapture;
+    TReportingSpy FReports;
     TTestOrderList FList;
 };
 
@@ -41,6 +58,7 @@ void TestResultCapture::init()
     FStore = std::make_unique<TResultStore>(FEnv->Connection());
     FCapture = std::make_unique<TResultCapture>(FEnv->Context(), *FStore);
     FCapture->SetOrderLookup(&FList);
+    FCapture->Delivery().SetReporting(&FReports);
     FCapture->SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
     FList.Deleted.clear();
     FEnv->AddQuality(1, 2, 41, "OIL");
@@ -100,7 +118,7 @@ void TestResultCapture::ParseDateTime()
 void TestResultCapture::StoresOneRowAndDropsRepetition()
 {
     QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
-    QSignalSpy refresh(FCapture.get(), &TResultCapture::DatenAktualisieren);
+    QSignalSpy refresh(&FCapture->Delivery(), &TRecordDelivery::RecordsChanged);
     QVERIFY(Save());
     QVERIFY(Save()); // the controller repeats the end report: acknowledged again, not stored again
     const QList<QSqlRecord> rows = FEnv->Rows();
@@ -144,7 +162,7 @@ void TestResultCapture::DracarRowWaitsForTransfer()
 {
     FCapture->SetSoftware(pDracar);
     FCapture->SetTransmitToEDP(true);
-    QSignalSpy kick(FCapture.get(), &TResultCapture::ExportKick);
+    QSignalSpy kick(&FReports, &TReportingSpy::ExportKick);
     QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
     QVERIFY(Save());
     const QList<QSqlRecord> rows = FEnv->Rows();
@@ -166,7 +184,7 @@ void TestResultCapture::ExportRecordCarriesTheEndReport()
     TCostCentreFile(FEnv->Context().Paths().DirUserData + "qnt.dat").SaveQnTKostenstelle("10090988", "CC1", nullptr);
     FEnv->AddQuality(12, 3, 42, "OIL 5W30");
     FCapture->SetTransmitToEDP(true);
-    QSignalSpy export_(FCapture.get(), &TResultCapture::DataProtokollExport);
+    QSignalSpy export_(&FReports, &TReportingSpy::DataProtokollExport);
     QVERIFY(FCapture->SaveResultData(
         'B', 2, 12, 3, 0.45, "00450", "   10090988", "10090988", "311220", "1130", "007", "4"));
     QCOMPARE(export_.count(), 1);
@@ -200,7 +218,7 @@ void TestResultCapture::ExportRecordCarriesTheEndReport()
 
 void TestResultCapture::ReportsOnlyWhenTransmitting()
 {
-    QSignalSpy export_(FCapture.get(), &TResultCapture::DataProtokollExport);
+    QSignalSpy export_(&FReports, &TReportingSpy::DataProtokollExport);
     QVERIFY(Save(1, 1.0));
     QCOMPARE(export_.count(), 0);
     FCapture->SetTransmitToEDP(true);
@@ -254,7 +272,7 @@ void TestResultCapture::FailedInsertIsReportedAndNotAcknowledged()
                    "END"));
     FCapture->SetTransmitToEDP(true);
     QSignalSpy stored(FCapture.get(), &TResultCapture::RecordStored);
-    QSignalSpy export_(FCapture.get(), &TResultCapture::DataProtokollExport);
+    QSignalSpy export_(&FReports, &TReportingSpy::DataProtokollExport);
     QVERIFY(!Save());
     QCOMPARE(stored.count(), 0);
     QCOMPARE(export_.count(), 0);

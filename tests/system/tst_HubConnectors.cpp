@@ -13,6 +13,7 @@
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"
+#include "RecordDelivery.h"
 #include "RetryOrderUpdate.h"
 #include "SettingStore.h"
 #include "SettingsFacade.h"
@@ -302,7 +303,7 @@ void TestHubConnectors::confirmedEcarosReportIsShownAndNeverSentAgain()
     QVERIFY(FRig->Start());
     THub &hub = FRig->Hub();
     QStringList shown;
-    connect(&hub.Bus(), &TFormVerbindung::DatenAktualisieren, &hub, [&] {
+    connect(&hub.Delivery(), &TRecordDelivery::RecordsChanged, &hub, [&] {
         const QList<QSqlRecord> rows = Rows();
         shown.append(rows.isEmpty() ? QString() : rows.first().value("Xml").toString());
     });

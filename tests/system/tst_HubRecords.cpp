@@ -13,6 +13,7 @@
 #include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "OrderList.h"
+#include "RecordDelivery.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
@@ -53,6 +54,10 @@ private slots:
     void storedUnitNumberIsNotGivenAgain();
     void unitRecordTakesTheOrderUpdate_data();
     void unitRecordTakesTheOrderUpdate();
+    void recordTakesItsWay_data();
+    void recordTakesItsWay();
+    void queuedBookingBooksOnce_data();
+    void queuedBookingBooksOnce();
 
 private:
     // A fresh data folder with both controllers on the bus and a unit's port;
@@ -73,6 +78,16 @@ private:
     // The access values of a web-service system as its settings view stores
     // them, pointing at the stub; the hub is created, not started.
     void ConfigureService(TSoftware software);
+    // Requests to the stub that book a finished dispensing of this order
+    // (WEGOS: OIL_IMPORT_POS, Volvo GDS: the REC2 oil transaction).
+    int Bookings(const QByteArray &order) const;
+    // A finished dispensing of order 4711, then the same end report once
+    // more (a repeat, acknowledged again), then one of order 4712 whose
+    // booking shows that any second booking of the first would be in by now.
+    void DispenseTwiceThenAnother(TKind kind);
+    // How many rows of order 4711 there are (1, or 2 when the controller's
+    // clock turned the minute between the end report and its repeat).
+    int FirstOrderRows() const;
 
     std::unique_ptr<THubRig> FRig;
     std::unique_ptr<TKmxBus> FBus;
@@ -84,6 +99,27 @@ private:
 namespace {
 
 const QString ORDER = QStringLiteral("00000004711");
+
+// Hands each booking to the connector from the event loop, as a connector
+// taking it through a queued connection would get it.
+class TQueuedBooking : public TRecordBooking
+{
+public:
+    explicit TQueuedBooking(TRecordBooking *inner)
+        : FInner(inner)
+    {
+    }
+    bool Book(const TDispensingRecord &stored) override
+    {
+        TRecordBooking *inner = FInner;
+        QMetaObject::invokeMethod(
+            qApp, [inner, stored] { inner->Book(stored); }, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    TRecordBooking *FInner;
+};
 
 QString KindName(TestHubRecords::TKind kind)
 {
@@ -528,6 +564,150 @@ void TestHubRecords::unitRecordTakesTheOrderUpdate()
     QCOMPARE(rows.first().value("Volume").toDouble(), 0.4);
     // The section was taken by the update.
     QVERIFY(ReadIniSectionKeys(xmlDat, QStringLiteral("W1")).isEmpty());
+}
+
+int TestHubRecords::Bookings(const QByteArray &order) const
+{
+    int count = 0;
+    for (const TStubWebService::TRequest &r : std::as_const(FStub->Requests)) {
+        const bool booking = r.Body.contains("_-WEGOS_-RFC_OIL_IMPORT_POS") || r.Body.contains("\"REC2\"");
+        if (booking && r.Body.contains(order))
+            ++count;
+    }
+    return count;
+}
+
+void TestHubRecords::DispenseTwiceThenAnother(TKind kind)
+{
+    if (kind == kUnit) {
+        QVERIFY(RegisterUnit());
+        for (int i = 0; i < 2; ++i) {
+            FUnit->ClearTelegrams();
+            QVERIFY(FUnit->SendOrderWithProduct(QStringLiteral("W1"), 1, QStringLiteral("4711"), 1, 2000, 41, 1));
+            QTRY_VERIFY_WITH_TIMEOUT(!FUnit->Telegrams().isEmpty(), 10000);
+            QCOMPARE(FUnit->Telegrams().last().split(QLatin1Char(' ')).value(3), QStringLiteral("3"));
+        }
+        FUnit->ClearTelegrams();
+        QVERIFY(FUnit->SendOrderWithProduct(QStringLiteral("W1"), 1, QStringLiteral("4712"), 1, 3000, 41, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!FUnit->Telegrams().isEmpty(), 10000);
+        return;
+    }
+    QVERIFY(Dispense(kind, 2000));
+    QVERIFY(Dispense(kind, 2000));
+    const QChar address = kind == kKmx2 ? QLatin1Char('0') : QLatin1Char('1');
+    const QString finish = address + QStringLiteral("L");
+    const int acks = FBus->CountReceived(finish);
+    TKmxPoint point;
+    point.State = 3;
+    point.Order = QStringLiteral("00000004712");
+    point.Quantity = 3000;
+    FBus->SetPoint(address, 1, point);
+    QVERIFY(QTest::qWaitFor([&] { return FBus->CountReceived(finish) > acks; }, 20000));
+}
+
+void TestHubRecords::recordTakesItsWay_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<bool>("booked");
+    const QString null;
+    QTest::newRow("File, controller") << int(pFile) << int(kKmx3) << null << true << false;
+    QTest::newRow("File, unit") << int(pFile) << int(kUnit) << null << true << false;
+    QTest::newRow("ec@ros 2, controller") << int(pEcaros) << int(kKmx3) << "-" << false << false;
+    QTest::newRow("ec@ros 2, unit") << int(pEcaros) << int(kUnit) << "-" << false << false;
+    QTest::newRow("VaudisX, controller") << int(pVaudisX) << int(kKmx3) << null << false << false;
+    QTest::newRow("VaudisX, unit") << int(pVaudisX) << int(kUnit) << "V" << false << false;
+    QTest::newRow("WEGOS, controller") << int(pWegos) << int(kKmx3) << null << false << true;
+    QTest::newRow("WEGOS, unit") << int(pWegos) << int(kUnit) << "V" << false << true;
+    QTest::newRow("VOLVO GDS, controller") << int(pVolvo) << int(kKmx3) << null << false << true;
+    QTest::newRow("VOLVO GDS, unit") << int(pVolvo) << int(kUnit) << "-" << false << true;
+}
+
+// A finished dispensing is stored once and goes its system's one way: the
+// data-file line, the order update's mark, or one booking with the system,
+// however often its end is reported.
+void TestHubRecords::recordTakesItsWay()
+{
+    QFETCH(int, software);
+    QFETCH(int, kind);
+    QFETCH(QString, xml);
+    QFETCH(bool, line);
+    QFETCH(bool, booked);
+    Prepare(static_cast<TSoftware>(software), false);
+    ConfigureService(static_cast<TSoftware>(software));
+    StartHub();
+    DispenseTwiceThenAnother(static_cast<TKind>(kind));
+    if (QTest::currentTestFailed())
+        return;
+    // Each end is acknowledged once its row is stored.
+    const QList<QSqlRecord> rows = Rows();
+    // The repeat of an end report in the same minute is the same record; a
+    // controller's clock that turned the minute in between makes a second one.
+    const int first = FirstOrderRows();
+    QVERIFY(first == 1 || (first == 2 && kind != kUnit));
+    QCOMPARE(rows.size(), first + 1);
+    const QSqlRecord &row = rows.first();
+    QCOMPARE(row.value("KMX").toString(), kind == kUnit ? QStringLiteral("L1") : QStringLiteral("1"));
+    QCOMPARE(row.value("Xml").isNull(), xml.isNull());
+    QCOMPARE(row.value("Xml").toString(), xml);
+    QCOMPARE(row.value("Volume").toDouble(), 2.0);
+    if (line) {
+        QTRY_COMPARE_WITH_TIMEOUT(DataFileText().count('\n'), rows.size(), 10000);
+    } else {
+        QVERIFY(DataFileText().isEmpty());
+    }
+    if (booked) {
+        QTRY_COMPARE_WITH_TIMEOUT(Bookings("4712"), 1, 10000);
+        QCOMPARE(Bookings("4711"), kind == kUnit ? 1 : first);
+    } else {
+        QCOMPARE(Bookings("4711") + Bookings("4712"), 0);
+    }
+}
+
+int TestHubRecords::FirstOrderRows() const
+{
+    int count = 0;
+    for (const QSqlRecord &row : Rows()) {
+        if (row.value("Ordernumber").toString().endsWith(QStringLiteral("4711")))
+            ++count;
+    }
+    return count;
+}
+
+void TestHubRecords::queuedBookingBooksOnce_data()
+{
+    QTest::addColumn<int>("software");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("WEGOS, controller") << int(pWegos) << int(kKmx3);
+    QTest::newRow("WEGOS, unit") << int(pWegos) << int(kUnit);
+    QTest::newRow("VOLVO GDS, controller") << int(pVolvo) << int(kKmx3);
+    QTest::newRow("VOLVO GDS, unit") << int(pVolvo) << int(kUnit);
+}
+
+// The booking reaches the connector only later, from the event loop: the
+// record is still booked, and booked once, whatever the connector finds
+// stored by then and however often the end is reported.
+void TestHubRecords::queuedBookingBooksOnce()
+{
+    QFETCH(int, software);
+    QFETCH(int, kind);
+    const TSoftware system = static_cast<TSoftware>(software);
+    Prepare(system, false);
+    ConfigureService(system);
+    StartHub();
+    TRecordDelivery &delivery = FRig->Hub().Delivery();
+    QVERIFY(delivery.Booking(system) != nullptr);
+    TQueuedBooking queued(delivery.Booking(system));
+    delivery.RegisterBooking(system, &queued);
+    DispenseTwiceThenAnother(static_cast<TKind>(kind));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(Bookings("4712"), 1, 10000);
+    const int first = FirstOrderRows();
+    QVERIFY(first == 1 || (first == 2 && kind != kUnit));
+    QCOMPARE(Bookings("4711"), first);
 }
 
 QTEST_GUILESS_MAIN(TestHubRecords)

@@ -14,6 +14,7 @@
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
 #include "ReleaseDecision.h"
 #include "SanitizerBuild.h"
 #include "UnitComDecoder.h"
@@ -51,6 +52,21 @@ public:
 };
 
 } // namespace
+
+// Takes what the delivery hands to the data file and the export timers.
+class TReportingSpy : public QObject, public TRecordReporting
+{
+    Q_OBJECT
+
+public:
+    void WriteDataFileLine(const TDispensingRecord &record) override { emit DataProtokollExport(record); }
+    void Kick(TSoftware software) override { emit ExportKick(software); }
+    void FlushDataFile() override { }
+
+signals:
+    void DataProtokollExport(const TDispensingRecord &record);
+    void ExportKick(TSoftware software);
+};
 
 class TestUnitLink : public QObject
 {
@@ -207,7 +223,9 @@ private slots:
     {
         FEnv->Ini().WriteString(QStringLiteral("Administration"), QStringLiteral("Delete"), QStringLiteral("1"));
         FUnits->SetTransmitToEDP(true);
-        QSignalSpy exports(&FUnits->Records(), &TNetworkRecords::DataProtokollExport);
+        TReportingSpy reports;
+        FUnits->Records().Delivery().SetReporting(&reports);
+        QSignalSpy exports(&reports, &TReportingSpy::DataProtokollExport);
         QVERIFY(FEmu->SendReport(QStringLiteral("A1")));
         QVERIFY(FEmu->SendReport(QStringLiteral("B2")));
         QTRY_COMPARE_WITH_TIMEOUT(FEmu->Telegrams().size(), 2, 5000);

@@ -53,6 +53,7 @@
 #include "PageStart.h"
 #include "PageTransact.h"
 #include "ProgramLifecycle.h"
+#include "RecordDelivery.h"
 #include "SettingsFacade.h"
 #include "SimulatorTools.h"
 #include "SoftwareProfile.h"
@@ -423,7 +424,7 @@ void TFormMain::CreateViews()
 void TFormMain::CreateSerialLink()
 {
     TFormVerbindung &bus = FHub.Bus();
-    connect(&bus, &TFormVerbindung::DatenAktualisieren, FDataView, &TDataView::DatenAktualisieren);
+    connect(&FHub.Delivery(), &TRecordDelivery::RecordsChanged, FDataView, &TDataView::DatenAktualisieren);
     connect(FPageDebug, &TPageDebug::SendTelegramRequested, &bus,
         [&bus](const QString &telegram) { bus.DataTelegram(telegram, true); });
     // A double-click on a stored record sends it again through its system's connector.

@@ -10,8 +10,8 @@
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
 #include "ExchangeText.h"
-#include "FrmVerbindung.h"
 #include "MonitorOutput.h"
+#include "RecordDelivery.h"
 #include "ThreadDracar.h"
 
 namespace {
@@ -38,9 +38,9 @@ void TDracarConnector::RegisterWith(TConnectorRouter &router)
         this, &TDracarConnector::Decided, this, [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
-void TDracarConnector::AttachSerialLink(TFormVerbindung &link)
+void TDracarConnector::RegisterDelivery(TRecordDelivery &delivery)
 {
-    connect(this, &TDracarConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
+    connect(this, &TDracarConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 TTransferHandler TDracarConnector::TransferHandler()
@@ -97,9 +97,21 @@ bool TDracarConnector::TransferOrderData(const TDispensingRecord &record, int co
     connect(job, &TDracar::DatenAktualisieren, this, &TDracarConnector::DatenAktualisieren);
     connect(job, &TDracar::Ended, this, [this](int ended) { FInFlight.remove(ended); });
     const QChar sign = record.Xml.isEmpty() ? QLatin1Char('+') : record.Xml.at(0);
-    job->TransferOrderData(id, counter, sign, record.Ordernumber, record.Productname, record.Usernumber,
-        FormatFixed(record.Volume, 2, QLatin1Char('.')), c.Url, c.Username, c.Password, DracarMechanicNo(),
-        FContext.Output().DebugMode(), FTest);
+    TDracarBookingInput input;
+    input.Id = id;
+    input.Counter = counter;
+    input.Sign = sign;
+    input.Ordernumber = record.Ordernumber;
+    input.Produktname = record.Productname;
+    input.UserId = record.Usernumber;
+    input.Amount = FormatFixed(record.Volume, 2, QLatin1Char('.'));
+    input.Url = c.Url;
+    input.Username = c.Username;
+    input.Pwd = c.Password;
+    input.MechanicNo = DracarMechanicNo();
+    input.Debug = FContext.Output().DebugMode();
+    input.Test = FTest;
+    job->StartBooking(input);
     return true;
 }
 

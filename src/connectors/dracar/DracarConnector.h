@@ -34,7 +34,8 @@ public:
     QList<TSoftware> Systems() const override { return { pDracar }; }
 
     void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
+    // What it changes in stored rows (a transfer confirmed) shows in the views.
+    void RegisterDelivery(TRecordDelivery &delivery) override;
     // For the transfer timer of the dispensing reporting.
     TTransferHandler TransferHandler() override;
 

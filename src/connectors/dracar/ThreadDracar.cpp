@@ -55,24 +55,22 @@ void TDracar::OrderRequest(const TOrderJobInput &input)
     QMetaObject::invokeMethod(this, &TDracar::Execute, Qt::QueuedConnection);
 }
 
-void TDracar::TransferOrderData(int Id, int Counter, QChar Sign, const QString &Ordernumber, const QString &Produktname,
-    const QString &UserId, const QString &Amount, const QString &Url, const QString &Username, const QString &Pwd,
-    bool bMechanicNo, bool Debug, bool TEST)
+void TDracar::StartBooking(const TDracarBookingInput &input)
 {
     FActionCode = sTransact;
-    FID = Id;
-    FCounter = Counter;
-    FStatusChar = Sign;
-    FOrdernumber = Ordernumber;
-    FProduktname = Produktname;
-    FUserId = UserId;
-    FAmount = Amount;
-    FUrl = Url.trimmed();
-    FUrlUsername = Username.trimmed();
-    FUrlPwd = Pwd;
-    FWithMechanicNumber = bMechanicNo;
-    FDebug = Debug;
-    FTest = TEST;
+    FID = input.Id;
+    FCounter = input.Counter;
+    FStatusChar = input.Sign;
+    FOrdernumber = input.Ordernumber;
+    FProduktname = input.Produktname;
+    FUserId = input.UserId;
+    FAmount = input.Amount;
+    FUrl = input.Url.trimmed();
+    FUrlUsername = input.Username.trimmed();
+    FUrlPwd = input.Pwd;
+    FWithMechanicNumber = input.MechanicNo;
+    FDebug = input.Debug;
+    FTest = input.Test;
     FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
     QMetaObject::invokeMethod(this, &TDracar::Execute, Qt::QueuedConnection);
 }

@@ -22,6 +22,21 @@ enum TAction
 // the transmission (Transact) of one stored dispensing. Runs asynchronously
 // on the main thread and deletes itself when done; Ended is emitted in every
 // case.
+// What one DRACAR+ booking sends: the stored record's ID, its attempt count
+// and export mark, its values as the document takes them, the connection in
+// effect and the switches.
+struct TDracarBookingInput
+{
+    int Id = 0;
+    int Counter = 0;
+    QChar Sign;
+    QString Ordernumber, Produktname, UserId, Amount;
+    QString Url, Username, Pwd;
+    bool MechanicNo = false;
+    bool Debug = false;
+    bool Test = false;
+};
+
 class TDracar : public QObject
 {
     Q_OBJECT
@@ -33,9 +48,8 @@ public:
     // The address and point characters of a point's request are those the
     // bus reported; without them they follow from the numbers.
     void OrderRequest(const TOrderJobInput &input);
-    void TransferOrderData(int Id, int Counter, QChar Sign, const QString &Ordernumber, const QString &Produktname,
-        const QString &UserId, const QString &Amount, const QString &Url, const QString &Username, const QString &Pwd,
-        bool bMechanicNo, bool Debug, bool TEST);
+    // Sends the Transact document of one stored record.
+    void StartBooking(const TDracarBookingInput &input);
 
     TAction ActionCode() const { return FActionCode; }
 

@@ -3,11 +3,7 @@
 #include "AppContext.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
-#include "FrmVerbindung.h"
-#include "NetworkRecords.h"
-#include "NetworkUnits.h"
 #include "OrderCheckVerdict.h"
-#include "ResultCapture.h"
 
 TOrderCheckConnector::TOrderCheckConnector(
     QObject &self, TAppContext &context, TSoftware system, const QString &errorPrefix)
@@ -26,20 +22,13 @@ void TOrderCheckConnector::RegisterWith(TConnectorRouter &router)
         [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
-void TOrderCheckConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    QObject::connect(&link.Capture(), &TResultCapture::TransferOrderData, &FSelf,
-        [this](const TDispensingRecord &record) { DispensingFinished(record); });
-}
 
-void TOrderCheckConnector::AttachNetworkUnits(TNetworkUnits &units)
-{
-    QObject::connect(&units.Records(), &TNetworkRecords::TransferOrderData, &FSelf,
-        [this](const TDispensingRecord &record) { DispensingFinished(record); });
-}
+void TOrderCheckConnector::RegisterDelivery(TRecordDelivery &delivery) { delivery.RegisterBooking(FSystem, this); }
 
-void TOrderCheckConnector::DispensingFinished(const TDispensingRecord &record)
+bool TOrderCheckConnector::Book(const TDispensingRecord &stored)
 {
-    if (FSoftware == FSystem)
-        BookDispensing(record);
+    if (FSoftware != FSystem)
+        return false;
+    BookDispensing(stored);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "DmsConnector.h"
+#include "RecordDelivery.h"
 #include "ReleaseService.h"
 
 class QObject;
@@ -14,8 +15,9 @@ struct TDispensingRecord;
 // (VaudisX, WEGOS, Volvo GDS) share in how they are attached: the release
 // questions of the bus and the units of their one system come through the
 // router, the verdicts go back through the relay, and every finished
-// dispensing of both is booked while their system is the selected one.
-class TOrderCheckConnector : public TReleaseService, public TDmsConnector
+// dispensing of both is booked, once it is stored, while their system is the
+// selected one.
+class TOrderCheckConnector : public TReleaseService, public TDmsConnector, public TRecordBooking
 {
 public:
     // self is the connector as a QObject: it owns the relay and is the
@@ -25,8 +27,8 @@ public:
 
     QList<TSoftware> Systems() const override { return { FSystem }; }
     void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
-    void AttachNetworkUnits(TNetworkUnits &units) override;
+    void RegisterDelivery(TRecordDelivery &delivery) override;
+    bool Book(const TDispensingRecord &stored) override;
     void SetSoftware(TSoftware software) override { FSoftware = software; }
 
     TOrderCheckRelay &Relay() { return *FRelay; }
@@ -37,8 +39,6 @@ protected:
     virtual void BookDispensing(const TDispensingRecord &record) = 0;
 
 private:
-    void DispensingFinished(const TDispensingRecord &record);
-
     QObject &FSelf;
     TSoftware FSystem;
     TSoftware FSoftware = pFile;

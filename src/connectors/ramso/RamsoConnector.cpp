@@ -8,9 +8,9 @@
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
 #include "ExchangeText.h"
-#include "FrmVerbindung.h"
 #include "RamsoThreadOrderRequest.h"
 #include "RamsoThreadTransactionRequest.h"
+#include "RecordDelivery.h"
 
 TRamsoConnector::TRamsoConnector(
     TAppContext &context, const QString &connectionName, QObject *parent, TConnectorNetwork *network)
@@ -30,9 +30,9 @@ void TRamsoConnector::RegisterWith(TConnectorRouter &router)
         this, &TRamsoConnector::Decided, this, [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
-void TRamsoConnector::AttachSerialLink(TFormVerbindung &link)
+void TRamsoConnector::RegisterDelivery(TRecordDelivery &delivery)
 {
-    connect(this, &TRamsoConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
+    connect(this, &TRamsoConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 TTransferHandler TRamsoConnector::TransferHandler()
@@ -70,8 +70,9 @@ bool TRamsoConnector::TransferOrderData(int id, int counter)
     FInFlight.insert(id);
     const TRamsoJobEnv env { FContext, *FNetwork, FConnectionName, FTimeoutMs };
     const TRamosDaten &d = FRamosDaten;
-    auto *job = new TRamsoThreadTransactionRequest(
-        env, d.TransactionUrl, d.Username, d.Pwd, d.Company, d.Branch, d.Stock, id, counter, this);
+    const TRamosTransactionInput input { d.TransactionUrl, d.Username, d.Pwd, d.Company, d.Branch, d.Stock, id,
+        counter };
+    auto *job = new TRamsoThreadTransactionRequest(env, input, this);
     connect(job, &TRamsoThreadTransactionRequest::DatenAktualisieren, this, &TRamsoConnector::DatenAktualisieren);
     connect(job, &TRamsoThreadBasic::Ended, this, [this, id] { FInFlight.remove(id); });
     return true;

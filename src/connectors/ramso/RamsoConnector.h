@@ -31,7 +31,8 @@ public:
     QList<TSoftware> Systems() const override { return { pRamos }; }
 
     void RegisterWith(TConnectorRouter &router) override;
-    void AttachSerialLink(TFormVerbindung &link) override;
+    // What it changes in stored rows (a transfer confirmed) shows in the views.
+    void RegisterDelivery(TRecordDelivery &delivery) override;
     TTransferHandler TransferHandler() override;
 
     const TRamosDaten &RamosDaten() const { return FRamosDaten; }

@@ -16,12 +16,11 @@ constexpr int GIVE_UP_AFTER = 3;
 
 } // namespace
 
-TRamsoThreadTransactionRequest::TRamsoThreadTransactionRequest(const TRamsoJobEnv &env, const QString &Url,
-    const QString &Username, const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock,
-    int ID, int Counter, QObject *parent)
-    : TRamsoThreadBasic(env, Url, Username, Pwd, Company, Branch, Stock, parent)
-    , FID(ID)
-    , FCounter(Counter)
+TRamsoThreadTransactionRequest::TRamsoThreadTransactionRequest(
+    const TRamsoJobEnv &env, const TRamosTransactionInput &input, QObject *parent)
+    : TRamsoThreadBasic(env, input.Url, input.Username, input.Pwd, input.Company, input.Branch, input.Stock, parent)
+    , FID(input.Id)
+    , FCounter(input.Counter)
 {
 }
 

@@ -2,6 +2,15 @@
 
 #include "RamsoThreadBasic.h"
 
+// What one transmission takes: the RAMOS access values in effect and the
+// stored record's ID and attempt count.
+struct TRamosTransactionInput
+{
+    QString Url, Username, Pwd, Company, Branch, Stock;
+    int Id = 0;
+    int Counter = 0;
+};
+
 // The transmission of one stored dispensing to RAMOS. Each answer counts as
 // an attempt: "d" on status code 0, "?" after the fourth failed one, "+"
 // (sent again by the timer) before. Without an answer the record stays as
@@ -11,9 +20,8 @@ class TRamsoThreadTransactionRequest : public TRamsoThreadBasic
     Q_OBJECT
 
 public:
-    TRamsoThreadTransactionRequest(const TRamsoJobEnv &env, const QString &Url, const QString &Username,
-        const QString &Pwd, const QString &Company, const QString &Branch, const QString &Stock, int ID, int Counter,
-        QObject *parent = nullptr);
+    TRamsoThreadTransactionRequest(
+        const TRamsoJobEnv &env, const TRamosTransactionInput &input, QObject *parent = nullptr);
 
     int Id() const { return FID; }
 

@@ -8,6 +8,7 @@
 class TConnectorRouter;
 class TFormVerbindung;
 class TNetworkUnits;
+class TRecordDelivery;
 
 // What a connector is attached to: the router that hands it the release
 // questions and resends of its systems and takes its verdicts back, the bus
@@ -39,6 +40,10 @@ public:
     virtual void RegisterWith(TConnectorRouter &router) = 0;
     virtual void AttachSerialLink(TFormVerbindung &) { }
     virtual void AttachNetworkUnits(TNetworkUnits &) { }
+
+    // The finished dispensings a connector books or stores itself are
+    // registered with the delivery; none by default.
+    virtual void RegisterDelivery(TRecordDelivery &) { }
 
     // The selected system (a connector takes records only for its own).
     virtual void SetSoftware(TSoftware) { }

@@ -36,9 +36,10 @@ TVolvoConnector::TVolvoConnector(
     FDoppelOrders.SetLog([this](const QString &text) { Log(text); });
 }
 
+// Called for a record that was stored just now: its row is there already.
 void TVolvoConnector::BookDispensing(const TDispensingRecord &record)
 {
-    TransferOrderData_Thread_Start(
+    BookOilTransaction(
         record.Ordernumber, record.Designation, record.Volume, record.DispensingDate, record.DispensingTime);
 }
 
@@ -127,6 +128,15 @@ void TVolvoConnector::TransferOrderData_Thread_Start(
     }
     if (!error.isEmpty())
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+    BookOilTransaction(order, Produktname, Amount, Datum, Uhrzeit);
+}
+
+void TVolvoConnector::BookOilTransaction(
+    const QString &Ordernumber, const QString &Produktname, double Amount, const QDate &Datum, const QTime &Uhrzeit)
+{
+    QString order = Ordernumber.trimmed();
+    while (order.size() > 1 && order.front() == QLatin1Char('0'))
+        order.remove(0, 1);
     order = NormalizeOrder(order);
     TVOLVO_Data data = FSettings;
     data.ordernumber = order;

@@ -47,6 +47,9 @@ public:
     // Books a dispensing unless it is stored already.
     void TransferOrderData_Thread_Start(const QString &Ordernumber, const QString &Produktname, double Amount,
         const QDate &Datum, const QTime &Uhrzeit);
+    // Books a dispensing: the oil transaction of the order.
+    void BookOilTransaction(const QString &Ordernumber, const QString &Produktname, double Amount, const QDate &Datum,
+        const QTime &Uhrzeit);
 
     // The two requests, queued behind the running one.
     void Validate_Repair_Order(const TVOLVO_Data &data, TBoolDone done);

@@ -25,21 +25,19 @@ bool TRetryOrderUpdate::CanRetry(TSoftware software, const QString &xmlMark)
     return software == pEcaros && xmlMark.trimmed() == QLatin1String("-");
 }
 
-void TRetryOrderUpdate::StartRetryToUpdateOrder(const QString &ID, const QString &Ordernumber, const QString &Sparepart,
-    const QString &Country, const QString &Region, const QString &Dealer, const QString &OrderItemID,
-    const QString &Url, const QString &Username, const QString &Passwort, double OrderStocks)
+void TRetryOrderUpdate::StartRetryToUpdateOrder(const TOrderRetryInput &input)
 {
-    FID = ID;
-    FOrdernumber = Ordernumber;
-    FSparepart = Sparepart;
-    FCountry = Country;
-    FRegion = Region;
-    FDealer = Dealer;
-    FOrderItemID = OrderItemID;
-    FUrl = Url;
-    FUsername = Username;
-    FPassword = Passwort;
-    FOrderStocks = OrderStocks;
+    FID = input.Id;
+    FOrdernumber = input.Ordernumber;
+    FSparepart = input.Sparepart;
+    FCountry = input.Country;
+    FRegion = input.Region;
+    FDealer = input.Dealer;
+    FOrderItemID = input.OrderItemID;
+    FUrl = input.Url;
+    FUsername = input.Username;
+    FPassword = input.Passwort;
+    FOrderStocks = input.OrderStocks;
     QMetaObject::invokeMethod(this, &TRetryOrderUpdate::Run, Qt::QueuedConnection);
 }
 

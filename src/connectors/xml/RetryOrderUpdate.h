@@ -8,6 +8,16 @@
 
 class TXmlMonitor;
 
+// What one retry sends again: the stored row's ID and report values, and the
+// connection in effect.
+struct TOrderRetryInput
+{
+    QString Id;
+    QString Ordernumber, Sparepart, Country, Region, Dealer, OrderItemID;
+    double OrderStocks = 0.0;
+    QString Url, Username, Passwort;
+};
+
 // Sends a stored but unconfirmed ec@ros 2 report again, unchanged, and marks
 // the row "T" when the DMS confirms it. Deletes itself when done.
 class TRetryOrderUpdate : public QObject
@@ -21,9 +31,7 @@ public:
     // Only "-" rows of ec@ros 2 are retried by hand.
     static bool CanRetry(TSoftware software, const QString &xmlMark);
 
-    void StartRetryToUpdateOrder(const QString &ID, const QString &Ordernumber, const QString &Sparepart,
-        const QString &Country, const QString &Region, const QString &Dealer, const QString &OrderItemID,
-        const QString &Url, const QString &Username, const QString &Passwort, double OrderStocks);
+    void StartRetryToUpdateOrder(const TOrderRetryInput &input);
 
 signals:
     void DatenAktualisieren();

@@ -4,6 +4,7 @@
 
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
+#include "DispensingRecord.h"
 #include "UnitComDecoder.h"
 #include "XMLGetOrder.h"
 #include "XmlAnswer.h"
@@ -21,51 +22,50 @@ TXMLUpdateOrder::TXMLUpdateOrder(const TXmlJobEnv &env, QObject *parent)
 
 TXMLUpdateOrder::~TXMLUpdateOrder() { delete FMonitor; }
 
-void TXMLUpdateOrder::StartUpdateOrder(const QString &Adresse, int KMX, int Point, int Status, const QString &Auftrag,
-    const QString &Url, const QString &Username, const QString &Passwort, const QString &Quality,
-    const QString &Qualityname, const QString &SequenceNo, const QString &Bediener, double Liter,
-    const QDateTime &Datum, const QDateTime &Uhrzeit, bool TransferData, bool Debug, bool Test, bool MobidosUnit)
+TXMLUpdateOrder::TStored TXMLUpdateOrder::StartUpdateOrder(const TOrderUpdateInput &input)
 {
-    FAdresse = Adresse;
-    FWerknummer = Adresse;
-    FKMX = KMX;
-    MobidosID = KMX + 100;
-    FPoint = Point;
-    FStatus = Status;
-    FAuftrag = Auftrag;
-    FAuftragWithoutLeadingZero = DmsOrderNumber(Auftrag);
-    FUrl = Url;
-    FUsername = Username;
-    FPassword = Passwort;
-    FQuality = Quality.trimmed();
-    FQualityname = Qualityname.trimmed();
-    FSequenceNo = SequenceNo;
-    FBediener = Bediener;
-    FLiter = Liter;
-    FDatum = Datum;
-    FUhrzeit = Uhrzeit;
-    FTransferData = TransferData;
-    FDebug = Debug;
-    FTest = Test;
-    FMobidosUnit = MobidosUnit;
+    FAdresse = input.Adresse;
+    FWerknummer = input.Adresse;
+    FKMX = input.KMX;
+    MobidosID = input.KMX + 100;
+    FPoint = input.Point;
+    FStatus = input.Status;
+    FAuftrag = input.Auftrag;
+    FAuftragWithoutLeadingZero = DmsOrderNumber(input.Auftrag);
+    FUrl = input.Url;
+    FUsername = input.Username;
+    FPassword = input.Passwort;
+    FQuality = input.Quality.trimmed();
+    FQualityname = input.Qualityname.trimmed();
+    FSequenceNo = input.SequenceNo;
+    FBediener = input.Bediener;
+    FLiter = input.Liter;
+    FDatum = input.Datum;
+    FUhrzeit = input.Uhrzeit;
+    FTransferData = input.TransferData;
+    FDebug = input.Debug;
+    FTest = input.Test;
+    FMobidosUnit = input.MobidosUnit;
     FMonitor = new TXmlMonitor(FEnv.Context.Output(), FDebug);
     // The row is written before the caller acknowledges the dispensing to the
     // controller or the unit, which it may only do once the row is stored.
     // Only the report to the DMS runs later.
-    if (!StoreRecord()) {
+    const TStored stored = StoreRecord();
+    if (stored != usWritten) {
         End();
-        return;
+        return stored;
     }
     QMetaObject::invokeMethod(this, &TXMLUpdateOrder::Report, Qt::QueuedConnection);
+    return stored;
 }
 
-bool TXMLUpdateOrder::StoreRecord()
+TXMLUpdateOrder::TStored TXMLUpdateOrder::StoreRecord()
 {
     const TXmlDispensingStore store(FEnv.ConnectionName);
     QString error;
     // An error of the check itself does not stop the record.
     if (store.AlreadyStored(FAuftragWithoutLeadingZero, FLiter, FDatum.date(), FUhrzeit.time(), &error))
-        return false;
+        return usStoredBefore;
 
     FReport.Option = QStringLiteral("Update");
     FReport.Oiid = QStringLiteral("1");
@@ -95,12 +95,12 @@ bool TXMLUpdateOrder::StoreRecord()
     }
     FReport.Stocks += FLiter;
 
-    TXmlDispensingRow row;
+    TDispensingRecord row;
     row.Ordernumber = FAuftragWithoutLeadingZero;
     row.Productnumber = FQuality;
     row.Productname = FQualityname;
-    row.Kmx = FMobidosUnit ? QStringLiteral("L") + QString::number(FKMX) : FAdresse;
-    row.Point = FPoint;
+    row.KMX = FMobidosUnit ? QStringLiteral("L") + QString::number(FKMX) : FAdresse;
+    row.POINT = FPoint;
     row.SequenceNumber = FSequenceNo;
     row.Xml = FXmlMark;
     row.Sparepart = FReport.SparepartNo;
@@ -124,10 +124,10 @@ bool TXMLUpdateOrder::StoreRecord()
         if (!entry.OrderNo.isEmpty())
             xmlDat.Write(section, entry);
         emit DatenAktualisieren();
-        return false;
+        return usFailed;
     }
     emit DatenAktualisieren();
-    return true;
+    return usWritten;
 }
 
 void TXMLUpdateOrder::Report()

@@ -9,6 +9,27 @@
 
 class TXmlMonitor;
 
+// What one order update reports: the finished dispensing as the job takes it,
+// the connection and the switches in effect.
+struct TOrderUpdateInput
+{
+    // A unit: its serial number (its order-item section); a controller: its
+    // address character.
+    QString Adresse;
+    int KMX = 0; // unit number, or the controller's address number
+    int Point = 0;
+    int Status = 0;
+    QString Auftrag; // a unit's order as keyed, a controller's as the telegram had it
+    QString Url, Username, Passwort;
+    QString Quality, Qualityname, SequenceNo, Bediener;
+    double Liter = 0.0;
+    QDateTime Datum, Uhrzeit;
+    bool TransferData = false;
+    bool Debug = false;
+    bool Test = false;
+    bool MobidosUnit = false;
+};
+
 // Stores one finished dispensing of an XML DMS and reports it with an
 // UpdateOrder document. The row is written with "-" or "V" and becomes "T"
 // once the DMS confirms the report. Deletes itself when done.
@@ -20,10 +41,16 @@ public:
     explicit TXMLUpdateOrder(const TXmlJobEnv &env, QObject *parent = nullptr);
     ~TXMLUpdateOrder() override;
 
-    void StartUpdateOrder(const QString &Adresse, int KMX, int Point, int Status, const QString &Auftrag,
-        const QString &Url, const QString &Username, const QString &Passwort, const QString &Quality,
-        const QString &Qualityname, const QString &SequenceNo, const QString &Bediener, double Liter,
-        const QDateTime &Datum, const QDateTime &Uhrzeit, bool TransferData, bool Debug, bool Test, bool MobidosUnit);
+    // How the row went: written now, found stored before (nothing is
+    // reported), or not written (the error is in error.ini).
+    enum TStored
+    {
+        usWritten,
+        usStoredBefore,
+        usFailed
+    };
+    // Writes the row at once; the report to the DMS follows from the event loop.
+    TStored StartUpdateOrder(const TOrderUpdateInput &input);
 
     // The UpdateOrder document: "Update" with the item, or "New" without.
     struct TReport
@@ -46,9 +73,7 @@ signals:
     void Done();
 
 private:
-    // Writes the row; false when there is nothing to report (stored before,
-    // or the row could not be written).
-    bool StoreRecord();
+    TStored StoreRecord();
     void Report();
     void OnAnswer(const QString &text);
     void OnFailed(const QString &error);

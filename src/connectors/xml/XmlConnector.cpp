@@ -6,11 +6,8 @@
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
-#include "FrmVerbindung.h"
 #include "MonitorOutput.h"
-#include "NetworkRecords.h"
-#include "NetworkUnits.h"
-#include "ResultCapture.h"
+#include "RecordDelivery.h"
 #include "XmlOrderDispatcher.h"
 #include "XmlOrderReporter.h"
 
@@ -48,19 +45,12 @@ void TXmlConnector::RegisterWith(TConnectorRouter &router)
         [&router](const TReleaseVerdict &verdict) { router.Answer(verdict); });
 }
 
-void TXmlConnector::AttachNetworkUnits(TNetworkUnits &units)
+void TXmlConnector::RegisterDelivery(TRecordDelivery &delivery)
 {
-    // A unit's finished dispensing is stored by the order update at once (the
-    // unit is acknowledged once the row is there) and then reported.
-    connect(&units.Records(), &TNetworkRecords::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
-}
-
-void TXmlConnector::AttachSerialLink(TFormVerbindung &link)
-{
-    connect(&link.Capture(), &TResultCapture::XmlOrderUpdate, FReporter, &TXmlOrderReporter::XmlOrderUpdate);
+    delivery.SetOrderUpdate(FReporter);
     // A row stored, confirmed ("T") or retried shows in the data view at once:
     // a view still showing "-" would offer the confirmed report again.
-    connect(this, &TXmlConnector::DatenAktualisieren, &link, &TFormVerbindung::DatenAktualisieren);
+    connect(this, &TXmlConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 void TXmlConnector::SetConnection(const TXmlConnection &connection)

@@ -28,11 +28,9 @@ public:
     // ec@ros 2 and VaudisPro questions of the bus and the units come here.
     QList<TSoftware> Systems() const override { return { pEcaros, pVaudisPro }; }
     void RegisterWith(TConnectorRouter &router) override;
-    // Verdicts for the bus come back to the link; its finished dispensings go
-    // to the order update.
-    void AttachSerialLink(TFormVerbindung &link) override;
-    // Verdicts for the units come back to their release engine.
-    void AttachNetworkUnits(TNetworkUnits &units) override;
+    // Finished dispensings of the bus and the units are stored by the order
+    // update where the selected system takes one.
+    void RegisterDelivery(TRecordDelivery &delivery) override;
 
     void SetConnection(const TXmlConnection &connection);
     const TXmlConnection &Connection() const { return FConnection; }

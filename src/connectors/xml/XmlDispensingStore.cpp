@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "DispensingRecord.h"
 #include "ResultStore.h"
 
 namespace {
@@ -83,39 +84,13 @@ bool TXmlDispensingStore::AlreadyStored(
     return q.next();
 }
 
-bool TXmlDispensingStore::Insert(const TXmlDispensingRow &row, QString *error, QVariant *id) const
+bool TXmlDispensingStore::Insert(TDispensingRecord &row, QString *error, QVariant *id) const
 {
-    QSqlQuery q(QSqlDatabase::database(FConnectionName));
-    q.prepare(QStringLiteral(
-        "INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, SequenceNumber, "
-        "Xml, Sparepart, Country, Region, Dealer, OrderItemID, OrderStocks, "
-        "Usernumber, Username, Volume, Status, DispensingDate, DispensingTime) VALUES "
-        "(:Ordernumber, :Productnumber, :Productname, :KMX, :POINT, :SequenceNumber, "
-        ":Xml, :Sparepart, :Country, :Region, :Dealer, :OrderItemID, :OrderStocks, "
-        ":Usernumber, :Username, :Volume, :Status, :DispensingDate, :DispensingTime);"));
-    q.bindValue(QStringLiteral(":Ordernumber"), row.Ordernumber);
-    q.bindValue(QStringLiteral(":Productnumber"), row.Productnumber);
-    q.bindValue(QStringLiteral(":Productname"), row.Productname);
-    q.bindValue(QStringLiteral(":KMX"), row.Kmx);
-    q.bindValue(QStringLiteral(":POINT"), row.Point);
-    q.bindValue(QStringLiteral(":SequenceNumber"), row.SequenceNumber);
-    q.bindValue(QStringLiteral(":Xml"), row.Xml);
-    q.bindValue(QStringLiteral(":Sparepart"), row.Sparepart);
-    q.bindValue(QStringLiteral(":Country"), row.Country);
-    q.bindValue(QStringLiteral(":Region"), row.Region);
-    q.bindValue(QStringLiteral(":Dealer"), row.Dealer);
-    q.bindValue(QStringLiteral(":OrderItemID"), row.OrderItemID);
-    q.bindValue(QStringLiteral(":OrderStocks"), row.OrderStocks);
-    q.bindValue(QStringLiteral(":Usernumber"), row.Usernumber);
-    q.bindValue(QStringLiteral(":Username"), row.Username);
-    q.bindValue(QStringLiteral(":Volume"), row.Volume);
-    q.bindValue(QStringLiteral(":Status"), row.Status);
-    q.bindValue(QStringLiteral(":DispensingDate"), DateText(row.DispensingDate));
-    q.bindValue(QStringLiteral(":DispensingTime"), TimeText(row.DispensingTime));
-    if (!q.exec())
-        return Fail(q, error);
+    TResultStore store(FConnectionName);
+    if (!store.Insert(row, error))
+        return false;
     if (id)
-        *id = q.lastInsertId();
+        *id = row.Id;
     return true;
 }
 

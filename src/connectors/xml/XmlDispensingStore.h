@@ -7,6 +7,8 @@
 #include <QTime>
 #include <QVariant>
 
+struct TDispensingRecord;
+
 // Dealer identification of one controller or unit (T_KMX_XML).
 struct TDealerIdent
 {
@@ -14,30 +16,6 @@ struct TDealerIdent
     QString Region;
     QString Dealer;
     QString Brand;
-};
-
-// One T_DISPENSING_DATA row as the XML order update writes it.
-struct TXmlDispensingRow
-{
-    QString Ordernumber;
-    QString Productnumber;
-    QString Productname;
-    QString Kmx;
-    int Point = 0;
-    QString SequenceNumber;
-    QString Xml;
-    QString Sparepart;
-    QString Country;
-    QString Region;
-    QString Dealer;
-    QString OrderItemID;
-    double OrderStocks = 0.0;
-    QString Usernumber;
-    QString Username;
-    double Volume = 0.0;
-    int Status = 0;
-    QDate DispensingDate;
-    QTime DispensingTime;
 };
 
 // The XML connectors' statements on the dispensing database, every value bound.
@@ -54,8 +32,9 @@ public:
     bool SaveDealer(int kmx, const TDealerIdent &ident, QString *error = nullptr) const;
 
     bool AlreadyStored(const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const;
-    // id (when given) receives the new row's ID.
-    bool Insert(const TXmlDispensingRow &row, QString *error, QVariant *id = nullptr) const;
+    // Writes the row with the one statement of the store; id (when given)
+    // receives the new row's ID.
+    bool Insert(TDispensingRecord &row, QString *error, QVariant *id = nullptr) const;
     bool MarkTransferred(const QString &kmx, int point, const QDate &date, const QTime &time, QString *error) const;
     bool MarkTransferredById(const QVariant &id, QString *error) const;
     // The export state of the row as stored now; nothing when the row is gone

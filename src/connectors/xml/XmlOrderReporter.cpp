@@ -20,7 +20,7 @@ template <typename TJob> void TXmlOrderReporter::Track(qlonglong id, TJob *job)
     connect(job, &TJob::Done, this, [this, id] { FUnderWay.remove(id); });
 }
 
-void TXmlOrderReporter::XmlOrderUpdate(const TDispensingRecord &r)
+TStoreResult TXmlOrderReporter::StoreAndReport(const TDispensingRecord &r)
 {
     auto *job = new TXMLUpdateOrder(FEnv, this);
     connect(job, &TXMLUpdateOrder::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
@@ -28,15 +28,36 @@ void TXmlOrderReporter::XmlOrderUpdate(const TDispensingRecord &r)
     // A unit is known by its serial number (its order-item section) and its
     // unit number, and reports its order as it keyed it; a controller by its
     // address character and number, with the order as the telegram had it.
-    const QString adresse = r.MobidosUnit ? r.Werknummer : r.KMX;
-    const int kmx = r.MobidosUnit ? r.UnitNumber : r.ADR;
-    const QString auftrag = r.MobidosUnit ? r.Ordernumber : r.Auftrag;
-    job->StartUpdateOrder(adresse, kmx, r.POINT, r.Status, auftrag, FConnection.Url.trimmed(), FConnection.Username,
-        FConnection.Password, r.Productnumber, r.Productname, r.SequenceNumber, r.Usernumber, r.Volume, when, when,
-        FTransferData, FEnv.Context.Output().DebugMode(), FTest, r.MobidosUnit);
+    TOrderUpdateInput input;
+    input.Adresse = r.MobidosUnit ? r.Werknummer : r.KMX;
+    input.KMX = r.MobidosUnit ? r.UnitNumber : r.ADR;
+    input.Point = r.POINT;
+    input.Status = r.Status;
+    input.Auftrag = r.MobidosUnit ? r.Ordernumber : r.Auftrag;
+    input.Url = FConnection.Url.trimmed();
+    input.Username = FConnection.Username;
+    input.Passwort = FConnection.Password;
+    input.Quality = r.Productnumber;
+    input.Qualityname = r.Productname;
+    input.SequenceNo = r.SequenceNumber;
+    input.Bediener = r.Usernumber;
+    input.Liter = r.Volume;
+    input.Datum = when;
+    input.Uhrzeit = when;
+    input.TransferData = FTransferData;
+    input.Debug = FEnv.Context.Output().DebugMode();
+    input.Test = FTest;
+    input.MobidosUnit = r.MobidosUnit;
+    const TXMLUpdateOrder::TStored stored = job->StartUpdateOrder(input);
+    TStoreResult result;
+    result.Stored = stored != TXMLUpdateOrder::usFailed;
+    result.New = stored == TXMLUpdateOrder::usWritten;
+    if (result.New)
+        result.Id = job->RowId().toLongLong();
     // Without the transfer the job reports nothing.
     if (FTransferData && job->RowId().isValid())
         Track(job->RowId().toLongLong(), job);
+    return result;
 }
 
 bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &ordernumber, const QString &sparepart,
@@ -56,7 +77,18 @@ bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &ordernumber,
     auto *job = new TRetryOrderUpdate(FEnv, FEnv.Context.Output().DebugMode(), FTest, this);
     connect(job, &TRetryOrderUpdate::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
     Track(rowId, job);
-    job->StartRetryToUpdateOrder(id.toString(), ordernumber, sparepart, country, region, dealer, orderItemId,
-        FConnection.Url.trimmed(), FConnection.Username, FConnection.Password, orderStocks);
+    TOrderRetryInput input;
+    input.Id = id.toString();
+    input.Ordernumber = ordernumber;
+    input.Sparepart = sparepart;
+    input.Country = country;
+    input.Region = region;
+    input.Dealer = dealer;
+    input.OrderItemID = orderItemId;
+    input.OrderStocks = orderStocks;
+    input.Url = FConnection.Url.trimmed();
+    input.Username = FConnection.Username;
+    input.Passwort = FConnection.Password;
+    job->StartRetryToUpdateOrder(input);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include "RecordDelivery.h"
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
@@ -11,7 +12,7 @@ struct TDispensingRecord;
 
 // Starts the order updates of finished dispensings and the retries of
 // unconfirmed rows with the connection in effect.
-class TXmlOrderReporter : public QObject
+class TXmlOrderReporter : public QObject, public TOrderUpdateWriter
 {
     Q_OBJECT
 
@@ -26,7 +27,7 @@ public:
 
     // A finished dispensing of the controller bus or of a network unit: the
     // row is written at once, the report to the DMS follows.
-    void XmlOrderUpdate(const TDispensingRecord &record);
+    TStoreResult StoreAndReport(const TDispensingRecord &record) override;
     // The data view's double-click on a row, or "Resend pending"; false when
     // the row may not be retried: its stored state (not the caller's copy,
     // which may be older) allows no retry, or a report of it is under way.

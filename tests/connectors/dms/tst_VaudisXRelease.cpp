@@ -11,8 +11,11 @@
 #include "IndependentHmac.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
@@ -148,6 +151,7 @@ void TestVaudisXRelease::BusReleaseThenRecord()
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
     connector.AttachSerialLink(rig.Engine());
+    connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
 
@@ -181,6 +185,7 @@ void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
 
@@ -223,6 +228,7 @@ void TestVaudisXRelease::UnitSignsWithItsOwnDealerRow()
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     const TUnitRegistry &registry = rig.Units().Registry();
     const int unitNumber = registry.Cell(registry.Find("W1"), TUnitRegistry::colID).toInt();

@@ -10,8 +10,11 @@
 #include "IniFile.h"
 #include "JwtCheck.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -140,6 +143,7 @@ void TestVolvoRelease::BusValidateThenBooking()
     Configure(connector);
     connector.RegisterWith(rig.Router());
     connector.AttachSerialLink(rig.Engine());
+    connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
 
@@ -175,6 +179,7 @@ void TestVolvoRelease::UnitReleaseAndDuplicateDropped()
     Configure(connector);
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
 

@@ -8,8 +8,11 @@
 #include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
+#include "RecordDelivery.h"
+#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
@@ -249,6 +252,7 @@ void TestWegosRelease::BusCheckThenBooking()
     QVERIFY(connector.ReadWegosConfiguration());
     connector.RegisterWith(rig.Router());
     connector.AttachSerialLink(rig.Engine());
+    connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
 
@@ -283,6 +287,7 @@ void TestWegosRelease::UnitCheckDuplicateAndBooking()
     QVERIFY(connector.ReadWegosConfiguration());
     connector.RegisterWith(rig.Router());
     connector.AttachNetworkUnits(rig.Units());
+    connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
 

@@ -31,6 +31,8 @@ public:
     explicit TResultStore(const QString &connectionName);
     ~TResultStore();
 
+    const QString &ConnectionName() const { return FConnectionName; }
+
     // Quality of a dispensing point, 0 when none is configured or on error.
     int Quality(int adr, int point);
     TProduct Product(int adr, int point);

@@ -147,12 +147,16 @@ double TResultStore::StoredVolume(const QString &order)
 
 bool TResultStore::Insert(TDispensingRecord &record, QString *error)
 {
+    // The one statement that writes a dispensing row. A column the record
+    // leaves unset (null text, no stocks) is written as NULL, as the schema
+    // has no defaults for them.
     if (!Prepare(FInsert,
             QStringLiteral("INSERT INTO T_DISPENSING_DATA (Ordernumber, Productnumber, Productname, KMX, POINT, "
                            "SequenceNumber, Usernumber, Username, Volume, Status, DispensingDate, DispensingTime, "
-                           "CostCentre, Xml, Region) VALUES (:Ordernumber, :Productnumber, :Productname, :KMX, "
-                           ":POINT, :SequenceNumber, :Usernumber, :Username, :Volume, :Status, :DispensingDate, "
-                           ":DispensingTime, :CostCentre, :Xml, :Region);"),
+                           "CostCentre, Xml, Sparepart, Country, Region, Dealer, OrderItemID, OrderStocks) VALUES "
+                           "(:Ordernumber, :Productnumber, :Productname, :KMX, :POINT, :SequenceNumber, :Usernumber, "
+                           ":Username, :Volume, :Status, :DispensingDate, :DispensingTime, :CostCentre, :Xml, "
+                           ":Sparepart, :Country, :Region, :Dealer, :OrderItemID, :OrderStocks);"),
             error))
         return false;
     FInsert->bindValue(QStringLiteral(":Ordernumber"), record.Ordernumber);
@@ -169,7 +173,13 @@ bool TResultStore::Insert(TDispensingRecord &record, QString *error)
     FInsert->bindValue(QStringLiteral(":DispensingTime"), record.DispensingTime.toString(QLatin1String(TIME_FORMAT)));
     FInsert->bindValue(QStringLiteral(":CostCentre"), record.CostCentre);
     FInsert->bindValue(QStringLiteral(":Xml"), TextOrNull(record.Xml));
+    FInsert->bindValue(QStringLiteral(":Sparepart"), TextOrNull(record.Sparepart));
+    FInsert->bindValue(QStringLiteral(":Country"), TextOrNull(record.Country));
     FInsert->bindValue(QStringLiteral(":Region"), TextOrNull(record.Region));
+    FInsert->bindValue(QStringLiteral(":Dealer"), TextOrNull(record.Dealer));
+    FInsert->bindValue(QStringLiteral(":OrderItemID"), TextOrNull(record.OrderItemID));
+    FInsert->bindValue(QStringLiteral(":OrderStocks"),
+        record.OrderStocks ? QVariant(*record.OrderStocks) : QVariant(QMetaType::fromType<double>()));
     const bool ok = FInsert->exec();
     if (ok)
         record.Id = FInsert->lastInsertId().toLongLong();
