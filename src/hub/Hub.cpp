@@ -204,10 +204,9 @@ void THub::CreateConnectors()
     connect(FReporting, &TDispensingReporting::ExportSucceeded, FHealth, &TDmsHealth::Succeeded);
     connect(FReporting, &TDispensingReporting::ExportFailed, FHealth, &TDmsHealth::Failed);
 
-    const TConnectorLinks links { *FRouter, *FBus, *FUnits };
+    const TConnectorLinks links { *FRouter, *FDelivery };
     for (TDmsConnector *connector : std::as_const(FConnectors)) {
         connector->Attach(links);
-        connector->RegisterDelivery(*FDelivery);
         if (TTransferHandler handler = connector->TransferHandler()) {
             for (TSoftware software : connector->Systems())
                 FReporting->SetTransferHandler(software, handler);

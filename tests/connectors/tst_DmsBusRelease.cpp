@@ -101,9 +101,6 @@ void TestDmsBusRelease::ReleaseReachesController()
     maximo.RegisterWith(router);
     dracar.RegisterWith(router);
     ramos.RegisterWith(router);
-    maximo.AttachSerialLink(engine);
-    dracar.AttachSerialLink(engine);
-    ramos.AttachSerialLink(engine);
     engine.SetOrderRequestDispatcher(&router);
     router.SetSinks(&engine, nullptr);
     TTransferTimer timer(env.Connection());
@@ -167,7 +164,6 @@ void TestDmsBusRelease::RamosUnitGetsVerdict()
     QVERIFY(ramos.SaveRamosDaten({ stub.Url(), stub.Url(), "user", "pw", "C", "B", "S" }));
     TConnectorRouter router;
     ramos.RegisterWith(router);
-    ramos.AttachNetworkUnits(units);
     units.SetDispatcher(&router);
     router.SetSinks(nullptr, &units.Release());
 

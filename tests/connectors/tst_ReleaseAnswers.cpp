@@ -175,7 +175,6 @@ void TestReleaseAnswers::PointAnswer()
     TConnectors connectors(env, { stub.Url(), "user", "pw", {}, {} });
     for (TDmsConnector *connector : connectors.All()) {
         connector->RegisterWith(router);
-        connector->AttachSerialLink(engine);
     }
     engine.SetOrderRequestDispatcher(&router);
     router.SetSinks(&engine, nullptr);
@@ -236,7 +235,6 @@ void TestReleaseAnswers::UnitAnswer()
     TConnectors connectors(env, { stub.Url(), "user", "pw", {}, {} });
     for (TDmsConnector *connector : connectors.All()) {
         connector->RegisterWith(rig.Router());
-        connector->AttachNetworkUnits(rig.Units());
     }
     QVERIFY(rig.Start("W1"));
 

@@ -75,7 +75,6 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     connector.RegisterWith(router);
     engine.SetOrderRequestDispatcher(&router);
     router.SetSinks(&engine, nullptr);
-    connector.AttachSerialLink(engine);
     connector.RegisterDelivery(engine.Capture().Delivery());
     QVERIFY(engine.ConnectByUser(bus.SlavePath(), "9600"));
 
@@ -143,7 +142,6 @@ void TestXmlBusRelease::UnitReleaseThroughService()
     connector.SetConnection({ stub.Url(), "user", "pw", {}, {} });
     TConnectorRouter router;
     connector.RegisterWith(router);
-    connector.AttachNetworkUnits(units);
     connector.RegisterDelivery(units.Records().Delivery());
     units.SetDispatcher(&router);
     router.SetSinks(nullptr, &units.Release());

@@ -6,18 +6,16 @@
 #include "TransferTimer.h"
 
 class TConnectorRouter;
-class TFormVerbindung;
-class TNetworkUnits;
 class TRecordDelivery;
 
 // What a connector is attached to: the router that hands it the release
-// questions and resends of its systems and takes its verdicts back, the bus
-// and the units that report their finished dispensings to it.
+// questions and resends of its systems and takes its verdicts back, and the
+// delivery that hands it the stored records it books or stores itself. A
+// connector never sees the bus or the units.
 struct TConnectorLinks
 {
     TConnectorRouter &Router;
-    TFormVerbindung &Bus;
-    TNetworkUnits &Units;
+    TRecordDelivery &Delivery;
 };
 
 // One DMS connector as the hub holds it. Each declares the systems it speaks
@@ -29,17 +27,14 @@ public:
 
     virtual QList<TSoftware> Systems() const = 0;
     // The one attach point: questions, verdicts and resends through the
-    // router, the finished dispensings of the bus and the units in.
+    // router, the stored records from the delivery.
     void Attach(const TConnectorLinks &links)
     {
         RegisterWith(links.Router);
-        AttachSerialLink(links.Bus);
-        AttachNetworkUnits(links.Units);
+        RegisterDelivery(links.Delivery);
     }
-    // The three parts of Attach, also for rigs that have only a bus or units.
+    // The two parts of Attach, also for rigs that have only one of them.
     virtual void RegisterWith(TConnectorRouter &router) = 0;
-    virtual void AttachSerialLink(TFormVerbindung &) { }
-    virtual void AttachNetworkUnits(TNetworkUnits &) { }
 
     // The finished dispensings a connector books or stores itself are
     // registered with the delivery; none by default.

@@ -7,8 +7,6 @@
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
-#include "NetworkRecords.h"
-#include "ResultCapture.h"
 #include "VaudisXRest.h"
 #include "XmlConnector.h"
 #include "XmlDispensingStore.h"

@@ -6,8 +6,6 @@
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
-#include "NetworkRecords.h"
-#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "VolvoRest.h"
 #include "VolvoSettings.h"

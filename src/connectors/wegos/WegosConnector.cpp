@@ -8,8 +8,6 @@
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
 #include "IniFile.h"
-#include "NetworkRecords.h"
-#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "SystemInfo.h"
 #include "UnitComDecoder.h"

@@ -150,7 +150,6 @@ void TestVaudisXRelease::BusReleaseThenRecord()
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
-    connector.AttachSerialLink(rig.Engine());
     connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
@@ -184,7 +183,6 @@ void TestVaudisXRelease::UnitReleaseAndDuplicateDropped()
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
-    connector.AttachNetworkUnits(rig.Units());
     connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
@@ -227,7 +225,6 @@ void TestVaudisXRelease::UnitSignsWithItsOwnDealerRow()
     TVaudisXConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector, FStubKey);
     connector.RegisterWith(rig.Router());
-    connector.AttachNetworkUnits(rig.Units());
     connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     const TUnitRegistry &registry = rig.Units().Registry();

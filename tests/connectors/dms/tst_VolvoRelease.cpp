@@ -142,7 +142,6 @@ void TestVolvoRelease::BusValidateThenBooking()
     TVolvoConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector);
     connector.RegisterWith(rig.Router());
-    connector.AttachSerialLink(rig.Engine());
     connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
@@ -178,7 +177,6 @@ void TestVolvoRelease::UnitReleaseAndDuplicateDropped()
     TVolvoConnector connector(FEnv->Context(), FEnv->Connection());
     Configure(connector);
     connector.RegisterWith(rig.Router());
-    connector.AttachNetworkUnits(rig.Units());
     connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();

@@ -251,7 +251,6 @@ void TestWegosRelease::BusCheckThenBooking()
     connector.SetSoftware(pWegos);
     QVERIFY(connector.ReadWegosConfiguration());
     connector.RegisterWith(rig.Router());
-    connector.AttachSerialLink(rig.Engine());
     connector.RegisterDelivery(rig.Engine().Capture().Delivery());
     QVERIFY2(rig.Connect(), qPrintable(rig.ErrorText()));
     TKmxBus &bus = rig.Bus();
@@ -286,7 +285,6 @@ void TestWegosRelease::UnitCheckDuplicateAndBooking()
     connector.SetSoftware(pWegos);
     QVERIFY(connector.ReadWegosConfiguration());
     connector.RegisterWith(rig.Router());
-    connector.AttachNetworkUnits(rig.Units());
     connector.RegisterDelivery(rig.Units().Records().Delivery());
     QVERIFY(rig.Start("W1"));
     TUnitEmulator &unit = rig.Unit();
