@@ -35,6 +35,7 @@
 #include "OrderList.h"
 #include "OrderListLookup.h"
 #include "ReleaseDecision.h"
+#include "TelegramOutbox.h"
 #include "TelegramSender.h"
 #include "UnitLink.h"
 #include "UnitPacket.h"
