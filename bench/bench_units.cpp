@@ -1,8 +1,10 @@
 // LAN unit link: UDP release requests answered by TCP telegram 9, all on
-// 127.0.0.1. The same load client measures the hub and a minimal C responder
-// (recvfrom, connect, write, close) in the same run. Nothing is sent to any
-// address outside 127.0.0.1; every loop ends after its request count or its
-// deadline.
+// the loopback network. The same load client measures the hub and a minimal C
+// responder (recvfrom, connect, write, close) in the same run. Two loads:
+// a flood from one address, and a workshop of many units on many addresses
+// (127.0.0.2 and up, all loopback), each unit waiting for its answer before it
+// asks again. Nothing is sent outside 127.0.0.0/8; every loop ends after its
+// request count or its deadline.
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -33,6 +35,8 @@
 #include "OrderList.h"
 #include "OrderListLookup.h"
 #include "ReleaseDecision.h"
+#include "TelegramOutbox.h"
+#include "TelegramSender.h"
 #include "UnitLink.h"
 #include "UnitPacket.h"
 
@@ -41,15 +45,23 @@ using namespace Bench;
 namespace {
 
 constexpr int UNITS = 20;
+// The workshop load: units spread over addresses 127.0.0.2 and up.
+constexpr int WORKSHOP_UNITS = 200;
+constexpr int WORKSHOP_ADDRESSES = 50;
+// A unit that got no answer within this time counts the request as lost and
+// asks again.
+constexpr double WORKSHOP_ANSWER_TIMEOUT_US = 2e6;
 
-sockaddr_in Loopback(quint16 port)
+sockaddr_in Loopback(quint16 port, int host)
 {
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<quint32>(host)); // 127.0.0.<host>
     return a;
 }
+
+sockaddr_in Loopback(quint16 port) { return Loopback(port, 1); }
 
 // A port free for UDP and TCP on 127.0.0.1.
 quint16 FreePort()
@@ -70,20 +82,27 @@ quint16 FreePort()
 class TTelegramSink
 {
 public:
+    // Listens on 127.0.0.1 and on the addresses of the workshop's units.
     bool Listen(quint16 port)
     {
-        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        const sockaddr_in a = Loopback(port);
-        return FListen >= 0 && ::bind(FListen, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0
-            && ::listen(FListen, 1024) == 0;
+        for (int host = 1; host <= 1 + WORKSHOP_ADDRESSES; ++host) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            FListen.push_back(fd);
+            const int one = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+            const sockaddr_in a = Loopback(port, host);
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 1024) != 0)
+                return false;
+        }
+        return true;
     }
     ~TTelegramSink()
     {
         Stop();
-        if (FListen >= 0)
-            ::close(FListen);
+        for (const int fd : FListen)
+            ::close(fd);
     }
     void Start()
     {
@@ -109,6 +128,13 @@ public:
         std::lock_guard lock(FMutex);
         return FArrivals.size();
     }
+    // When the telegram for the order arrived (us), or 0.
+    double ArrivalOf(const std::string &order)
+    {
+        std::lock_guard lock(FMutex);
+        const auto it = FArrivals.find(order);
+        return it == FArrivals.end() ? 0.0 : it->second;
+    }
 
 private:
     void Run()
@@ -116,19 +142,24 @@ private:
         std::map<int, std::string> open;
         // Ends when told to; each pass waits at most 20 ms.
         while (!FStop) {
-            std::vector<pollfd> fds { { FListen, POLLIN, 0 } };
+            std::vector<pollfd> fds;
+            for (const int fd : FListen)
+                fds.push_back({ fd, POLLIN, 0 });
             for (const auto &[fd, buffer] : open)
                 fds.push_back({ fd, POLLIN, 0 });
             if (::poll(fds.data(), fds.size(), 20) <= 0)
                 continue;
-            if (fds[0].revents & POLLIN)
+            for (size_t l = 0; l < FListen.size(); ++l) {
+                if (!(fds[l].revents & POLLIN))
+                    continue;
                 for (int n = 0; n < 256; ++n) {
-                    const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                    const int fd = ::accept4(FListen[l], nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                     if (fd < 0)
                         break;
                     open[fd];
                 }
-            for (size_t i = 1; i < fds.size(); ++i) {
+            }
+            for (size_t i = FListen.size(); i < fds.size(); ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 char chunk[512];
@@ -167,7 +198,7 @@ private:
         FArrivals.emplace(tokens[4], now);
     }
 
-    int FListen = -1;
+    std::vector<int> FListen;
     std::atomic<bool> FStop { false };
     std::thread FThread;
     std::mutex FMutex;
@@ -347,6 +378,100 @@ TLoadFigures RunLoad(
     return f;
 }
 
+// The workshop: WORKSHOP_UNITS units on WORKSHOP_ADDRESSES addresses ask at
+// `rate` requests/s in all, each unit asking only when its last answer came
+// (or WORKSHOP_ANSWER_TIMEOUT_US passed: that request counts as lost). Runs
+// the hub's event loop meanwhile; the sender is its own thread.
+TLoadFigures RunWorkshop(quint16 udpPort, TTelegramSink &sink, int rate, double seconds, int &serial)
+{
+    struct TUnit
+    {
+        QString Serial;
+        int Socket = -1;
+        std::string Order; // waiting for this one's answer; empty when idle
+        double AskedAt = 0;
+        double NextAt = 0;
+    };
+    std::vector<TUnit> units(WORKSHOP_UNITS);
+    const double spacingUs = 1e6 * WORKSHOP_UNITS / rate; // how often one unit asks
+    for (int u = 0; u < WORKSHOP_UNITS; ++u) {
+        TUnit &unit = units[static_cast<size_t>(u)];
+        unit.Serial = QString::number(4800000 + u);
+        unit.Socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in from = Loopback(0, 2 + u % WORKSHOP_ADDRESSES);
+        if (unit.Socket < 0 || ::bind(unit.Socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0) {
+            std::fprintf(stderr, "cannot bind a unit to 127.0.0.%d\n", 2 + u % WORKSHOP_ADDRESSES);
+            return {};
+        }
+        unit.NextAt = spacingUs * u / WORKSHOP_UNITS; // spread the first requests over one spacing
+    }
+    const QString date = QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy"));
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("hhmmss"));
+    const sockaddr_in to = Loopback(udpPort);
+    sink.Take();
+    std::vector<double> latency;
+    std::atomic<int> sent { 0 };
+    std::atomic<bool> sending { true };
+    const double cpuStart = ThreadCpuMicros();
+    std::thread sender([&] {
+        const auto start = TClock::now();
+        const double total = seconds * 1e6;
+        const auto epochUs = [] {
+            return std::chrono::duration<double, std::micro>(TClock::now().time_since_epoch()).count();
+        };
+        // Bounded by the run time plus the answer timeout of the last requests.
+        while (MicrosSince(start) < total + WORKSHOP_ANSWER_TIMEOUT_US) {
+            const double now = MicrosSince(start);
+            bool waiting = false;
+            for (TUnit &unit : units) {
+                if (!unit.Order.empty()) {
+                    const double arrived = sink.ArrivalOf(unit.Order);
+                    if (arrived > 0) {
+                        latency.push_back(arrived - unit.AskedAt);
+                        unit.Order.clear();
+                    } else if (epochUs() - unit.AskedAt > WORKSHOP_ANSWER_TIMEOUT_US) {
+                        unit.Order.clear(); // lost: sent but never answered
+
+                    } else {
+                        waiting = true;
+                        continue;
+                    }
+                }
+                if (now >= total || now < unit.NextAt)
+                    continue;
+                const QString order = QString::number(70000000 + ++serial);
+                const QByteArray request = SealUnitPacket(
+                    QStringLiteral("KMXNG 2 3 %1 0 %2 1 2000 1 %3 %4").arg(unit.Serial, order, date, time))
+                                               .toLatin1();
+                unit.Order = order.toStdString();
+                unit.AskedAt = epochUs();
+                unit.NextAt = std::max(unit.NextAt + spacingUs, now);
+                ::sendto(unit.Socket, request.constData(), static_cast<size_t>(request.size()), 0,
+                    reinterpret_cast<const sockaddr *>(&to), sizeof to);
+                ++sent;
+                waiting = true;
+            }
+            if (now >= total && !waiting)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        sending = false;
+    });
+    RunLoopUntil([&] { return !sending; }, static_cast<int>(seconds * 1000 + WORKSHOP_ANSWER_TIMEOUT_US / 1000) + 5000);
+    sender.join();
+    RunLoopUntil([] { return false; }, 300);
+    for (TUnit &unit : units)
+        ::close(unit.Socket);
+    TLoadFigures f;
+    f.Sent = sent;
+    f.Answered = static_cast<int>(latency.size());
+    f.CpuPerRequestUs = (ThreadCpuMicros() - cpuStart) / std::max(1, f.Sent);
+    f.MedianUs = Median(latency);
+    f.P99Us = Percentile(latency, 99);
+    f.P999Us = Percentile(latency, 99.9);
+    return f;
+}
+
 void Print(const char *name, const TLoadFigures &f)
 {
     std::printf("INFO  %-24s sent %6d answered %6d  median %8.1f us  p99 %9.1f us  p99.9 %9.1f us  event-loop CPU "
@@ -427,13 +552,35 @@ int main(int argc, char **argv)
     Print("hub 5000/s", hub5k);
     const TLoadFigures junk = RunLoad(port, sink, 100, 3.0, 50000, serial, true);
     Print("hub 100/s + 50k junk/s", junk);
+    const int droppedBefore = units.Sender().Dropped();
+    // Warm-up: each unit is registered once, when it first asks.
+    RunWorkshop(port, sink, 400, 1.0, serial);
+    const TLoadFigures shop1k = RunWorkshop(port, sink, 1000, 5.0, serial);
+    Print("workshop 1000/s", shop1k);
+    const TLoadFigures shop5k = RunWorkshop(port, sink, 5000, 3.0, serial);
+    Print("workshop 5000/s", shop5k);
+    // The per-address limit of waiting answers is robustness against a unit
+    // that never accepts; it should give up nothing for units that do.
+    std::printf("INFO  answers given up by the sender's limits (per address %d, in all %d, open %d): %d in the "
+                "floods and the junk run, %d in the workshop runs\n",
+        TTelegramSender::MAX_CONNECTING_PER_ADDRESS, TTelegramSender::MAX_CONNECTING, TTelegramSender::MAX_OPEN,
+        droppedBefore, units.Sender().Dropped() - droppedBefore);
     std::printf("INFO  hub datagrams read %llu, accepted %llu\n",
         static_cast<unsigned long long>(units.Link().DatagramCount()),
         static_cast<unsigned long long>(units.Link().AcceptedCount()));
     sink.Stop();
 
-    Report(QStringLiteral("B6"), QStringLiteral("lost requests at 1000/s and 5000/s"),
+    Report(QStringLiteral("B6"), QStringLiteral("lost requests at 1000/s and 5000/s, one address"),
         (hub1k.Sent - hub1k.Answered) + (hub5k.Sent - hub5k.Answered), QString(), 0);
+    Report(QStringLiteral("B6"),
+        QStringLiteral("lost requests at 1000/s and 5000/s, %1 units on %2 addresses")
+            .arg(WORKSHOP_UNITS)
+            .arg(WORKSHOP_ADDRESSES),
+        (shop1k.Sent - shop1k.Answered) + (shop5k.Sent - shop5k.Answered), QString(), 0);
+    Report(QStringLiteral("B6"), QStringLiteral("event-loop CPU per request, workshop 5000/s"), shop5k.CpuPerRequestUs,
+        QStringLiteral("us"), 60.0);
+    Report(
+        QStringLiteral("B6"), QStringLiteral("workshop 5000/s p99"), shop5k.P99Us / 1000.0, QStringLiteral("ms"), 10.0);
     Report(QStringLiteral("B6"), QStringLiteral("1000/s p99"), hub1k.P99Us / 1000.0, QStringLiteral("ms"), 2.0);
     Report(QStringLiteral("B6"), QStringLiteral("1000/s p99.9"), hub1k.P999Us / 1000.0, QStringLiteral("ms"), 10.0);
     Report(QStringLiteral("B6"), QStringLiteral("5000/s p99"), hub5k.P99Us / 1000.0, QStringLiteral("ms"), 10.0);

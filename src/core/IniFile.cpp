@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include <memory>
 #include <optional>
 
 #include <QDir>
@@ -7,8 +8,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QMutex>
+#include <QSet>
 #include <QStringDecoder>
 
+#include "FileStamp.h"
 #include "FileWrite.h"
 
 namespace {
@@ -41,8 +45,6 @@ std::optional<QStringList> ReadLinesChecked(const QString &file)
         lines.removeLast();
     return lines;
 }
-
-QStringList ReadLines(const QString &file) { return ReadLinesChecked(file).value_or(QStringList()); }
 
 std::optional<QString> SectionName(const QString &line)
 {
@@ -109,6 +111,107 @@ std::optional<QString> FindValue(const QStringList &lines, const QString &sectio
     return std::nullopt;
 }
 
+// A file as read, with an index of its values by section and key (both case
+// folded; the first section of a name and the first key in it count, as
+// FindSection and FindValue read them).
+struct TParsedIni
+{
+    QStringList Lines;
+    QHash<QString, QString> Values;
+
+    static QString IndexKey(const QString &section, const QString &key)
+    {
+        return section.trimmed().toCaseFolded() + QLatin1Char('\n') + key.trimmed().toCaseFolded();
+    }
+
+    explicit TParsedIni(QStringList lines)
+        : Lines(std::move(lines))
+    {
+        QSet<QString> seenSections;
+        bool indexing = false;
+        QString section;
+        for (const QString &line : std::as_const(Lines)) {
+            if (const auto name = SectionName(line)) {
+                section = name->toCaseFolded();
+                indexing = !seenSections.contains(section);
+                seenSections.insert(section);
+                continue;
+            }
+            if (!indexing)
+                continue;
+            const auto k = KeyOf(line);
+            if (!k)
+                continue;
+            const QString at = section + QLatin1Char('\n') + k->toCaseFolded();
+            if (!Values.contains(at))
+                Values.insert(at, line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed());
+        }
+    }
+
+    std::optional<QString> Value(const QString &section, const QString &key) const
+    {
+        const auto it = Values.constFind(IndexKey(section, key));
+        if (it == Values.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+};
+
+// Keys are read at the moment they are used, so that a hand edit of the file
+// takes effect at the next use; some are read for every telegram. The files
+// are kept parsed and read again only when one stat() says they changed
+// (size, times, inode), which costs a fraction of opening and parsing them.
+class TIniCache
+{
+public:
+    std::shared_ptr<const TParsedIni> Get(const QString &file)
+    {
+        const TFileStamp stamp = StampOfFile(file);
+        {
+            QMutexLocker hold(&FMutex);
+            const auto it = FFiles.constFind(file);
+            if (it != FFiles.constEnd() && it->Stamp == stamp)
+                return it->Parsed;
+        }
+        // Read after the stat: a change in between leaves an older stamp
+        // behind, and the next read reads the file again.
+        std::optional<QStringList> lines = ReadLinesChecked(file);
+        auto parsed = std::make_shared<const TParsedIni>(lines.value_or(QStringList()));
+        if (!lines)
+            return parsed; // unreadable now: read again next time
+        QMutexLocker hold(&FMutex);
+        if (FFiles.size() >= MaxFiles)
+            FFiles.clear();
+        FFiles.insert(file, { stamp, parsed });
+        return parsed;
+    }
+
+    void Forget(const QString &file)
+    {
+        QMutexLocker hold(&FMutex);
+        FFiles.remove(file);
+    }
+
+private:
+    // A handful of INI files are read; tests create many more.
+    static constexpr qsizetype MaxFiles = 64;
+    struct TEntry
+    {
+        TFileStamp Stamp;
+        std::shared_ptr<const TParsedIni> Parsed;
+    };
+    QMutex FMutex;
+    QHash<QString, TEntry> FFiles;
+};
+
+TIniCache &IniCache()
+{
+    static TIniCache cache;
+    return cache;
+}
+
+std::shared_ptr<const TParsedIni> Parsed(const QString &file) { return IniCache().Get(file); }
+
 // Serialises writers of one file across threads and processes. The lock file
 // lies beside the INI file; a lock left by a dead process is taken over.
 class TIniWriteLock
@@ -153,7 +256,12 @@ template <typename Change> bool ModifyFile(const QString &file, Change change)
     }
     if (!change(*lines))
         return true;
-    return WriteLines(file, *lines);
+    // The stamp would show the new file too; dropping it also covers a file
+    // system whose times are coarser than two writes in a row.
+    IniCache().Forget(file);
+    const bool written = WriteLines(file, *lines);
+    IniCache().Forget(file);
+    return written;
 }
 
 } // namespace
@@ -175,7 +283,7 @@ bool IsSafeIniValue(const QString &value)
 
 QString ReadIniString(const QString &file, const QString &section, const QString &key, const QString &defaultValue)
 {
-    return FindValue(ReadLines(file), section, key).value_or(defaultValue);
+    return Parsed(file)->Value(section, key).value_or(defaultValue);
 }
 
 bool WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value)
@@ -214,7 +322,7 @@ bool WriteIniString(const QString &file, const QString &section, const QString &
 
 bool ReadIniBool(const QString &file, const QString &section, const QString &key, bool defaultValue)
 {
-    const auto value = FindValue(ReadLines(file), section, key);
+    const auto value = Parsed(file)->Value(section, key);
     if (!value)
         return defaultValue;
     bool numeric = false;
@@ -243,7 +351,7 @@ bool EraseIniSection(const QString &file, const QString &section)
 
 bool IniSectionExists(const QString &file, const QString &section)
 {
-    return FindSection(ReadLines(file), section).has_value();
+    return FindSection(Parsed(file)->Lines, section).has_value();
 }
 
 int ReadIniInteger(const QString &file, const QString &section, const QString &key, int defaultValue)
@@ -255,7 +363,8 @@ int ReadIniInteger(const QString &file, const QString &section, const QString &k
 
 QStringList ReadIniSectionKeys(const QString &file, const QString &section)
 {
-    const QStringList lines = ReadLines(file);
+    const auto parsed = Parsed(file);
+    const QStringList &lines = parsed->Lines;
     const auto range = FindSection(lines, section);
     QStringList keys;
     if (!range)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 #include <QDateTime>
@@ -67,7 +68,8 @@ private:
     TLineListModel *FNetwork = nullptr;
     TLineListModel *FStatus = nullptr;
     TLineListModel *FXml = nullptr;
-    bool FDebugMode = false;
+    // Read by the unit answer thread too.
+    std::atomic<bool> FDebugMode { false };
     bool FTrafficStopped = false;
     std::function<QDateTime()> FClock;
 };

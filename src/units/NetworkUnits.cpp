@@ -13,7 +13,7 @@
 #include "OrderRelease.h"
 #include "PendingRequests.h"
 #include "ResultStore.h"
-#include "TelegramSender.h"
+#include "TelegramOutbox.h"
 #include "UnitComDecoder.h"
 #include "UnitLink.h"
 #include "UnitRegistry.h"
@@ -35,7 +35,7 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     , FRegistry(new TUnitRegistry(this))
     , FPending(new TPendingRequests(this))
     , FLink(new TUnitLink(context.Output(), this))
-    , FSender(new TTelegramSender(context.Output(), this))
+    , FSender(new TTelegramOutbox(context.Output(), this))
     , FRelease(new TNetworkRelease(context, *FPending, this))
     , FRecords(new TNetworkRecords(context, *FStore, *FMasterData, *FRegistry, this))
     , TimerDeleteMobidosRequest(new QTimer(this))

@@ -20,7 +20,7 @@ class TOrderLookup;
 class TPendingRequests;
 class TReleaseDecision;
 class TResultStore;
-class TTelegramSender;
+class TTelegramOutbox;
 class TUnitLink;
 class TUnitRegistry;
 class TReleaseService;
@@ -89,7 +89,7 @@ public:
     TPendingRequests &Pending() const { return *FPending; }
     TNetworkRelease &Release() const { return *FRelease; }
     TNetworkRecords &Records() const { return *FRecords; }
-    TTelegramSender &Sender() const { return *FSender; }
+    TTelegramOutbox &Sender() const { return *FSender; }
     bool DeleteTimerActive() const;
 
 signals:
@@ -116,7 +116,7 @@ private:
     TUnitRegistry *FRegistry = nullptr;
     TPendingRequests *FPending = nullptr;
     TUnitLink *FLink = nullptr;
-    TTelegramSender *FSender = nullptr;
+    TTelegramOutbox *FSender = nullptr;
     TNetworkRelease *FRelease = nullptr;
     TNetworkRecords *FRecords = nullptr;
     QTimer *TimerDeleteMobidosRequest = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include "MonitorOutput.h"
@@ -17,8 +18,16 @@ TTelegramSender::~TTelegramSender() = default;
 
 void TTelegramSender::Debug(const QString &text, bool emptyLine)
 {
-    if (FOutput.DebugMode())
+    if (!FOutput.DebugMode())
+        return;
+    if (FOutput.thread() == QThread::currentThread()) {
         FOutput.NetworkDebug(text, false, emptyLine);
+        return;
+    }
+    // The monitor belongs to the main thread; the line travels there.
+    TMonitorOutput *output = &FOutput;
+    QMetaObject::invokeMethod(
+        output, [output, text, emptyLine] { output->NetworkDebug(text, false, emptyLine); }, Qt::QueuedConnection);
 }
 
 bool TTelegramSender::IsConnecting(const TConnection *connection)

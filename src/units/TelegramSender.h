@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -46,7 +47,8 @@ public:
     int Connecting() const;
     int Connecting(const QString &host) const;
     // Answers given up because a limit was reached.
-    int Dropped() const { return FDropped; }
+    // Read from other threads too.
+    int Dropped() const { return FDropped.load(); }
 
     // Where the limit lines go (the application log).
     void SetLog(std::function<void(const QString &)> log) { FLog = std::move(log); }
@@ -77,7 +79,7 @@ private:
 
     TMonitorOutput &FOutput;
     QList<TConnection *> FOpen; // oldest first
-    int FDropped = 0;
+    std::atomic<int> FDropped { 0 };
     int FDroppedSinceLog = 0;
     QElapsedTimer FLastLimitLog;
     std::function<void(const QString &)> FLog;

@@ -1,4 +1,8 @@
+#include <cstdio>
+
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,6 +20,9 @@ private slots:
     void writeCreatesFileAndReadsBack();
     void sectionsAndKeysIgnoreCase();
     void handEditIsSeenByNextRead();
+    void cachedKeyFollowsHandEdit_data();
+    void cachedKeyFollowsHandEdit();
+    void firstSectionAndKeyCount();
     void readBool_data();
     void readBool();
     void flagTextKeys_data();
@@ -91,6 +98,76 @@ void TestIniFile::handEditIsSeenByNextRead()
     QVERIFY(WriteIniString(FFile, "COM", "Polling", "500"));
     WriteRaw("[COM]\nPolling = 300 \n");
     QCOMPARE(ReadIniString(FFile, "COM", "Polling", ""), QStringLiteral("300"));
+}
+
+// A key read before is kept parsed; every way a hand or a tool changes the
+// file must still show at the next read.
+enum TEdit
+{
+    EditInPlaceSameSize,
+    ReplaceSameSizeSameTime,
+    ReplaceShorter,
+    Delete,
+};
+
+void TestIniFile::cachedKeyFollowsHandEdit_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("edited in place, same size") << int(EditInPlaceSameSize) << QStringLiteral("300");
+    QTest::newRow("replaced, same size and time") << int(ReplaceSameSizeSameTime) << QStringLiteral("300");
+    QTest::newRow("replaced, shorter") << int(ReplaceShorter) << QStringLiteral("3");
+    QTest::newRow("deleted") << int(Delete) << QStringLiteral("default");
+}
+
+void TestIniFile::cachedKeyFollowsHandEdit()
+{
+    QFETCH(int, edit);
+    QFETCH(QString, expected);
+    WriteRaw("[COM]\r\nPolling=500\r\n");
+    QCOMPARE(ReadIniString(FFile, "COM", "Polling", "default"), QStringLiteral("500"));
+    QCOMPARE(ReadIniInteger(FFile, "COM", "Polling", 0), 500);
+
+    const QDateTime modified = QFileInfo(FFile).lastModified();
+    switch (edit) {
+    case EditInPlaceSameSize: {
+        QFile f(FFile);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(15));
+        QCOMPARE(f.write("3"), 1);
+        break;
+    }
+    case ReplaceSameSizeSameTime: {
+        const QString beside = FFile + QStringLiteral(".new");
+        QFile f(beside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[COM]\r\nPolling=300\r\n");
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        f.close();
+        QVERIFY(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(FFile).constData()) == 0);
+        QCOMPARE(QFileInfo(FFile).lastModified(), modified);
+        break;
+    }
+    case ReplaceShorter:
+        WriteRaw("[COM]\nPolling=3\n");
+        break;
+    case Delete:
+        QVERIFY(QFile::remove(FFile));
+        break;
+    }
+    QCOMPARE(ReadIniString(FFile, "COM", "Polling", "default"), expected);
+}
+
+void TestIniFile::firstSectionAndKeyCount()
+{
+    WriteRaw("Polling=1\n[COM]\nPolling=2\npolling=3\n[Other]\nPolling=4\n[com]\nPolling=5\nTimeout=6\n");
+    QCOMPARE(ReadIniString(FFile, "COM", "Polling", ""), QStringLiteral("2"));
+    QCOMPARE(ReadIniString(FFile, "Other", "POLLING", ""), QStringLiteral("4"));
+    // A second section of the same name is not read, as before the index.
+    QCOMPARE(ReadIniString(FFile, "COM", "Timeout", "none"), QStringLiteral("none"));
+    QCOMPARE(ReadIniSectionKeys(FFile, "com"), QStringList({ "Polling", "polling" }));
 }
 
 void TestIniFile::readBool_data()

@@ -9,9 +9,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include "LineListModel.h"
 #include "MonitorOutput.h"
+#include "TelegramOutbox.h"
 #include "TelegramSender.h"
 
 namespace {
@@ -72,6 +75,7 @@ private slots:
 
     void newerAnswerReplacesTheOldestToADeafUnit();
     void waitingConnectionsAreBoundedOverAllUnits();
+    void outboxSendsFromItsThreadAndReportsOnTheMainThread();
 
 private:
     std::unique_ptr<TMonitorOutput> FOutput;
@@ -136,6 +140,53 @@ void TestTelegramSender::waitingConnectionsAreBoundedOverAllUnits()
     QCOMPARE(FSender->Dropped(), 200 - TTelegramSender::MAX_CONNECTING);
     QCOMPARE(FLog.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(FSender->Pending(), 0, 10000);
+}
+
+// The hub hands its answers to an outbox whose sender runs on a thread of its
+// own: every line still arrives, the monitor and the log still get their lines
+// on the main thread, and closing with answers waiting for a deaf unit ends.
+void TestTelegramSender::outboxSendsFromItsThreadAndReportsOnTheMainThread()
+{
+    FOutput->SetDebugMode(true);
+    QTcpServer live;
+    QVERIFY(live.listen(QHostAddress::LocalHost));
+    QStringList received;
+    connect(&live, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = live.nextPendingConnection())
+            connect(socket, &QTcpSocket::readyRead, this, [&, socket] {
+                while (socket->canReadLine())
+                    received.append(QString::fromLatin1(socket->readLine()).trimmed());
+            });
+    });
+    TDeafUnit deaf;
+    QVERIFY(deaf.Port() != 0);
+    auto outbox = std::make_unique<TTelegramOutbox>(*FOutput);
+    QStringList log;
+    bool logOnMainThread = true;
+    outbox->SetLog([&](const QString &text) {
+        logOnMainThread = logOnMainThread && QThread::currentThread() == thread();
+        log.append(text);
+    });
+
+    constexpr int LINES = 40;
+    QStringList expected;
+    for (int i = 0; i < LINES; ++i) {
+        expected.append(QStringLiteral("9 127.0.0.1 4711 2 %1 1 0000").arg(70000000 + i));
+        outbox->Send(QStringLiteral("127.0.0.1"), live.serverPort(), expected.last());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), LINES, 10000);
+    received.sort();
+    QCOMPARE(received, expected);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        FOutput->NetworkModel()->Text().contains(QStringLiteral("[TCP/IP] Send: ") + expected.last()), 5000);
+
+    // A deaf unit: the per-address limit bites, its line reaches the log.
+    for (int i = 0; i < TTelegramSender::MAX_CONNECTING_PER_ADDRESS + 3; ++i)
+        outbox->Send(QStringLiteral("127.0.0.1"), deaf.Port(), QStringLiteral("unheard %1").arg(i));
+    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 5000);
+    QVERIFY(logOnMainThread);
+    QTRY_VERIFY_WITH_TIMEOUT(outbox->Dropped() >= 1, 5000);
+    outbox.reset(); // returns with connections still waiting
 }
 
 QTEST_GUILESS_MAIN(TestTelegramSender)
