@@ -27,14 +27,14 @@
 
 #include "BenchCommon.h"
 #include "BenchEnv.h"
-#include "FrmDataModul.h"
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "KmxCodec.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderLookup.h"
-#include "UnitComDecoder.h"
 
 using namespace Bench;
 
@@ -260,7 +260,7 @@ int main(int argc, char **argv)
         return 1;
     }
     TBenchEnv env(folder);
-    TDataModule1 module(env.Context());
+    TDatabase module(env.Context());
     if (!module.ConnectDatabase(env.Paths().DirUserDataDatabase)) {
         std::fprintf(stderr, "cannot open the database\n");
         return 1;
@@ -334,12 +334,12 @@ int main(int argc, char **argv)
     }
 
     TEveryOrder orders;
-    TFormVerbindung engine(env.Context(), module.ConnectionName());
+    TBusMaster engine(env.Context(), module.ConnectionName());
     engine.SetOrderLookup(&orders);
     const int pollingMs = engine.PollingInterval();
     recorder.SetPollingMs(pollingMs);
     int stored = 0;
-    QObject::connect(&engine, &TFormVerbindung::RecordStored, &engine, [&stored] { ++stored; });
+    QObject::connect(&engine, &TBusMaster::RecordStored, &engine, [&stored] { ++stored; });
     if (!engine.ConnectByUser(bus->SlavePath(), QString::number(BAUD))) {
         std::fprintf(stderr, "cannot open the bus\n");
         return 1;

@@ -14,13 +14,13 @@
 
 #include "BenchCommon.h"
 #include "BenchEnv.h"
+#include "BusRecordCapture.h"
 #include "DataView.h"
+#include "Database.h"
 #include "DispensingRecord.h"
+#include "DispensingStore.h"
 #include "ExportDirectory.h"
 #include "ExportTimer.h"
-#include "FrmDataModul.h"
-#include "ResultCapture.h"
-#include "ResultStore.h"
 
 using namespace Bench;
 
@@ -111,8 +111,8 @@ struct TEngine
         , Module(Env.Context())
     {
         Connected = Module.ConnectDatabase(Env.Paths().DirUserDataDatabase);
-        Store = std::make_unique<TResultStore>(Module.ConnectionName());
-        Capture = std::make_unique<TResultCapture>(Env.Context(), *Store);
+        Store = std::make_unique<TDispensingStore>(Module.ConnectionName());
+        Capture = std::make_unique<TBusRecordCapture>(Env.Context(), *Store);
         Capture->SetSoftware(pFile);
     }
     void Pragma(const QString &sql) { QSqlQuery(Module.Database()).exec(sql); }
@@ -123,10 +123,10 @@ struct TEngine
     }
 
     TBenchEnv Env;
-    TDataModule1 Module;
+    TDatabase Module;
     bool Connected = false;
-    std::unique_ptr<TResultStore> Store;
-    std::unique_ptr<TResultCapture> Capture;
+    std::unique_ptr<TDispensingStore> Store;
+    std::unique_ptr<TBusRecordCapture> Capture;
 };
 
 // A new finished dispensing each call: a fresh order so none is a duplicate.
@@ -181,8 +181,8 @@ TStoreFigures MeasureStore(TEngine &engine, TBareInsert &bare, int rounds, int p
         for (int i = 0; i < perRound; ++i) {
             const TDispensingRecord r = NewRecord(++serial);
             const TStopwatch watch;
-            const bool ok = engine.Capture->SaveResultData(r.KMX.at(0), r.Status, r.ADR, r.POINT, r.Volume,
-                r.Abgabemenge, r.Auftrag, r.Ordernumber, r.Datum, r.Uhrzeit, r.Usernumber, r.SequenceNumber);
+            const bool ok = engine.Capture->CaptureEnd(r.KMX.at(0), r.Status, r.ADR, r.POINT, r.Volume, r.Abgabemenge,
+                r.Auftrag, r.Ordernumber, r.Datum, r.Uhrzeit, r.Usernumber, r.SequenceNumber);
             engineUs.push_back(watch.WallUs());
             engineCpu.push_back(watch.CpuUs());
             if (!ok)
@@ -222,7 +222,7 @@ struct TQueryFigures
 };
 
 // p99 of each per-order query over random stored orders.
-TQueryFigures MeasureQueries(TResultStore &store, qint64 rows)
+TQueryFigures MeasureQueries(TDispensingStore &store, qint64 rows)
 {
     std::mt19937_64 random(42);
     std::uniform_int_distribution<qint64> pick(0, rows - 1);
@@ -402,8 +402,8 @@ int main(int argc, char **argv)
             size.Name, size.Queries.Duplicate, size.Queries.Volume, size.Queries.Product, size.Queries.Position,
             size.Queries.WallP99);
         if (size.Rows == LARGE_ROWS) {
-            std::printf(
-                "INFO  duplicate plan: %s\n", qPrintable(Plan(engine.Module.Database(), TResultStore::DuplicateSql())));
+            std::printf("INFO  duplicate plan: %s\n",
+                qPrintable(Plan(engine.Module.Database(), TDispensingStore::DuplicateSql())));
             MeasureDataView(engine);
         }
     }

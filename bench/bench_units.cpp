@@ -29,7 +29,7 @@
 
 #include "BenchCommon.h"
 #include "BenchEnv.h"
-#include "FrmDataModul.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "NetworkUnits.h"
 #include "OrderList.h"
@@ -513,7 +513,7 @@ int main(int argc, char **argv)
     decision.SetSoftware(pFile);
     decision.SetOrderLookup(&lookup);
 
-    TDataModule1 module(env.Context());
+    TDatabase module(env.Context());
     TNetworkUnits units(env.Context(), module.ConnectionName());
     units.Link().SetBindAddress(QHostAddress::LocalHost);
     units.ReadConfiguration();
@@ -526,7 +526,7 @@ int main(int argc, char **argv)
         return 1;
     }
     sink.Start();
-    units.cbUDPAktivierenClick(true);
+    units.SetUdpActive(true);
     RunLoopUntil([&units] { return !units.Link().ServerIP().isEmpty(); }, 5000);
     if (units.Link().ServerIP().isEmpty()) {
         std::fprintf(stderr, "the hub did not learn its address\n");

@@ -14,23 +14,9 @@
 # Folders on one floor are joined by "|" (CMake lists do not nest).
 set(TARVEX_FLOORS platform core dispensing database "serial|units|exchange|watchdog"
                   "connectors|reports|dataview|simulator" hub gui programs)
-# Links that still cross the layers; they go with the release seam and the
-# record delivery, and the list only shrinks.
-set(TARVEX_LINK_EXCEPTIONS
-  "tarvex_units (src/units) links tarvex_serial (src/serial), which is not below it"
-  "tarvex_units (src/units) links tarvex_exchange (src/exchange), which is not below it"
-  "tarvex_connectors_router (src/connectors) links tarvex_units: connectors never see the bus or the units"
-  "tarvex_connectors_router (src/connectors) links tarvex_serial: connectors never see the bus or the units"
-  "tarvex_connectors_xml (src/connectors) links tarvex_units: connectors never see the bus or the units"
-  "tarvex_connectors_xml (src/connectors) links tarvex_serial: connectors never see the bus or the units"
-  "tarvex_connectors_maximo (src/connectors) links tarvex_units: connectors never see the bus or the units"
-  "tarvex_connectors_maximo (src/connectors) links tarvex_serial: connectors never see the bus or the units"
-  "tarvex_connectors_dracar (src/connectors) links tarvex_units: connectors never see the bus or the units"
-  "tarvex_connectors_dracar (src/connectors) links tarvex_serial: connectors never see the bus or the units"
-  "tarvex_connectors_ramso (src/connectors) links tarvex_units: connectors never see the bus or the units"
-  "tarvex_connectors_ramso (src/connectors) links tarvex_serial: connectors never see the bus or the units"
-  "tarvex_connectors_ordercheck (src/connectors) links tarvex_serial: connectors never see the bus or the units"
-  "tarvex_connectors_ordercheck (src/connectors) links tarvex_units: connectors never see the bus or the units")
+# Links that still cross the layers, each as the check words it; the list
+# only shrinks (it is empty now).
+set(TARVEX_LINK_EXCEPTIONS)
 set(TARVEX_DRAWING_ENGINES tarvex_reports_pdf tarvex_platform_desktop)
 
 function(tarvex_folder_of target out_folder out_rank)

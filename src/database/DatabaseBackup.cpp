@@ -8,7 +8,7 @@
 
 #include "AppContext.h"
 #include "BackupThread.h"
-#include "FrmDataModul.h"
+#include "Database.h"
 #include "Logger.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool CopyOver(const QString &source, const QString &target)
 
 } // namespace
 
-TDatabaseBackup::TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule, QObject *parent)
+TDatabaseBackup::TDatabaseBackup(TAppContext &context, TDatabase &dataModule, QObject *parent)
     : QObject(parent)
     , FContext(context)
     , FDataModule(dataModule)
@@ -215,8 +215,7 @@ QString TDatabaseBackup::RestoreTempFile() const { return FDataModule.DatabaseFi
 
 QString TDatabaseBackup::SafetyCopyFile() const
 {
-    return QFileInfo(FDataModule.DatabaseFile()).absolutePath() + QStringLiteral("/_")
-        + TDataModule1::DatabaseFileName();
+    return QFileInfo(FDataModule.DatabaseFile()).absolutePath() + QStringLiteral("/_") + TDatabase::DatabaseFileName();
 }
 
 bool TDatabaseBackup::Restore(const QString &backupFile)

@@ -11,7 +11,7 @@
 class QTimer;
 class TAppContext;
 class TBackupThread;
-class TDataModule1;
+class TDatabase;
 
 // What [Backup] holds, as read at start.
 struct TBackupSettings
@@ -39,7 +39,7 @@ public:
     // How long the program's end waits for a running backup or restore.
     static constexpr std::chrono::milliseconds END_LIMIT { 30000 };
 
-    TDatabaseBackup(TAppContext &context, TDataModule1 &dataModule, QObject *parent = nullptr);
+    TDatabaseBackup(TAppContext &context, TDatabase &dataModule, QObject *parent = nullptr);
     ~TDatabaseBackup() override;
 
     // "BackupFile_" + day of the month "dd" + ".bk" in the folder.
@@ -107,7 +107,7 @@ private:
     QDateTime Now() const;
 
     TAppContext &FContext;
-    TDataModule1 &FDataModule;
+    TDatabase &FDataModule;
     QTimer *FTimerBackup = nullptr;
     QTimer *FTimerBackupResult = nullptr;
     QPointer<TBackupThread> FThread;

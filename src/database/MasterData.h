@@ -9,8 +9,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "KmxCodec.h" // AddressNumber, PointNumber
 #include "Software.h"
-#include "UnitComDecoder.h" // AddressNumber, PointNumber
 
 class QSqlQuery;
 

@@ -86,7 +86,7 @@ int TDataView::TotalRows() const
     return query.value(0).toInt();
 }
 
-void TDataView::DatenAktualisieren() { TimerRefreshData->start(); }
+void TDataView::Refresh() { TimerRefreshData->start(); }
 
 void TDataView::TimerRefreshDataTimer()
 {
@@ -97,7 +97,7 @@ void TDataView::TimerRefreshDataTimer()
         Exec();
 }
 
-void TDataView::CheckBoxAktualisierenDataClick(bool on)
+void TDataView::SetAutoRefresh(bool on)
 {
     ClearFilter();
     if (on)
@@ -142,7 +142,7 @@ bool TDataView::DBGridDataTitleClick(int column)
     return Exec();
 }
 
-void TDataView::DBGridDataDblClick(int row)
+void TDataView::ResendRow(int row)
 {
     if (row < 0 || row >= FModel->rowCount())
         return;

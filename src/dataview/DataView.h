@@ -44,9 +44,9 @@ public:
 
 public slots:
     // Asks for a refresh; many requests within 1.5 s give one.
-    void DatenAktualisieren();
+    void Refresh();
     void TimerRefreshDataTimer();
-    void CheckBoxAktualisierenDataClick(bool on);
+    void SetAutoRefresh(bool on);
     // Either picker changed: the range as it stands, date-range mode.
     void DateTimePickerDataStartChange(const QDate &start, const QDate &ende);
     // The day changed: automatic mode follows it with the last seven days.
@@ -54,7 +54,7 @@ public slots:
     // The main window's clock: DayChanged once the date moves on.
     void ClockTick(const QDate &today);
     bool DBGridDataTitleClick(int column);
-    void DBGridDataDblClick(int row);
+    void ResendRow(int row);
     // The records of a condition of our own within a range (the overview's
     // delivery counts); the next change of range or mode shows all again.
     void ShowFiltered(const QString &condition, const QDate &start, const QDate &ende);

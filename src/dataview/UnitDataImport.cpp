@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "AppContext.h"
+#include "KmxCodec.h"
 #include "MonitorOutput.h"
-#include "UnitComDecoder.h"
 #include "UnitPacket.h"
 
 namespace {

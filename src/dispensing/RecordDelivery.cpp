@@ -7,11 +7,11 @@
 
 #include "AppContext.h"
 #include "DeliveryCondition.h"
+#include "DispensingStore.h"
 #include "IniFile.h"
 #include "Logger.h"
 #include "MonitorOutput.h"
 #include "OrderLookup.h"
-#include "ResultStore.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool MarksForTransfer(TSoftware s) { return s == pDracar || s == pRamos; }
 
 } // namespace
 
-TRecordDelivery::TRecordDelivery(TAppContext &context, TResultStore &store, QObject *parent)
+TRecordDelivery::TRecordDelivery(TAppContext &context, TDispensingStore &store, QObject *parent)
     : QObject(parent)
     , FContext(context)
     , FStore(store)

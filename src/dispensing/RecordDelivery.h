@@ -12,7 +12,7 @@
 class QSqlRecord;
 class TAppContext;
 class TOrderLookup;
-class TResultStore;
+class TDispensingStore;
 
 // Where a finished dispensing comes from. The two check for a repeat
 // differently: a controller repeats its end report (order, litres, date,
@@ -88,7 +88,7 @@ class TRecordDelivery : public QObject
     Q_OBJECT
 
 public:
-    TRecordDelivery(TAppContext &context, TResultStore &store, QObject *parent = nullptr);
+    TRecordDelivery(TAppContext &context, TDispensingStore &store, QObject *parent = nullptr);
 
     void SetSoftware(TSoftware software) { FSoftware = software; }
     TSoftware Software() const { return FSoftware; }
@@ -132,7 +132,7 @@ signals:
 
 private:
     TAppContext &FContext;
-    TResultStore &FStore;
+    TDispensingStore &FStore;
     TRecordReporting *FReporting = nullptr;
     TOrderUpdateWriter *FOrderUpdate = nullptr;
     QHash<int, TRecordBooking *> FBookings;

@@ -156,7 +156,7 @@ QByteArray TDataFileExport::AdpDocument(const TDispensingRecord &r, QString *fil
     return content;
 }
 
-bool TDataFileExport::DataProtokollExport(const TDispensingRecord &record)
+bool TDataFileExport::WriteDataFileLine(const TDispensingRecord &record)
 {
     const QString folder = ExchangeFolder();
     if (folder.isEmpty()) {

@@ -34,7 +34,7 @@ public:
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
     // True when the record was written (or the DMS takes no data file).
-    bool DataProtokollExport(const TDispensingRecord &record);
+    bool WriteDataFileLine(const TDispensingRecord &record);
 
     // The lines of the one-line formats, without writing them.
     QStringList FileLines(const TDispensingRecord &record) const;

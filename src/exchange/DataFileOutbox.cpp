@@ -52,7 +52,7 @@ void TDataFileOutbox::Handle(const TDispensingRecord &record)
         return;
     }
     const std::optional<TDispensingRecord> line = LineRecord(record);
-    if (line && FDataFile.DataProtokollExport(*line)) {
+    if (line && FDataFile.WriteDataFileLine(*line)) {
         emit LineWritten();
         return;
     }
@@ -89,7 +89,7 @@ bool TDataFileOutbox::Flush()
         const std::optional<TDispensingRecord> record = LineRecord(TDispensingRecord::FromSqlRecord(row));
         // The order of the lines matters to the DMS: stop at the first that
         // still cannot be written, or not yet built.
-        if (!record || !FDataFile.DataProtokollExport(*record) || !MarkWritten(record->Id))
+        if (!record || !FDataFile.WriteDataFileLine(*record) || !MarkWritten(record->Id))
             break;
         ++written;
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "DispensingRecord.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QChar>
 #include <QString>
 
-#include "UnitComDecoder.h" // PadLeft, PadRight
+#include "KmxCodec.h" // PadLeft, PadRight
 
 // Small text helpers shared by the order-list formats and the export layouts.
 

@@ -75,7 +75,7 @@ void TDispensingReporting::SetHeld(bool held)
     Apply();
 }
 
-void TDispensingReporting::DataProtokollExport(const TDispensingRecord &record)
+void TDispensingReporting::WriteDataFileLine(const TDispensingRecord &record)
 {
     if (IsDataFileSoftware(FSoftware))
         FOutbox->Handle(record);

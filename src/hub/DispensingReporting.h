@@ -36,10 +36,9 @@ public:
     // DRACAR+ and RAMOS: the connector that takes the waiting records.
     void SetTransferHandler(TSoftware software, TTransferHandler handler);
 
-    // "DataProtokollExport": the data-file line of a stored dispensing, at
-    // once or, when the folder cannot take it, as soon as it can.
-    void DataProtokollExport(const TDispensingRecord &record);
-    void WriteDataFileLine(const TDispensingRecord &record) override { DataProtokollExport(record); }
+    // The data-file line of a stored dispensing, at once or, when the folder
+    // cannot take it, as soon as it can.
+    void WriteDataFileLine(const TDispensingRecord &record) override;
     // A record was stored: the selected system's timer exports it soon.
     void Kick(TSoftware software) override;
     void FlushDataFile() override { FOutbox->Flush(); }

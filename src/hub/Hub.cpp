@@ -11,23 +11,25 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DailyRestart.h"
 #include "DataFileRecord.h"
 #include "DataFolder.h"
+#include "Database.h"
 #include "DatabaseBackup.h"
 #include "DebugSettings.h"
 #include "DeliveryCounts.h"
 #include "DispensingReporting.h"
+#include "DispensingStore.h"
 #include "DmsHealth.h"
 #include "DracarConnector.h"
-#include "FrmDataModul.h"
-#include "FrmVerbindung.h"
+#include "KmxCodec.h"
 #include "Logger.h"
 #include "MasterData.h"
 #include "MaximoConnector.h"
-#include "NetworkRecords.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "OrderFileImport.h"
@@ -36,19 +38,17 @@
 #include "OverviewState.h"
 #include "ProgramLifecycle.h"
 #include "ProtocolLog.h"
-#include "RamsoConnector.h"
+#include "RamosConnector.h"
 #include "RecordDelivery.h"
 #include "Reports.h"
 #include "RestoreHold.h"
-#include "ResultCapture.h"
-#include "ResultStore.h"
 #include "SerialPorts.h"
 #include "Settings.h"
 #include "SettingsFacade.h"
 #include "SettingsKeys.h"
 #include "SoftwareProfile.h"
-#include "UnitComDecoder.h"
 #include "UnitLink.h"
+#include "UnitRecordCapture.h"
 #include "VaudisXConnector.h"
 #include "Version.h"
 #include "VolvoConnector.h"
@@ -68,13 +68,13 @@ constexpr int MESSAGE_SWITCH_WITH_ORDERS = 110;
 THub::THub(TAppContext &context, QObject *parent)
     : QObject(parent)
     , FContext(context)
-    , FDataModule(std::make_unique<TDataModule1>(context))
+    , FDataModule(std::make_unique<TDatabase>(context))
     , FBackup(new TDatabaseBackup(context, *FDataModule, this))
     , FSelection(new TSoftwareSelection(context.Ini(), this))
     , FOrders(new TOrderList(this))
     , FOrderImport(new TOrderFileImport(context, *FOrders, this))
     , FOrderLookup(std::make_unique<TOrderListLookup>(*FOrders))
-    , FBus(new TFormVerbindung(context, FDataModule->ConnectionName(), this))
+    , FBus(new TBusMaster(context, FDataModule->ConnectionName(), this))
     , FRouter(std::make_unique<TConnectorRouter>())
     , FReporting(new TDispensingReporting(context, *FOrders, FDataModule->ConnectionName(), this))
     , FUnits(new TNetworkUnits(context, FDataModule->ConnectionName(), this))
@@ -90,7 +90,7 @@ THub::THub(TAppContext &context, QObject *parent)
     FSelection->SetOrderCount([this] { return FOrders->Count(); });
     FSelection->SetConfirmSwitch([this] { return Ask(MESSAGE_SWITCH_WITH_ORDERS); });
     connect(FSelection, &TSoftwareSelection::ClearOrdersRequested, FOrders, &TOrderList::Clear);
-    connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FBus, &TFormVerbindung::SetNetworkTimerEnabled);
+    connect(FSelection, &TSoftwareSelection::NetworkTimerRequested, FBus, &TBusMaster::SetNetworkTimerEnabled);
 
     WireDatabase();
     // A data-file line carries the quantity in its end report's unit: a LAN
@@ -138,19 +138,19 @@ THub::~THub()
 
 void THub::WireDatabase()
 {
-    TDataModule1 &module = *FDataModule;
-    connect(&module, &TDataModule1::ConnectionError, this, [this](const QString &text) {
+    TDatabase &module = *FDataModule;
+    connect(&module, &TDatabase::ConnectionError, this, [this](const QString &text) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("DATABASE: ") + text);
         emit DatabaseError(text);
     });
     // Every holder of prepared statements follows a reopened connection
     // (restore): the old handles are gone.
-    connect(&module, &TDataModule1::ConnectionChanged, FBus, &TFormVerbindung::DatabaseConnectionChanged);
-    connect(&module, &TDataModule1::ConnectionChanged, FUnits, &TNetworkUnits::DatabaseConnectionChanged);
+    connect(&module, &TDatabase::ConnectionChanged, FBus, &TBusMaster::DatabaseConnectionChanged);
+    connect(&module, &TDatabase::ConnectionChanged, FUnits, &TNetworkUnits::DatabaseConnectionChanged);
     // A backup or restore needs a quiet bus; it goes on afterwards whatever
     // became of the copy.
-    connect(FBackup, &TDatabaseBackup::PollingPauseRequested, FBus, &TFormVerbindung::PausePolling);
-    connect(FBackup, &TDatabaseBackup::PollingResumeRequested, FBus, &TFormVerbindung::ResumePolling);
+    connect(FBackup, &TDatabaseBackup::PollingPauseRequested, FBus, &TBusMaster::PausePolling);
+    connect(FBackup, &TDatabaseBackup::PollingResumeRequested, FBus, &TBusMaster::ResumePolling);
     FOrderImport->SetQualityLookup(QualityLookupFromDatabase(module.ConnectionName()));
 }
 
@@ -159,14 +159,13 @@ void THub::WireDatabase()
 // system's export or transfer timer.
 void THub::WireReporting()
 {
-    FDeliveryStore = std::make_unique<TResultStore>(FDataModule->ConnectionName());
+    FDeliveryStore = std::make_unique<TDispensingStore>(FDataModule->ConnectionName());
     FDelivery = new TRecordDelivery(FContext, *FDeliveryStore, this);
     FDelivery->SetReporting(FReporting);
     FDelivery->SetResend([this](TSoftware software) { return FRouter->HasResend(software); },
         [this](TSoftware software, const QSqlRecord &row) { FRouter->Resend(software, row); });
     // Its statements follow a reopened connection (restore) too.
-    connect(
-        FDataModule.get(), &TDataModule1::ConnectionChanged, FDelivery, [this] { FDeliveryStore->ResetStatements(); });
+    connect(FDataModule.get(), &TDatabase::ConnectionChanged, FDelivery, [this] { FDeliveryStore->ResetStatements(); });
     FBus->Capture().SetDelivery(FDelivery);
 }
 
@@ -190,7 +189,7 @@ void THub::CreateConnectors()
     const auto access = [this] { return FXml->Connection(); };
     FMaximo = new TMaximoConnector(FContext, access, this, network);
     FDracar = new TDracarConnector(FContext, connection, access, this, network);
-    FRamos = new TRamsoConnector(FContext, connection, this, network);
+    FRamos = new TRamosConnector(FContext, connection, this, network);
     FVaudisX = new TVaudisXConnector(FContext, connection, this, network);
     FWegos = new TWegosConnector(FContext, connection, this, network);
     FVolvo = new TVolvoConnector(FContext, connection, this, network);
@@ -225,7 +224,7 @@ void THub::CreateReports()
     FReports = new TReports(FDataModule->ConnectionName(), this);
     FReports->SetSoftwareSource([this] { return Software(); });
     connect(FDelivery, &TRecordDelivery::RecordsChanged, FReports, &TReports::ScheduleRefresh);
-    connect(FDataModule.get(), &TDataModule1::ConnectionChanged, FReports, &TReports::DatabaseConnectionChanged);
+    connect(FDataModule.get(), &TDatabase::ConnectionChanged, FReports, &TReports::DatabaseConnectionChanged);
     // No connection of the reports may stay open on file.db while a backup
     // or restore works on it.
     connect(FBackup, &TDatabaseBackup::PollingPauseRequested, FReports, &TReports::SuspendDatabase);
@@ -332,7 +331,7 @@ bool THub::Start(const std::function<void()> &showStoredValues)
     LoadOrderList();
 
     FUnits->ReadConfiguration();
-    FUnits->cbUDPAktivierenClick(FUnits->Connected(), true);
+    FUnits->SetUdpActive(FUnits->Connected(), true);
     if (FSettings->WatchdogOnStart())
         FLifecycle->StartWatchdog();
     FStarted = true;
@@ -374,7 +373,7 @@ void THub::CloseEngines()
         FUnits->SaveRegistry();
         SaveOrderList();
     }
-    FBus->PORT_TRENNEN();
+    FBus->ClosePort();
     FDataModule->DisconnectDatabase();
 }
 

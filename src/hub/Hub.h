@@ -14,13 +14,13 @@
 
 class TAppContext;
 class TConnectorRouter;
-class TDataModule1;
+class TDatabase;
 class TDatabaseBackup;
 class TDispensingReporting;
 class TDmsConnector;
 class TDmsHealth;
 class TDracarConnector;
-class TFormVerbindung;
+class TBusMaster;
 class TMaximoConnector;
 class TNetworkUnits;
 class TOrderFileImport;
@@ -30,9 +30,9 @@ class TOverviewState;
 class TProgramLifecycle;
 class TRecordDelivery;
 class TReports;
-class TResultStore;
+class TDispensingStore;
 class TSettingsFacade;
-class TRamsoConnector;
+class TRamosConnector;
 class TVaudisXConnector;
 class TVolvoConnector;
 class TWegosConnector;
@@ -93,9 +93,9 @@ public:
 
     // ---- engines, for the views ------------------------------------------
     TAppContext &Context() const { return FContext; }
-    TDataModule1 &DataModule() const { return *FDataModule; }
+    TDatabase &DataModule() const { return *FDataModule; }
     TDatabaseBackup &Backup() const { return *FBackup; }
-    TFormVerbindung &Bus() const { return *FBus; }
+    TBusMaster &Bus() const { return *FBus; }
     TNetworkUnits &Units() const { return *FUnits; }
     TOrderList &Orders() const { return *FOrders; }
     TOrderFileImport &OrderImport() const { return *FOrderImport; }
@@ -106,7 +106,7 @@ public:
     TXmlConnector &Xml() const { return *FXml; }
     TMaximoConnector &Maximo() const { return *FMaximo; }
     TDracarConnector &Dracar() const { return *FDracar; }
-    TRamsoConnector &Ramos() const { return *FRamos; }
+    TRamosConnector &Ramos() const { return *FRamos; }
     TVaudisXConnector &VaudisX() const { return *FVaudisX; }
     TWegosConnector &Wegos() const { return *FWegos; }
     TVolvoConnector &Volvo() const { return *FVolvo; }
@@ -155,24 +155,24 @@ private:
 
     TAppContext &FContext;
     // Deleted last of all, after the engines (see ~THub).
-    std::unique_ptr<TDataModule1> FDataModule;
+    std::unique_ptr<TDatabase> FDataModule;
     TDatabaseBackup *FBackup = nullptr;
     TSoftwareSelection *FSelection = nullptr;
     TOrderList *FOrders = nullptr;
     TOrderFileImport *FOrderImport = nullptr;
     std::unique_ptr<TOrderListLookup> FOrderLookup;
-    TFormVerbindung *FBus = nullptr;
+    TBusMaster *FBus = nullptr;
     std::unique_ptr<TConnectorRouter> FRouter;
     TDispensingReporting *FReporting = nullptr;
     TNetworkUnits *FUnits = nullptr;
     // Stores the finished dispensings of the bus and the units and hands
     // them on; its statements go before the database module.
-    std::unique_ptr<TResultStore> FDeliveryStore;
+    std::unique_ptr<TDispensingStore> FDeliveryStore;
     TRecordDelivery *FDelivery = nullptr;
     TXmlConnector *FXml = nullptr;
     TMaximoConnector *FMaximo = nullptr;
     TDracarConnector *FDracar = nullptr;
-    TRamsoConnector *FRamos = nullptr;
+    TRamosConnector *FRamos = nullptr;
     TVaudisXConnector *FVaudisX = nullptr;
     TWegosConnector *FWegos = nullptr;
     TVolvoConnector *FVolvo = nullptr;

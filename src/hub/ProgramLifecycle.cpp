@@ -9,6 +9,7 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "CleanUpThread.h"
 #include "DailyRestart.h"
 #include "DatabaseBackup.h"
 #include "Logger.h"
@@ -17,7 +18,6 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "SoftwareSelection.h"
-#include "ThreadCleanUp.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "BusMaster.h"
 #include "DailyRestart.h"
 #include "DispensingReporting.h"
 #include "DmsConnector.h"
 #include "DmsHealth.h"
-#include "FrmVerbindung.h"
 #include "NetworkUnits.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"

@@ -14,7 +14,7 @@ class TDailyRestart;
 class TDispensingReporting;
 class TDmsConnector;
 class TDmsHealth;
-class TFormVerbindung;
+class TBusMaster;
 class TNetworkUnits;
 class TOrderFileImport;
 class TOrderList;
@@ -35,7 +35,7 @@ public:
     struct TEngines
     {
         TSoftwareSelection &Selection;
-        TFormVerbindung &Bus;
+        TBusMaster &Bus;
         TNetworkUnits &Units;
         TOrderList &Orders;
         TOrderFileImport &OrderImport;

@@ -2,10 +2,10 @@
 
 #include <QTimer>
 
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
+#include "KmxCodec.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
-#include "UnitComDecoder.h"
 #include "UnitLink.h"
 #include "UnitPacket.h"
 #include "UnitRegistry.h"
@@ -38,12 +38,12 @@ TOverviewState::TOverviewState(QObject *parent)
     connect(FUnitTimer, &QTimer::timeout, this, &TOverviewState::CheckUnits);
 }
 
-void TOverviewState::AttachBus(TFormVerbindung &bus)
+void TOverviewState::AttachBus(TBusMaster &bus)
 {
-    connect(&bus, &TFormVerbindung::ControllerOnlineChanged, this, &TOverviewState::ControllerOnlineChanged);
-    connect(&bus, &TFormVerbindung::PointReported, this, &TOverviewState::PointReported);
-    connect(&bus, &TFormVerbindung::ReleaseAcknowledged, this, &TOverviewState::ReleaseAcknowledged);
-    connect(&bus, &TFormVerbindung::PortClosed, this, &TOverviewState::BusClosed);
+    connect(&bus, &TBusMaster::ControllerOnlineChanged, this, &TOverviewState::ControllerOnlineChanged);
+    connect(&bus, &TBusMaster::PointReported, this, &TOverviewState::PointReported);
+    connect(&bus, &TBusMaster::ReleaseAcknowledged, this, &TOverviewState::ReleaseAcknowledged);
+    connect(&bus, &TBusMaster::PortClosed, this, &TOverviewState::BusClosed);
 }
 
 void TOverviewState::AttachUnits(TNetworkUnits &units)

@@ -11,7 +11,7 @@
 #include <QString>
 
 class QTimer;
-class TFormVerbindung;
+class TBusMaster;
 class TNetworkUnits;
 class TPendingRequests;
 class TUnitRegistry;
@@ -77,7 +77,7 @@ public:
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     QDateTime Now() const { return FClock(); }
 
-    void AttachBus(TFormVerbindung &bus);
+    void AttachBus(TBusMaster &bus);
     void AttachUnits(TNetworkUnits &units);
 
     // The bus engine's reports (public so the simulator and tests can feed them).

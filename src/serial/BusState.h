@@ -10,8 +10,8 @@
 #include "SendQueue.h"
 
 class TAppContext;
-class TResultCapture;
-class TResultStore;
+class TBusRecordCapture;
+class TDispensingStore;
 
 // The bus engine's shared state that the status evaluators read and change.
 struct TBusState
@@ -35,8 +35,8 @@ struct TEvaluationContext
     TBusState &State;
     TAppContext &App;
     TOrderRelease &Release;
-    TResultStore &Store;
-    TResultCapture &Capture;
+    TDispensingStore &Store;
+    TBusRecordCapture &Capture;
     std::function<TReleaseMode()> Mode;
     std::function<void(bool start)> StatusbarTimer;
     std::function<void()> RefreshMatrix;

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "IniFile.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 QString TCostCentreFile::SectionOf(const QString &order) { return PadLeft(order.trimmed(), 11, QLatin1Char('0')); }
 

@@ -1,9 +1,9 @@
 #include "Kmx2Evaluator.h"
 
+#include "BusRecordCapture.h"
 #include "BusState.h"
-#include "ResultCapture.h"
-#include "ResultStore.h"
-#include "UnitComDecoder.h"
+#include "DispensingStore.h"
+#include "KmxCodec.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TKmx2Evaluator::TKmx2Evaluator(TEvaluationContext &context)
 {
 }
 
-bool TKmx2Evaluator::STATUSAUSWERTUNG(const QString &Telegramm, const QString &Datum, const QString &Zeit, int Status,
+bool TKmx2Evaluator::EvaluateKmx2Point(const QString &Telegramm, const QString &Datum, const QString &Zeit, int Status,
     int Adresse, int Zapfstelle, QChar Geraetebuchstabe, QString *error)
 {
     const QString order = Telegramm.mid(0, 11);
@@ -132,8 +132,8 @@ void TKmx2Evaluator::Finish(const QString &order, const QString &quantity, const
     const QString position = entry >= 0 ? state.SEQUENCE_LISTE.at(entry).mid(3, 4) : QStringLiteral("0000");
     QString stored = order.trimmed();
     DeleteLeadingSign(QLatin1Char('0'), stored);
-    const bool saved = FContext.Capture.SaveResultData(a, resultStatus, adresse, zapfstelle, liter, quantity, order,
-        stored, datum, zeit, PadLeft(op, 3, QLatin1Char('0')), position);
+    const bool saved = FContext.Capture.CaptureEnd(a, resultStatus, adresse, zapfstelle, liter, quantity, order, stored,
+        datum, zeit, PadLeft(op, 3, QLatin1Char('0')), position);
     if (!saved) {
         // Not stored: no acknowledgement, and the matrix keeps the old state so
         // that the controller's repeated end report is evaluated again.

@@ -15,7 +15,7 @@ public:
 
     // Telegramm: the 19 characters after the state digit. False with error
     // text when the block cannot be evaluated.
-    bool STATUSAUSWERTUNG(const QString &Telegramm, const QString &Datum, const QString &Zeit, int Status, int Adresse,
+    bool EvaluateKmx2Point(const QString &Telegramm, const QString &Datum, const QString &Zeit, int Status, int Adresse,
         int Zapfstelle, QChar Geraetebuchstabe, QString *error);
 
 private:

@@ -1,16 +1,16 @@
 #include "Kmx3Evaluator.h"
 
+#include "BusRecordCapture.h"
 #include "BusState.h"
-#include "ResultCapture.h"
-#include "ResultStore.h"
-#include "UnitComDecoder.h"
+#include "DispensingStore.h"
+#include "KmxCodec.h"
 
 TKmx3Evaluator::TKmx3Evaluator(TEvaluationContext &context)
     : FContext(context)
 {
 }
 
-bool TKmx3Evaluator::KMX3_Protokoll(QChar cAdresse, QChar cAbgabestelle, int bAbgabestatus, int bAdresse,
+bool TKmx3Evaluator::EvaluateKmx3Record(QChar cAdresse, QChar cAbgabestelle, int bAbgabestatus, int bAdresse,
     int bAbgabestelle, const QString &sAuftragsnummer, const QString &sPosition, const QString &sMenge,
     const QString &sBediener, const QString &sDatum, const QString &sZeit, QString *error)
 {
@@ -60,8 +60,8 @@ bool TKmx3Evaluator::KMX3_Protokoll(QChar cAdresse, QChar cAbgabestelle, int bAb
                              .arg(QString::number(liter, 'f', 2)));
         // Acknowledged only once the record is stored; otherwise the
         // controller repeats the end and a later report stores it.
-        if (FContext.Capture.SaveResultData(cAdresse, resultStatus, bAdresse, bAbgabestelle, liter, sMenge,
-                sAuftragsnummer, stored, sDatum, sZeit, PadLeft(op, 3, QLatin1Char('0')), sPosition))
+        if (FContext.Capture.CaptureEnd(cAdresse, resultStatus, bAdresse, bAbgabestelle, liter, sMenge, sAuftragsnummer,
+                stored, sDatum, sZeit, PadLeft(op, 3, QLatin1Char('0')), sPosition))
             FContext.State.SENDELISTE.Queue(FinishAcknowledgement(cAdresse, sAuftragsnummer, sPosition));
         break;
     }

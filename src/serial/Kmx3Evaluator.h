@@ -15,7 +15,7 @@ public:
 
     // False with error text when the record cannot be evaluated; the caller
     // then stops evaluating the rest of the telegram.
-    bool KMX3_Protokoll(QChar cAdresse, QChar cAbgabestelle, int bAbgabestatus, int bAdresse, int bAbgabestelle,
+    bool EvaluateKmx3Record(QChar cAdresse, QChar cAbgabestelle, int bAbgabestatus, int bAdresse, int bAbgabestelle,
         const QString &sAuftragsnummer, const QString &sPosition, const QString &sMenge, const QString &sBediener,
         const QString &sDatum, const QString &sZeit, QString *error);
 

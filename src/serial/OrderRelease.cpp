@@ -1,21 +1,10 @@
 #include "OrderRelease.h"
 
 #include "IniFile.h"
+#include "KmxCodec.h"
 #include "ReleaseDecision.h"
 #include "ReleaseService.h"
 #include "StatusTexts.h"
-#include "UnitComDecoder.h"
-
-TReleaseMode ReadReleaseMode(const TIniFile &ini)
-{
-    const int mode = ini.ReadInteger(QStringLiteral("Administration"), QStringLiteral("Ordercheck"), rmCheck);
-    return mode == rmAllowAll || mode == rmRefuseAll ? static_cast<TReleaseMode>(mode) : rmCheck;
-}
-
-bool WriteReleaseMode(const TIniFile &ini, TReleaseMode mode)
-{
-    return ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Ordercheck"), QString::number(mode));
-}
 
 TOrderRelease::TOrderRelease(const TReleaseDecision &decision)
     : FDecision(decision)

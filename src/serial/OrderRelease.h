@@ -5,24 +5,11 @@
 #include <QChar>
 #include <QString>
 
+#include "ReleaseMode.h"
 #include "Software.h"
 
-class TIniFile;
 class TReleaseService;
 class TReleaseDecision;
-
-// [Administration] Ordercheck.
-enum TReleaseMode
-{
-    rmCheck = 0,
-    rmAllowAll = 1,
-    rmRefuseAll = 2
-};
-
-// [Administration] Ordercheck as the bus and the units apply it: 1 allows
-// all, 2 refuses all, anything else (missing, hand-edited) checks.
-TReleaseMode ReadReleaseMode(const TIniFile &ini);
-bool WriteReleaseMode(const TIniFile &ini, TReleaseMode mode);
 
 // KMX II quantities arrive in 1/1000 l, from controllers of the Tarvex 1000
 // kind ([Administration] TVX1000) in 1/100 l.

@@ -1,6 +1,6 @@
 #include "ReleaseAnswer.h"
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 QString ReleaseAnswer(const TReleaseVerdict &verdict)
 {

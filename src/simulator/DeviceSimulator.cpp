@@ -2,14 +2,14 @@
 
 #include <QRandomGenerator>
 
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
+#include "KmxCodec.h"
 #include "MasterData.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
-#include "ResultCapture.h"
 #include "SimulatorInput.h"
 #include "SimulatorTelegrams.h"
-#include "UnitComDecoder.h"
 #include "UnitPacket.h"
 
 namespace {
@@ -31,8 +31,7 @@ constexpr qint64 MAX_KMX2_QUANTITY = 99999;
 
 } // namespace
 
-TDeviceSimulator::TDeviceSimulator(
-    TFormVerbindung &serial, TNetworkUnits &units, TMasterData &masterData, QObject *parent)
+TDeviceSimulator::TDeviceSimulator(TBusMaster &serial, TNetworkUnits &units, TMasterData &masterData, QObject *parent)
     : QObject(parent)
     , FSerial(serial)
     , FUnits(units)
@@ -48,7 +47,7 @@ void TDeviceSimulator::Kmx3Step(int state, TSimOrder &order, const TSimPoint &po
     const QDateTime now = FClock();
     const qint64 ml = SimQuantity(order.Menge, FLocale, 1000, DEFAULT_SERIAL_LITER);
     QString error;
-    if (!FSerial.KMX3_Protokoll(a, p, state, AddressNumber(a), PointNumber(p), order.Auftrag, order.Pos,
+    if (!FSerial.EvaluateKmx3Record(a, p, state, AddressNumber(a), PointNumber(p), order.Auftrag, order.Pos,
             QString::number(ml), point.Bediener, now.toString(QStringLiteral("ddMMyy")),
             now.toString(QStringLiteral("hhmm")), &error))
         emit Status(QStringLiteral("Simulation:KMX3_Protokoll: ") + error);
@@ -75,7 +74,7 @@ void TDeviceSimulator::Kmx2Step(int state, TSimOrder &order, const TSimPoint &po
         return;
     }
     QString error;
-    if (!FSerial.STATUSAUSWERTUNG(
+    if (!FSerial.EvaluateKmx2Point(
             block, datum, zeit, state, AddressNumber(a), PointNumber(SimFirstChar(point.Zapfstelle)), a, &error))
         emit Status(QStringLiteral("Simulation:STATUSAUSWERTUNG: ") + error);
 }
@@ -83,8 +82,7 @@ void TDeviceSimulator::Kmx2Step(int state, TSimOrder &order, const TSimPoint &po
 void TDeviceSimulator::VtqAuftragCheck(const TSimOrder &order, const TSimUnit &unit)
 {
     emit Status(QStringLiteral("Simulation:AuftragsFreigabeCheck:") + order.Auftrag);
-    FUnits.Release().AuftragsFreigabeCheck(unit.Werknummer, order.Auftrag, unit.Quality,
-        SimInteger(order.Pos, DEFAULT_ORDER_POSITION),
+    FUnits.Release().AskDms(unit.Werknummer, order.Auftrag, unit.Quality, SimInteger(order.Pos, DEFAULT_ORDER_POSITION),
         static_cast<int>(SimQuantity(order.Menge, FLocale, 1000, DEFAULT_CHECK_LITER)));
 }
 
@@ -137,8 +135,8 @@ bool TDeviceSimulator::GenerateDispensingData()
 {
     const QString order =
         QStringLiteral("1") + QString::number(QRandomGenerator::global()->bounded(111111111, 999999999));
-    const bool stored = FSerial.Capture().SaveResultData(QLatin1Char('1'), 1, 1, 1, 1.0, QStringLiteral("1"), order,
-        order, QStringLiteral("010121"), QStringLiteral("1200"), QStringLiteral("001"), QStringLiteral("1234"));
+    const bool stored = FSerial.Capture().CaptureEnd(QLatin1Char('1'), 1, 1, 1, 1.0, QStringLiteral("1"), order, order,
+        QStringLiteral("010121"), QStringLiteral("1200"), QStringLiteral("001"), QStringLiteral("1234"));
     emit Status(
         QStringLiteral("Simulation:SaveResultData:") + order + (stored ? QString() : QStringLiteral(" failed")));
     return stored;

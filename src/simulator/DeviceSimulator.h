@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class TFormVerbindung;
+class TBusMaster;
 class TMasterData;
 class TNetworkUnits;
 struct TQualityName;
@@ -52,7 +52,7 @@ public:
     static constexpr int STATE_RELEASE = 1;
     static constexpr int STATE_FINISHED = 3;
 
-    TDeviceSimulator(TFormVerbindung &serial, TNetworkUnits &units, TMasterData &masterData, QObject *parent = nullptr);
+    TDeviceSimulator(TBusMaster &serial, TNetworkUnits &units, TMasterData &masterData, QObject *parent = nullptr);
 
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     void SetLocale(const QLocale &locale) { FLocale = locale; }
@@ -80,7 +80,7 @@ signals:
     void Status(const QString &line);
 
 private:
-    TFormVerbindung &FSerial;
+    TBusMaster &FSerial;
     TNetworkUnits &FUnits;
     TMasterData &FMasterData;
     QLocale FLocale;

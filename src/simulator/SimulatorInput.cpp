@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 qint64 SimQuantity(const QString &text, const QLocale &locale, int factor, double fallbackLiter)
 {

@@ -1,6 +1,6 @@
 #include "SimulatorTelegrams.h"
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 QString Kmx2Block(const QString &order, qint64 quantity, const QString &op)
 {

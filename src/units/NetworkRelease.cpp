@@ -35,7 +35,7 @@ void TNetworkRelease::ShowStatus(const QString &text)
     FContext.Output().StatusAnzeige(PANEL_RELEASE, text);
 }
 
-void TNetworkRelease::Freigabeanforderung(const QString &werknummer, const QString &auftrag, const QString &clientIp,
+void TNetworkRelease::RequestFromUnit(const QString &werknummer, const QString &auftrag, const QString &clientIp,
     const QString &quality, int position, int menge)
 {
     QString statusText = AdminText(werknummer, QStringLiteral("check (Admin)"));
@@ -117,10 +117,10 @@ void TNetworkRelease::Park(const QString &werknummer, const QString &auftrag, co
     }
     FPending.Set(row, request);
     if (restart || askAgain)
-        AuftragsFreigabeCheck(werknummer, auftrag, quality, position, menge);
+        AskDms(werknummer, auftrag, quality, position, menge);
 }
 
-void TNetworkRelease::AuftragsFreigabeCheck(
+void TNetworkRelease::AskDms(
     const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge)
 {
     const QString url = FDispatcher ? FDispatcher->OrderServiceUrl(FSoftware).trimmed() : QString();
@@ -154,11 +154,11 @@ void TNetworkRelease::ApplyVerdict(const TReleaseVerdict &verdict)
     FPending.Set(row, request);
     // Telegram 9 carries the order and position the DMS answered for.
     if (FSendStatus)
-        FSendStatus(request.ClientIp, werknummer, status, verdict.AnswerOrder(),
-            verdict.AnswerPosition().trimmed().toInt());
+        FSendStatus(
+            request.ClientIp, werknummer, status, verdict.AnswerOrder(), verdict.AnswerPosition().trimmed().toInt());
 }
 
-void TNetworkRelease::MarkMobidosRequestDone(const QString &werknummer)
+void TNetworkRelease::MarkRequestDone(const QString &werknummer)
 {
     const int row = FPending.Find(werknummer);
     if (row < 0)
@@ -170,7 +170,7 @@ void TNetworkRelease::MarkMobidosRequestDone(const QString &werknummer)
     FPending.Set(row, request);
 }
 
-void TNetworkRelease::TimerDeleteMobidosRequestTimer()
+void TNetworkRelease::RemoveStaleRequests()
 {
     if (FPending.RemoveStale() > 0)
         emit StaleRemoved();

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "OrderRelease.h"
+#include "ReleaseMode.h"
 #include "ReleaseService.h"
 #include "Software.h"
 
@@ -38,16 +38,15 @@ public:
 
     static bool IsLocallyChecked(TSoftware software);
 
-    void Freigabeanforderung(const QString &werknummer, const QString &auftrag, const QString &clientIp,
+    void RequestFromUnit(const QString &werknummer, const QString &auftrag, const QString &clientIp,
         const QString &quality, int position, int menge);
     // The DMS consultation of a unit's request; the device simulator asks it
     // directly as well.
-    void AuftragsFreigabeCheck(
-        const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
+    void AskDms(const QString &werknummer, const QString &auftrag, const QString &quality, int position, int menge);
     // A DMS's verdict for a unit: telegram 9 to the unit whose request is parked.
     void ApplyVerdict(const TReleaseVerdict &verdict) override;
-    void MarkMobidosRequestDone(const QString &werknummer);
-    void TimerDeleteMobidosRequestTimer();
+    void MarkRequestDone(const QString &werknummer);
+    void RemoveStaleRequests();
 
     const QString &LastStatusText() const { return FLastStatusText; }
     // DMS consultations started (tests and the monitor).

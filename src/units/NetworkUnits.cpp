@@ -6,16 +6,16 @@
 #include <QTimer>
 
 #include "AppContext.h"
+#include "DispensingStore.h"
+#include "KmxCodec.h"
 #include "Logger.h"
 #include "MonitorOutput.h"
-#include "NetworkRecords.h"
 #include "NetworkRelease.h"
-#include "OrderRelease.h"
 #include "PendingRequests.h"
-#include "ResultStore.h"
+#include "ReleaseMode.h"
 #include "TelegramOutbox.h"
-#include "UnitComDecoder.h"
 #include "UnitLink.h"
+#include "UnitRecordCapture.h"
 #include "UnitRegistry.h"
 
 namespace {
@@ -29,7 +29,7 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     : QObject(parent)
     , FContext(context)
     , FConnectionName(connectionName)
-    , FStore(std::make_unique<TResultStore>(connectionName))
+    , FStore(std::make_unique<TDispensingStore>(connectionName))
     , FMasterData(std::make_unique<TMasterData>(
           connectionName, [&context](const QString &message) { context.WriteErrorMessageToIniFile(message); }))
     , FRegistry(new TUnitRegistry(this))
@@ -37,7 +37,7 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     , FLink(new TUnitLink(context.Output(), this))
     , FSender(new TTelegramOutbox(context.Output(), this))
     , FRelease(new TNetworkRelease(context, *FPending, this))
-    , FRecords(new TNetworkRecords(context, *FStore, *FMasterData, *FRegistry, this))
+    , FRecords(new TUnitRecordCapture(context, *FStore, *FMasterData, *FRegistry, this))
     , TimerDeleteMobidosRequest(new QTimer(this))
     , FRegistrySaveTimer(new QTimer(this))
 {
@@ -45,7 +45,7 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
     FRegistrySaveTimer->setInterval(REGISTRY_SAVE_DELAY);
     connect(FRegistrySaveTimer, &QTimer::timeout, this, &TNetworkUnits::SaveRegistry);
     TimerDeleteMobidosRequest->setInterval(30000);
-    connect(TimerDeleteMobidosRequest, &QTimer::timeout, FRelease, &TNetworkRelease::TimerDeleteMobidosRequestTimer);
+    connect(TimerDeleteMobidosRequest, &QTimer::timeout, FRelease, &TNetworkRelease::RemoveStaleRequests);
     connect(FLink, &TUnitLink::PacketReceived, this, &TNetworkUnits::HandlePacket);
     FRegistry->SetLargestStoredNumber([this] { return LargestStoredUnitNumber(); });
     FRelease->SetMode([this] { return ReadReleaseMode(FContext.Ini()); });
@@ -57,7 +57,7 @@ TNetworkUnits::TNetworkUnits(TAppContext &context, const QString &connectionName
                                 int position) { SendTelegram9(ip, werknummer, status, auftrag, position); });
     FRecords->SetAcknowledge([this](const QString &ip, const QString &werknummer, const QString &auftrag,
                                  int position) { SendTelegram9(ip, werknummer, 3, auftrag, position); });
-    FRecords->SetMarkDone([this](const QString &werknummer) { FRelease->MarkMobidosRequestDone(werknummer); });
+    FRecords->SetMarkDone([this](const QString &werknummer) { FRelease->MarkRequestDone(werknummer); });
     FSender->SetLog([this](const QString &text) { FContext.Logger().Warning(text); });
 }
 
@@ -117,7 +117,7 @@ void TNetworkUnits::ReadConfiguration()
             + QStringLiteral("); ") + file + QStringLiteral(" is kept as it is"));
 }
 
-void TNetworkUnits::cbUDPAktivierenClick(bool on, bool startup)
+void TNetworkUnits::SetUdpActive(bool on, bool startup)
 {
     FConnected = on;
     if (!startup)
@@ -137,7 +137,7 @@ bool TNetworkUnits::ButtonSaveUdpPortClick(const QString &text)
         return false;
     FLink->SetPort(static_cast<quint16>(port));
     FContext.Ini().WriteString(NETWORK, QStringLiteral("UDP"), QString::number(port));
-    cbUDPAktivierenClick(FConnected, true);
+    SetUdpActive(FConnected, true);
     return true;
 }
 
@@ -264,9 +264,9 @@ void TNetworkUnits::GetOrderDataFromThread(const TUnitPacket &p, const QString &
         ScheduleRegistrySave();
     }
     if (p.Status == 0)
-        FRelease->Freigabeanforderung(p.Werknummer, p.Auftrag, clientIp, quality, p.Position, p.Menge);
+        FRelease->RequestFromUnit(p.Werknummer, p.Auftrag, clientIp, quality, p.Position, p.Menge);
     else if (p.Status == 1)
-        FRecords->AbgabedatenSicherung(
+        FRecords->CaptureEnd(
             p.Werknummer, p.Auftrag, p.Date, p.Time, clientIp, quality, p.Position, p.Menge, p.User, p.DispensingPoint);
 }
 

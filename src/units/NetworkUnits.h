@@ -14,12 +14,12 @@
 
 class QTimer;
 class TAppContext;
-class TNetworkRecords;
+class TUnitRecordCapture;
 class TNetworkRelease;
 class TOrderLookup;
 class TPendingRequests;
 class TReleaseDecision;
-class TResultStore;
+class TDispensingStore;
 class TTelegramOutbox;
 class TUnitLink;
 class TUnitRegistry;
@@ -48,7 +48,7 @@ public:
     void ReadConfiguration();
     bool Connected() const { return FConnected; }
     // Applies the listener switch; outside start-up it is stored as well.
-    void cbUDPAktivierenClick(bool on, bool startup = false);
+    void SetUdpActive(bool on, bool startup = false);
     // False (nothing changed) for 0 or a non-number.
     bool ButtonSaveUdpPortClick(const QString &text);
 
@@ -88,7 +88,7 @@ public:
     TUnitRegistry &Registry() const { return *FRegistry; }
     TPendingRequests &Pending() const { return *FPending; }
     TNetworkRelease &Release() const { return *FRelease; }
-    TNetworkRecords &Records() const { return *FRecords; }
+    TUnitRecordCapture &Records() const { return *FRecords; }
     TTelegramOutbox &Sender() const { return *FSender; }
     bool DeleteTimerActive() const;
 
@@ -111,14 +111,14 @@ private:
 
     TAppContext &FContext;
     QString FConnectionName;
-    std::unique_ptr<TResultStore> FStore;
+    std::unique_ptr<TDispensingStore> FStore;
     std::unique_ptr<TMasterData> FMasterData;
     TUnitRegistry *FRegistry = nullptr;
     TPendingRequests *FPending = nullptr;
     TUnitLink *FLink = nullptr;
     TTelegramOutbox *FSender = nullptr;
     TNetworkRelease *FRelease = nullptr;
-    TNetworkRecords *FRecords = nullptr;
+    TUnitRecordCapture *FRecords = nullptr;
     QTimer *TimerDeleteMobidosRequest = nullptr;
     QTimer *FRegistrySaveTimer = nullptr;
     QElapsedTimer FLastRegistrySave;

@@ -1,6 +1,6 @@
 #include "UnitPacket.h"
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 namespace {
 

@@ -70,7 +70,7 @@ inline QByteArray DracarTransactAnswer(const QString &code, const QString &messa
             .arg(result));
 }
 
-inline QByteArray RamsoAnswer(const QString &element, const QString &value)
+inline QByteArray RamosAnswer(const QString &element, const QString &value)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><envelope><header><username>u</username>"
                           "</header><body><response><orderdata><%1>%2</%1></orderdata></response></body></envelope>")

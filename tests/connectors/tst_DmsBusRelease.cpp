@@ -3,18 +3,18 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsStubs.h"
 #include "DracarConnector.h"
 #include "FreePort.h"
-#include "FrmVerbindung.h"
 #include "KmxBus.h"
 #include "MaximoConnector.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
-#include "RamsoConnector.h"
-#include "ResultCapture.h"
+#include "RamosConnector.h"
 #include "StubWebService.h"
 #include "TransferTimer.h"
 #include "UnitEmulator.h"
@@ -47,7 +47,7 @@ QByteArray Answer(TSoftware software, const TStubWebService::TRequest &r)
     case pDracar:
         return r.Body.contains("<Transact ") ? DracarTransactAnswer("0", "OK") : DracarCheckAnswer("False");
     default:
-        return r.Body.contains("<transmit>") ? RamsoAnswer("statuscode", "0") : RamsoAnswer("ordercheck", "true");
+        return r.Body.contains("<transmit>") ? RamosAnswer("statuscode", "0") : RamosAnswer("ordercheck", "true");
     }
 }
 
@@ -91,12 +91,12 @@ void TestDmsBusRelease::ReleaseReachesController()
     request.Position = "0001";
     bus.SetPoint('2', 2, request);
 
-    TFormVerbindung engine(env.Context(), env.Connection());
+    TBusMaster engine(env.Context(), env.Connection());
     engine.SetTarvexSoftware(dms);
     TConnectorRouter router;
     TMaximoConnector maximo(env.Context(), [connection] { return connection; });
     TDracarConnector dracar(env.Context(), env.Connection(), [connection] { return connection; });
-    TRamsoConnector ramos(env.Context(), env.Connection());
+    TRamosConnector ramos(env.Context(), env.Connection());
     QVERIFY(ramos.SaveRamosDaten({ stub.Url(), stub.Url(), "user", "pw", "C", "B", "S" }));
     maximo.RegisterWith(router);
     dracar.RegisterWith(router);
@@ -154,13 +154,13 @@ void TestDmsBusRelease::RamosUnitGetsVerdict()
 
     TStubWebService stub;
     QVERIFY(stub.Listen());
-    stub.Answer = RamsoAnswer("ordercheck", ordercheck);
+    stub.Answer = RamosAnswer("ordercheck", ordercheck);
 
     TNetworkUnits units(env.Context(), env.Connection());
     units.Link().SetBindAddress(QHostAddress::LocalHost);
     units.ReadConfiguration();
     units.SetSoftware(pRamos);
-    TRamsoConnector ramos(env.Context(), env.Connection());
+    TRamosConnector ramos(env.Context(), env.Connection());
     QVERIFY(ramos.SaveRamosDaten({ stub.Url(), stub.Url(), "user", "pw", "C", "B", "S" }));
     TConnectorRouter router;
     ramos.RegisterWith(router);
@@ -170,7 +170,7 @@ void TestDmsBusRelease::RamosUnitGetsVerdict()
     TUnitEmulator unit;
     unit.SetServerPort(port);
     QVERIFY(unit.Listen(port));
-    units.cbUDPAktivierenClick(true);
+    units.SetUdpActive(true);
     QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
     QVERIFY(unit.SendReport("W1"));
     QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);

@@ -13,8 +13,8 @@
 #include "DracarSettingsView.h"
 #include "MaximoConnector.h"
 #include "MaximoSettingsView.h"
+#include "RamosConnector.h"
 #include "RamosSettingsView.h"
-#include "RamsoConnector.h"
 #include "StubWebService.h"
 #include "XmlTestEnv.h"
 
@@ -154,7 +154,7 @@ void TestDmsSettingsViews::DracarSwitchWrittenOnlyByUser()
 void TestDmsSettingsViews::RamosSaveAndMaskedPassword()
 {
     auto *group = new QGroupBox(FWindow.get());
-    TRamsoConnector connector(FEnv->Context(), FEnv->Connection());
+    TRamosConnector connector(FEnv->Context(), FEnv->Connection());
     TRamosSettingsView view(group, connector);
     QCOMPARE(view.EditRamosPw()->echoMode(), QLineEdit::Password);
     view.CheckBoxRamosShowPw()->click();

@@ -6,9 +6,9 @@
 #include "DmsStubs.h"
 #include "DracarAnswer.h"
 #include "DracarConnector.h"
+#include "DracarJob.h"
 #include "ExchangeText.h"
 #include "StubWebService.h"
-#include "ThreadDracar.h"
 #include "VerdictTap.h"
 #include "XmlTestEnv.h"
 
@@ -104,7 +104,7 @@ QSqlRecord TestDracarConnector::Row(int id) const
 
 void TestDracarConnector::WaitForJobs()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(FConnector->findChildren<TDracar *>().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(FConnector->findChildren<TDracarJob *>().isEmpty(), 5000);
 }
 
 void TestDracarConnector::ReadCheck_data()

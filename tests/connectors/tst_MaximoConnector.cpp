@@ -3,13 +3,13 @@
 #include <QTest>
 
 #include "DmsStubs.h"
+#include "KmxCodec.h"
 #include "MaximoAnswer.h"
 #include "MaximoConnector.h"
+#include "MaximoOrderJob.h"
 #include "MaximoRequest.h"
 #include "MonitorOutput.h"
 #include "StubWebService.h"
-#include "ThreadMaximoOrderRequestQNT.h"
-#include "UnitComDecoder.h"
 #include "VerdictTap.h"
 #include "XmlTestEnv.h"
 
@@ -210,7 +210,7 @@ void TestMaximoConnector::NoVerdictWithoutAnswer()
     FConnector->RequestRelease(TReleaseRequest::ForUnit(pQNT, "W7", "12345", "1", 2.0, "011"));
     QTRY_COMPARE_WITH_TIMEOUT(FStub->Requests.size(), 2, 5000);
     // Both jobs end on the reply; a verdict would be emitted before that.
-    QTRY_VERIFY_WITH_TIMEOUT(FConnector->findChildren<TMaximoOrderRequestQNT *>().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(FConnector->findChildren<TMaximoOrderJob *>().isEmpty(), 5000);
     QCOMPARE(verdicts.size(), 0);
     QCOMPARE(units.size(), 0);
     QCOMPARE(QntDat("00000012345", "WONUM"), QString("<none>"));

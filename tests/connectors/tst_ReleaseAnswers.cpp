@@ -4,7 +4,7 @@
 #include "DmsTestSupport.h"
 #include "DracarConnector.h"
 #include "MaximoConnector.h"
-#include "RamsoConnector.h"
+#include "RamosConnector.h"
 #include "StubWebService.h"
 #include "XmlConnector.h"
 
@@ -54,7 +54,7 @@ QByteArray Answer(TSoftware software, bool release, const TStubWebService::TRequ
     case pDracar:
         return DracarCheckAnswer(release ? "False" : "True");
     case pRamos:
-        return RamsoAnswer("ordercheck", release ? "true" : "false");
+        return RamosAnswer("ordercheck", release ? "true" : "false");
     default:
         return GetOrderAnswer(QString::fromUtf8(r.Body).section("NAME=\"ORDER_NO\" VALUE=\"", 1).section('"', 0, 0),
             release ? "Active" : "Closed");
@@ -80,7 +80,7 @@ struct TConnectors
     TXmlConnector Xml;
     TMaximoConnector Maximo;
     TDracarConnector Dracar;
-    TRamsoConnector Ramos;
+    TRamosConnector Ramos;
 };
 
 void PrepareEnv(TXmlTestEnv &env, TSoftware software)
@@ -169,7 +169,7 @@ void TestReleaseAnswers::PointAnswer()
     QVERIFY(stub.Listen());
     stub.Responder = [dms, release](const TStubWebService::TRequest &r) { return Answer(dms, release, r); };
 
-    TFormVerbindung engine(env.Context(), env.Connection());
+    TBusMaster engine(env.Context(), env.Connection());
     engine.SetTarvexSoftware(dms);
     TConnectorRouter router;
     TConnectors connectors(env, { stub.Url(), "user", "pw", {}, {} });

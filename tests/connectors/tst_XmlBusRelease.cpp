@@ -3,19 +3,19 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "ConnectorRouter.h"
 #include "FreePort.h"
-#include "FrmVerbindung.h"
 #include "KmxBus.h"
-#include "NetworkRecords.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "UnitRecordCapture.h"
 #include "XmlConnector.h"
 #include "XmlTestEnv.h"
 
@@ -66,7 +66,7 @@ void TestXmlBusRelease::ReleaseThenConfirmedReport()
     request.Position = "0001";
     bus.SetPoint('2', 2, request);
 
-    TFormVerbindung engine(env.Context(), env.Connection());
+    TBusMaster engine(env.Context(), env.Connection());
     TXmlConnector connector(env.Context(), env.Connection());
     connector.SetSoftware(pEcaros);
     connector.SetTransferData(true);
@@ -149,7 +149,7 @@ void TestXmlBusRelease::UnitReleaseThroughService()
     TUnitEmulator unit;
     unit.SetServerPort(port);
     QVERIFY(unit.Listen(port));
-    units.cbUDPAktivierenClick(true);
+    units.SetUdpActive(true);
     QTRY_COMPARE_WITH_TIMEOUT(units.Link().ServerIP(), QString("127.0.0.1"), 5000);
     QVERIFY(unit.SendReport("W1"));
     QTRY_COMPARE_WITH_TIMEOUT(unit.Telegrams().size(), 1, 5000);

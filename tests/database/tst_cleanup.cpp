@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CleanUpThread.h"
 #include "IniFile.h"
-#include "ThreadCleanUp.h"
 
 class TestCleanUp : public QObject
 {

@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "AppContext.h"
+#include "Database.h"
 #include "DatabaseBackup.h"
 #include "DbTestFolder.h"
-#include "FrmDataModul.h"
 #include "IniFile.h"
 #include "MasterData.h"
 
@@ -53,7 +53,7 @@ private:
     bool WaitBackup(bool expectOk);
 
     std::unique_ptr<TDbTestFolder> FFolder;
-    std::unique_ptr<TDataModule1> FModule;
+    std::unique_ptr<TDatabase> FModule;
     std::unique_ptr<TDatabaseBackup> FBackup;
     QDateTime FNow;
 };
@@ -62,7 +62,7 @@ void TestDatabaseBackup::init()
 {
     FFolder = std::make_unique<TDbTestFolder>();
     QVERIFY(TDbTestFolder::CreateDatabase(FFolder->DatabaseFile(), TDbTestFolder::TemplateScript() + RECORDS));
-    FModule = std::make_unique<TDataModule1>(FFolder->Context());
+    FModule = std::make_unique<TDatabase>(FFolder->Context());
     QVERIFY(FModule->ConnectDatabase(FFolder->DatabaseFolder()));
     FBackup = std::make_unique<TDatabaseBackup>(FFolder->Context(), *FModule);
     FNow = QDateTime(QDate(2026, 3, 31), QTime(10, 0));

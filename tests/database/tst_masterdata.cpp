@@ -1,8 +1,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include "Database.h"
 #include "DbTestFolder.h"
-#include "FrmDataModul.h"
 #include "MasterData.h"
 #include "SettingStore.h"
 
@@ -37,14 +37,14 @@ private:
     QVariant Scalar(const QString &sql);
 
     std::unique_ptr<TDbTestFolder> FFolder;
-    std::unique_ptr<TDataModule1> FModule;
+    std::unique_ptr<TDatabase> FModule;
 };
 
 void TestMasterData::init()
 {
     FFolder = std::make_unique<TDbTestFolder>();
     QVERIFY(TDbTestFolder::CreateDatabase(FFolder->DatabaseFile(), TDbTestFolder::TemplateScript()));
-    FModule = std::make_unique<TDataModule1>(FFolder->Context());
+    FModule = std::make_unique<TDatabase>(FFolder->Context());
     QVERIFY(FModule->ConnectDatabase(FFolder->DatabaseFolder()));
 }
 

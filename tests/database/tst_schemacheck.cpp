@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "AppContext.h"
+#include "Database.h"
 #include "DbTestFolder.h"
-#include "FrmDataModul.h"
 #include "IniFile.h"
 #include "SqlScript.h"
 
@@ -100,14 +100,14 @@ private:
     QStringList Columns(const QString &table);
 
     std::unique_ptr<TDbTestFolder> FFolder;
-    std::unique_ptr<TDataModule1> FModule;
+    std::unique_ptr<TDatabase> FModule;
 };
 
 void TestSchemaCheck::init()
 {
     FFolder = std::make_unique<TDbTestFolder>();
     QVERIFY(FFolder->IsValid());
-    FModule = std::make_unique<TDataModule1>(FFolder->Context());
+    FModule = std::make_unique<TDatabase>(FFolder->Context());
 }
 
 void TestSchemaCheck::cleanup()
@@ -142,7 +142,7 @@ QStringList TestSchemaCheck::Columns(const QString &table)
 
 void TestSchemaCheck::missingFileIsNoDatabase()
 {
-    QSignalSpy errors(FModule.get(), &TDataModule1::ConnectionError);
+    QSignalSpy errors(FModule.get(), &TDatabase::ConnectionError);
     QVERIFY(!FModule->ConnectDatabase(FFolder->DatabaseFolder()));
     QVERIFY(!FModule->Connected());
     QCOMPARE(errors.count(), 0);
@@ -155,7 +155,7 @@ void TestSchemaCheck::unreadableFileReportsConnectionError()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(8192, 'x'));
     file.close();
-    QSignalSpy errors(FModule.get(), &TDataModule1::ConnectionError);
+    QSignalSpy errors(FModule.get(), &TDatabase::ConnectionError);
     QVERIFY(!FModule->ConnectDatabase(FFolder->DatabaseFolder()));
     QCOMPARE(errors.count(), 1);
     QVERIFY(!errors.at(0).at(0).toString().isEmpty());
@@ -191,7 +191,7 @@ void TestSchemaCheck::damagedFileIsLeftAlone()
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    QSignalSpy errors(FModule.get(), &TDataModule1::ConnectionError);
+    QSignalSpy errors(FModule.get(), &TDatabase::ConnectionError);
     QVERIFY(!FModule->ConnectDatabase(FFolder->DatabaseFolder()));
     QVERIFY(FModule->Damaged());
     QVERIFY(!FModule->Connected());
@@ -210,7 +210,7 @@ void TestSchemaCheck::connectionUsesWal()
 {
     Connect(TDbTestFolder::TemplateScript());
     QCOMPARE(Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    QCOMPARE(Scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), TDataModule1::BUSY_TIMEOUT_MS);
+    QCOMPARE(Scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), TDatabase::BUSY_TIMEOUT_MS);
     FModule->DisconnectDatabase();
     QVERIFY(!FModule->Connected());
 }
@@ -218,7 +218,7 @@ void TestSchemaCheck::connectionUsesWal()
 void TestSchemaCheck::upgradeWithoutVersionTable()
 {
     Connect(OLDEST_TABLES);
-    QSignalSpy language(FModule.get(), &TDataModule1::LanguageUpdated);
+    QSignalSpy language(FModule.get(), &TDatabase::LanguageUpdated);
     FModule->CheckDatabaseSchema();
 
     QCOMPARE(Scalar(QStringLiteral("SELECT Softwareversion FROM T_VERSION WHERE Id = 1")).toInt(), 422);
@@ -328,7 +328,7 @@ void TestSchemaCheck::currentVersionRunsNoStep()
     sqlite3 *handle = SqliteHandle(FModule->Database());
     QVERIFY(handle != nullptr);
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &TraceStatement, &statements);
-    QSignalSpy language(FModule.get(), &TDataModule1::LanguageUpdated);
+    QSignalSpy language(FModule.get(), &TDatabase::LanguageUpdated);
     FModule->CheckDatabaseSchema();
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
 

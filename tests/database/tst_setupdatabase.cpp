@@ -3,8 +3,8 @@
 
 #include "AppContext.h"
 #include "DataFolderSetup.h"
+#include "Database.h"
 #include "DbTestFolder.h"
-#include "FrmDataModul.h"
 #include "IniFile.h"
 #include "MasterData.h"
 #include "SettingStore.h"
@@ -31,7 +31,7 @@ void TestSetupDatabase::setupCreatesACurrentDatabase()
     QVERIFY(!QFileInfo::exists(root + "/database/file.db.new"));
 
     {
-        TDataModule1 module(folder.Context());
+        TDatabase module(folder.Context());
         QVERIFY(module.ConnectDatabase(folder.DatabaseFolder()));
         module.CheckDatabaseSchema();
         QCOMPARE(folder.Errors(), QStringList());

@@ -9,10 +9,10 @@
 #include "DataExport.h"
 #include "DataView.h"
 #include "DataViewModel.h"
+#include "KmxCodec.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
-#include "UnitComDecoder.h"
 #include "UnitDataImport.h"
 #include "UnitPacket.h"
 #include "UnitRegistry.h"
@@ -97,18 +97,18 @@ private slots:
     void ModeSwitchResetsRange()
     {
         FView->DateTimePickerDataStartChange(QDate(2020, 1, 1), QDate(2020, 2, 1));
-        FView->CheckBoxAktualisierenDataClick(true);
+        FView->SetAutoRefresh(true);
         QVERIFY(FView->Automatic());
         QCOMPARE(FView->Start(), TODAY.addDays(-7));
         QCOMPARE(FView->Ende(), TODAY);
-        FView->CheckBoxAktualisierenDataClick(false);
+        FView->SetAutoRefresh(false);
         QVERIFY(!FView->Automatic());
         QCOMPARE(FView->Start(), TODAY.addDays(-7));
     }
 
     void DayChangeFollowsInAutomaticModeOnly()
     {
-        FView->CheckBoxAktualisierenDataClick(true);
+        FView->SetAutoRefresh(true);
         FView->DayChanged(TODAY.addDays(1));
         QCOMPARE(FView->Ende(), TODAY.addDays(1));
         FView->DateTimePickerDataStartChange(QDate(2024, 1, 1), QDate(2024, 1, 31));
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(filtered.last().at(0).toBool(), false);
         QCOMPARE(Orders(), (QStringList { "pending", "written" }));
         FView->ShowFiltered(QStringLiteral("Xml = 'p'"), TODAY, TODAY);
-        FView->CheckBoxAktualisierenDataClick(true);
+        FView->SetAutoRefresh(true);
         QCOMPARE(Orders(), (QStringList { "old-pending", "pending", "written" }));
     }
 
@@ -190,7 +190,7 @@ private slots:
         QSignalSpy reloads(FView.get(), &TDataView::Reloaded);
         for (int i = 0; i < 5; ++i) {
             Insert(QString::number(i), TODAY, QTime(9, i), 1.0);
-            FView->DatenAktualisieren();
+            FView->Refresh();
         }
         QVERIFY(FView->RefreshPending());
         QVERIFY(reloads.wait(5000));
@@ -206,7 +206,7 @@ private slots:
         FView->DateTimePickerDataStartChange(TODAY.addDays(-1), TODAY);
         const int before = FView->Reloads();
         Insert(QStringLiteral("new"), TODAY, QTime(9, 0), 1.0);
-        FView->DatenAktualisieren();
+        FView->Refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!FView->RefreshPending(), 5000);
         QCOMPARE(FView->Reloads(), before);
         QCOMPARE(Model().rowCount(), 0);
@@ -238,8 +238,8 @@ private slots:
         QList<QSqlRecord> sent;
         connect(FView.get(), &TDataView::ResendRequested, this,
             [&sent](TSoftware, const QSqlRecord &record) { sent.append(record); });
-        FView->DBGridDataDblClick(0);
-        FView->DBGridDataDblClick(5); // no such row
+        FView->ResendRow(0);
+        FView->ResendRow(5); // no such row
         QCOMPARE(sent.size(), resend ? 1 : 0);
         if (resend) {
             QCOMPARE(sent.at(0).value(QStringLiteral("Ordernumber")).toString(), QStringLiteral("777"));

@@ -12,8 +12,8 @@
 #include "DataExport.h"
 #include "DataView.h"
 #include "DataViewModel.h"
+#include "KmxCodec.h"
 #include "PageTransact.h"
-#include "UnitComDecoder.h"
 #include "UnitDataImport.h"
 #include "UnitPacket.h"
 

@@ -91,10 +91,10 @@ void TestDataFileExport::lineFormats()
     QFETCH(int, software);
     QFETCH(QByteArray, expected);
     FExport->SetSoftware(TSoftware(software));
-    QVERIFY(FExport->DataProtokollExport(Record()));
+    QVERIFY(FExport->WriteDataFileLine(Record()));
     QCOMPARE(TExchangeFixture::ReadAll(DataFile()), expected);
     // The data file is appended to, never rewritten.
-    QVERIFY(FExport->DataProtokollExport(Record()));
+    QVERIFY(FExport->WriteDataFileLine(Record()));
     QCOMPARE(TExchangeFixture::ReadAll(DataFile()), expected + expected);
 }
 
@@ -107,8 +107,8 @@ void TestDataFileExport::autolineRunningTotal()
     first.Volume = 1.5;
     TDispensingRecord second = Record();
     second.Volume = 2.25;
-    QVERIFY(FExport->DataProtokollExport(first));
-    QVERIFY(FExport->DataProtokollExport(second));
+    QVERIFY(FExport->WriteDataFileLine(first));
+    QVERIFY(FExport->WriteDataFileLine(second));
     const QByteArray tail = "006"
                             "007"
                             "011220"
@@ -151,7 +151,7 @@ void TestDataFileExport::adpDocument()
     FExport->SetOperatorNameLookup([](const QString &number) { return QStringLiteral("Hans ") + number; });
     TDispensingRecord record = Record();
     record.Ordernumber = QStringLiteral("0010090988");
-    QVERIFY(FExport->DataProtokollExport(record));
+    QVERIFY(FExport->WriteDataFileLine(record));
     QCOMPARE(TExchangeFixture::ReadAll(FFixture->Exchange() + QStringLiteral("0042_011220113105123.xml")),
         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<FluidTransaction>\n"
@@ -171,7 +171,7 @@ void TestDataFileExport::backupCopyAndLog()
 {
     FFixture->Context().AppManager().Settings().GetValue(KEY_BACKUPFILES_ACTIVE).SetAsBool(true);
     FExport->SetSoftware(pFile);
-    QVERIFY(FExport->DataProtokollExport(Record()));
+    QVERIFY(FExport->WriteDataFileLine(Record()));
     QCOMPARE(TExchangeFixture::ReadAll(FFixture->Backup() + QStringLiteral("Transact.txt")),
         TExchangeFixture::ReadAll(DataFile()));
     const QString log = FFixture->LogText();
@@ -184,7 +184,7 @@ void TestDataFileExport::noExchangeFolderNothingWritten()
 {
     FFixture->Ini().WriteString(QStringLiteral("Administration"), QStringLiteral("Network"), QString());
     FExport->SetSoftware(pFile);
-    QVERIFY(!FExport->DataProtokollExport(Record()));
+    QVERIFY(!FExport->WriteDataFileLine(Record()));
     QVERIFY(!QFile::exists(DataFile()));
 }
 

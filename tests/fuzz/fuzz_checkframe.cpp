@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "FuzzEnv.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

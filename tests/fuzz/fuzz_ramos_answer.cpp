@@ -1,6 +1,6 @@
 // RAMOS answers: the first byte chooses the order check or the transaction.
 #include "FuzzEnv.h"
-#include "RamsoDocuments.h"
+#include "RamosDocuments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray body = Bytes(data + 1, size - 1);
     if (data[0] & 1)
-        ReadRamsoTransaction(body);
+        ReadRamosTransaction(body);
     else
-        ReadRamsoOrderCheck(body);
+        ReadRamosOrderCheck(body);
     return 0;
 }

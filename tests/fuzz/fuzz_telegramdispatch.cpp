@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "AppContext.h"
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
 #include "FuzzEnv.h"
 #include "IniFile.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // One engine for the whole run, as on a bus that runs for months: the
     // point matrix and the pending lists carry over from input to input.
-    static TFormVerbindung &engine = *new TFormVerbindung(env.Context(), env.Connection());
+    static TBusMaster &engine = *new TBusMaster(env.Context(), env.Connection());
     const QStringList lines = Latin1Text(data + 1, size - 1).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         switch ((mode >> 2) & 3) {

@@ -2,7 +2,7 @@
 // line, then ";"-separated dispensing lines with their CRC. Half of the
 // inputs get a correct CRC on every line so the field checks are reached.
 #include "FuzzEnv.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 #include "UnitDataImport.h"
 #include "UnitPacket.h"
 

@@ -10,11 +10,11 @@
 #include "AppContext.h"
 #include "AppManager.h"
 #include "DataPaths.h"
-#include "FrmDataModul.h"
-#include "FrmMain.h"
+#include "Database.h"
 #include "Hub.h"
 #include "IniFile.h"
 #include "Logger.h"
+#include "MainWindow.h"
 
 // A main window on a temporary data folder with the shipped language files.
 // The window is not shown, so the first-show sequence (database) never runs.
@@ -33,15 +33,15 @@ public:
             QFile::copy(source + QLatin1String(name), FPaths.DirUserSpeechFiles + QLatin1String(name));
     }
 
-    TFormMain &Create()
+    TMainWindow &Create()
     {
         FContext = std::make_unique<TAppContext>(FLogger, FManager, FPaths);
         FHub = std::make_unique<THub>(*FContext);
-        FForm = std::make_unique<TFormMain>(*FContext, *FHub);
+        FForm = std::make_unique<TMainWindow>(*FContext, *FHub);
         return *FForm;
     }
 
-    TFormMain &Form() { return *FForm; }
+    TMainWindow &Form() { return *FForm; }
     const TDataPaths &Paths() const { return FPaths; }
     QString Ini(const QString &section, const QString &key) const
     {
@@ -59,5 +59,5 @@ private:
     TAppManager FManager;
     std::unique_ptr<TAppContext> FContext;
     std::unique_ptr<THub> FHub;
-    std::unique_ptr<TFormMain> FForm;
+    std::unique_ptr<TMainWindow> FForm;
 };

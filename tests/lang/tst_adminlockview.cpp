@@ -7,9 +7,9 @@
 #include "AdminLockView.h"
 #include "FormFixture.h"
 #include "PageConnection.h"
-#include "PageEinstellung.h"
 #include "PagePassword.h"
 #include "PageProtocol.h"
+#include "PageSettings.h"
 #include "PageStart.h"
 
 // The lock as the window shows it. Starting the lock runs as the first show
@@ -36,7 +36,7 @@ private:
     bool LooksLocked() const;
 
     std::unique_ptr<TFormFixture> FFixture;
-    TFormMain *FForm = nullptr;
+    TMainWindow *FForm = nullptr;
     TPageStart *FStart = nullptr;
     TPagePassword *FPassword = nullptr;
     std::unique_ptr<TAdminLock> FLock;
@@ -68,7 +68,7 @@ bool TestAdminLockView::LooksUnlocked() const
     return FStart->LoginButton()->text() == QStringLiteral("Abmelden") && !FStart->PasswordEdit()->isEnabled()
         && FForm->findChild<TPageConnection *>()->ConnectButton()->isEnabled()
         && TabVisible(FForm->findChild<TPageProtocol *>()) && TabVisible(FForm->PageAdministration())
-        && TabVisible(FForm->findChild<TPageEinstellung *>());
+        && TabVisible(FForm->findChild<TPageSettings *>());
 }
 
 bool TestAdminLockView::LooksLocked() const
@@ -76,7 +76,7 @@ bool TestAdminLockView::LooksLocked() const
     return FStart->LoginButton()->text() == QStringLiteral("Anmelden") && FStart->PasswordEdit()->isEnabled()
         && !FForm->findChild<TPageConnection *>()->ConnectButton()->isEnabled()
         && !TabVisible(FForm->findChild<TPageProtocol *>()) && !TabVisible(FForm->PageAdministration())
-        && !TabVisible(FForm->findChild<TPageEinstellung *>()) && TabVisible(FStart)
+        && !TabVisible(FForm->findChild<TPageSettings *>()) && TabVisible(FStart)
         && TabVisible(FForm->findChild<TPageConnection *>());
 }
 

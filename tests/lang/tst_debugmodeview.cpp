@@ -9,8 +9,8 @@
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
 #include "PageConnection.h"
-#include "PageMobidos.h"
 #include "PageStart.h"
+#include "PageUnitRequests.h"
 #include "SoftwareSelection.h"
 
 class TestDebugModeView : public QObject
@@ -52,13 +52,13 @@ void TestDebugModeView::logoDoubleClickToggles()
         FFixture->SetIni(QStringLiteral("NETWORK"), QStringLiteral("Connect"), QStringLiteral("1"));
     if (debugSection)
         FFixture->SetIni(QStringLiteral("DEBUG"), QStringLiteral("xmlTest"), QStringLiteral("0"));
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     // The listener state is read at the first show, which this window never has.
     form.Hub().Units().ReadConfiguration();
     QTabWidget *pages = form.PageControl();
     QTabWidget *admin = form.PageAdministration();
     // The three diagnostic tabs follow the Mobidos tab.
-    const int monitor = pages->indexOf(form.findChild<TPageMobidos *>()) + 1;
+    const int monitor = pages->indexOf(form.findChild<TPageUnitRequests *>()) + 1;
     const int network = monitor + 1;
     const int debug = monitor + 2;
     QCOMPARE(form.width(), 830);
@@ -83,7 +83,7 @@ void TestDebugModeView::logoDoubleClickToggles()
 
 void TestDebugModeView::debugCheckBoxesWriteSection()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     auto *xmlTest = form.findChild<QCheckBox *>(QStringLiteral("CheckBoxXmlTest"));
     auto *debugStart = form.findChild<QCheckBox *>(QStringLiteral("CheckBoxDebugStart"));
     // While starting, setting the boxes from the file writes nothing back.

@@ -101,7 +101,7 @@ void TestLanguageSwitch::everyTaggedCaptionFollowsTheLanguage_data()
 void TestLanguageSwitch::everyTaggedCaptionFollowsTheLanguage()
 {
     QFETCH(int, sprache);
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     // Start from another language so that every caption has to change.
     form.Language().Sprachumschaltung(sprache == 1 ? 3 : 1);
     form.Language().Sprachumschaltung(sprache);
@@ -123,7 +123,7 @@ void TestLanguageSwitch::everyTaggedCaptionFollowsTheLanguage()
 
 void TestLanguageSwitch::englishLeavesNoGermanCaption()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     form.Language().Sprachumschaltung(1);
     const QString folder = FFixture->Paths().DirUserSpeechFiles;
     int translated = 0;
@@ -166,7 +166,7 @@ void TestLanguageSwitch::englishWindowShowsNoGermanText()
     // Captions without a number stay German whatever the language: every
     // text must come from the dictionary, so none of the German ones may be
     // left in the English window.
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     form.Language().Sprachumschaltung(1);
     const QString folder = FFixture->Paths().DirUserSpeechFiles;
     QStringList german;
@@ -202,7 +202,7 @@ void TestLanguageSwitch::customFileWithOnlySaveText()
     QVERIFY(custom.open(QIODevice::WriteOnly | QIODevice::Truncate));
     custom.write("[INDEX]\n1020=Sichern!\n");
     custom.close();
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     form.Language().Sprachumschaltung(2);
     for (QAbstractButton *b : SaveButtons(&form))
         QCOMPARE(b->text(), QStringLiteral("Sichern!"));
@@ -221,7 +221,7 @@ void TestLanguageSwitch::overlongCaptionsDoNotWidenTheWindow()
     custom.write(
         "[INDEX]\n5000=" + QByteArray("Abgabedaten ").repeated(5400) + "\n5030=" + QByteArray(1000, 'W') + "\n");
     custom.close();
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     form.Language().Sprachumschaltung(0);
     const int normal = form.minimumSizeHint().width();
     form.Language().Sprachumschaltung(2);
@@ -244,7 +244,7 @@ void TestLanguageSwitch::overlongCaptionsDoNotWidenTheWindow()
 void TestLanguageSwitch::unknownLanguageNumber()
 {
     // Looked-up texts come from English, tagged captions find no file.
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     form.Language().Sprachumschaltung(7);
     for (QAbstractButton *b : SaveButtons(&form))
         QCOMPARE(b->text(), QStringLiteral("Save"));
@@ -254,7 +254,7 @@ void TestLanguageSwitch::unknownLanguageNumber()
 
 void TestLanguageSwitch::flagClickStoresLanguage()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     auto *start = form.findChild<TPageStart *>();
     start->FlagEnglish()->click();
     QCOMPARE(form.Language().Sprache(), 1);
@@ -267,7 +267,7 @@ void TestLanguageSwitch::flagClickStoresLanguage()
 
 void TestLanguageSwitch::altF12TogglesWithoutStoring()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *start = form.findChild<TPageStart *>();
@@ -296,7 +296,7 @@ void TestLanguageSwitch::startLanguageFromSettings()
     QFETCH(int, sprache);
     QFETCH(QString, help);
     FFixture->SetIni(QStringLiteral("SPEECH"), QStringLiteral("Speech"), stored);
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     QCOMPARE(form.Language().Sprache(), sprache);
     QCOMPARE(form.findChild<TPageStart *>()->HelpButton()->text(), help);
 }
@@ -306,14 +306,14 @@ void TestLanguageSwitch::customFlagPicture()
     QImage picture(24, 16, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     QVERIFY(picture.save(FFixture->Paths().DirUserSpeechFiles + QStringLiteral("userflag.jpeg"), "JPEG"));
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     QVERIFY(!form.findChild<TPageStart *>()->FlagCustom()->icon().isNull());
 }
 
 void TestLanguageSwitch::otherWindowsAreTranslated()
 {
     // Dialogs and connector windows of other subsystems take part by their tags.
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     QWidget other;
     auto *label = new QLabel(QStringLiteral("Hilfe"), &other);
     SetTag(label, 2102);

@@ -39,7 +39,7 @@ private slots:
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
-    TFormMain *FForm = nullptr;
+    TMainWindow *FForm = nullptr;
     TImportFolderGroup *FImport = nullptr;
     TWorkshopGroup *FWorkshop = nullptr;
 };

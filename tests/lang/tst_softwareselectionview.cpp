@@ -62,7 +62,7 @@ private:
     void Click(int ordinal);
 
     std::unique_ptr<TFormFixture> FFixture;
-    TFormMain *FForm = nullptr;
+    TMainWindow *FForm = nullptr;
     TPageSoftware *FPage = nullptr;
 };
 

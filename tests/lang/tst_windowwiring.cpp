@@ -8,19 +8,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include "BusMaster.h"
 #include "DataView.h"
 #include "DatabaseBackup.h"
 #include "FormFixture.h"
-#include "FrmVerbindung.h"
 #include "Hub.h"
 #include "LanguageSwitcher.h"
 #include "LanguageText.h"
 #include "OrderList.h"
 #include "PageConnection.h"
 #include "PageDatabase.h"
-#include "PageEinstellung.h"
 #include "PageOrders.h"
 #include "PageOverview.h"
+#include "PageSettings.h"
 #include "PageTransact.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
@@ -48,7 +48,7 @@ private slots:
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
-    TFormMain *FForm = nullptr;
+    TMainWindow *FForm = nullptr;
 };
 
 void TestWindowWiring::init()
@@ -65,7 +65,7 @@ void TestWindowWiring::cleanup()
 
 void TestWindowWiring::BackupPausesAndResumesPolling()
 {
-    TFormVerbindung *link = &FForm->Hub().Bus();
+    TBusMaster *link = &FForm->Hub().Bus();
     QVERIFY(!link->PollingPaused());
     emit FForm->Hub().Backup().PollingPauseRequested();
     QVERIFY(link->PollingPaused());
@@ -89,7 +89,7 @@ void TestWindowWiring::DatabasePagesFollowLanguage()
     const QString folder = FFixture->Paths().DirUserSpeechFiles;
     const QString file = FForm->Language().Landessprache();
     auto *database = FForm->findChild<TPageDatabase *>();
-    auto *einstellung = FForm->findChild<TPageEinstellung *>();
+    auto *einstellung = FForm->findChild<TPageSettings *>();
     QVERIFY(database && einstellung);
     QCOMPARE(database->findChild<QCheckBox *>()->text(), LanguageText(folder, file, 2952));
     QStringList titles;

@@ -5,8 +5,8 @@
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "VerdictTap.h"
-#include "XMLGetOrder.h"
 #include "XmlOrderDispatcher.h"
+#include "XmlOrderJob.h"
 #include "XmlTestEnv.h"
 
 namespace {
@@ -117,7 +117,7 @@ void TestDmsFaults::FaultGivesNoVerdictAndNextRequestIsServed()
     Ask();
     // The job ends within the guard (plus scheduling slack) whatever the DMS does.
     QTRY_VERIFY_WITH_TIMEOUT(FDms->Requests() >= 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(FDispatcher->findChildren<TXMLGetOrder *>().size(), 0, GUARD_MS * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(FDispatcher->findChildren<TXmlOrderJob *>().size(), 0, GUARD_MS * 3);
     if (verdict.isEmpty()) {
         QCOMPARE(verdicts.size(), 0);
     } else {

@@ -11,7 +11,7 @@
 #include "MaximoConnector.h"
 #include "MonitorOutput.h"
 #include "OrderCheckVerdict.h"
-#include "RamsoConnector.h"
+#include "RamosConnector.h"
 #include "StubWebService.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
@@ -67,7 +67,7 @@ QByteArray ReleaseBody(TSoftware software)
     case pDracar:
         return DracarCheckAnswer("false");
     case pRamos:
-        return RamsoAnswer("ordercheck", "true");
+        return RamosAnswer("ordercheck", "true");
     case pVaudisX:
         return R"({"status":"success","message":{"messageType":"I","message":"ok"},"data":[{"orderNo":"100988",)"
                R"("orderType":"normal","status":"open","orderPositions":{"sparepart":[{"sparepartNo":"1",)"
@@ -155,9 +155,9 @@ public:
             ini.WriteString("Ramos", "TransactionUrl", url);
             ini.WriteString("Ramos", "User", "dmsuser");
             ini.WriteString("Ramos", "Pw", "s3cret pass");
-            auto *ramos = new TRamsoConnector(env.Context(), env.Connection(), this, &env.Network);
+            auto *ramos = new TRamosConnector(env.Context(), env.Connection(), this, &env.Network);
             ramos->SetTimeoutMs(GUARD_MS);
-            connect(ramos, &TRamsoConnector::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
+            connect(ramos, &TRamosConnector::Decided, &Tap(), &TVerdictTap::ApplyVerdict);
             FAsk = [ramos](const TReleaseRequest &r) { ramos->RequestRelease(r); };
             FBook = [this, ramos] { ramos->TransferOrderData(StoreWaiting().value("ID").toInt(), 0); };
             FConfirmed = QStringLiteral("d");

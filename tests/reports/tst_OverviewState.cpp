@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "BusMaster.h"
 #include "FreePort.h"
-#include "FrmVerbindung.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"
 #include "OverviewState.h"
@@ -33,7 +33,7 @@ private:
 
     std::unique_ptr<TSerialTestEnv> FEnv;
     std::unique_ptr<TKmxBus> FBus;
-    std::unique_ptr<TFormVerbindung> FEngine;
+    std::unique_ptr<TBusMaster> FEngine;
     std::unique_ptr<TOverviewState> FState;
     QDateTime FNow;
     // Phase of the watched point after each change, as the view would see it.
@@ -70,7 +70,7 @@ void TestOverviewState::StartBus(QChar address, TKmxGeneration generation)
     TKmxController &controller = FBus->AddController(address, generation);
     // The finished point stays reported until the test has seen it.
     controller.IdleAfterFinish = false;
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FState->AttachBus(*FEngine);
     connect(FState.get(), &TOverviewState::ControllerChanged, this, [this](int adr) {
         const TControllerTile *tile = FState->Controller(adr);
@@ -194,7 +194,7 @@ void TestOverviewState::silentUnitTurnsOffline()
     TUnitEmulator unit;
     unit.SetServerPort(port);
     QVERIFY(unit.Listen(port));
-    units.cbUDPAktivierenClick(true);
+    units.SetUdpActive(true);
     FState->AttachUnits(units);
     FState->UnitCheckTimer()->setInterval(20);
     QVERIFY(FState->Units().isEmpty());

@@ -2,9 +2,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "Database.h"
 #include "DatabaseBackup.h"
 #include "DbTestFolder.h"
-#include "FrmDataModul.h"
 #include "ReportFixture.h"
 #include "ReportWorker.h"
 #include "Reports.h"
@@ -32,7 +32,7 @@ private:
     QSqlDatabase Db() const { return FModule->Database(); }
 
     std::unique_ptr<TDbTestFolder> FFolder;
-    std::unique_ptr<TDataModule1> FModule;
+    std::unique_ptr<TDatabase> FModule;
     std::unique_ptr<TDatabaseBackup> FBackup;
     std::unique_ptr<TReports> FReports;
 };
@@ -41,7 +41,7 @@ void TestStock::init()
 {
     FFolder = std::make_unique<TDbTestFolder>();
     QVERIFY(TDbTestFolder::CreateDatabase(FFolder->DatabaseFile(), TDbTestFolder::TemplateScript()));
-    FModule = std::make_unique<TDataModule1>(FFolder->Context());
+    FModule = std::make_unique<TDatabase>(FFolder->Context());
     QVERIFY(FModule->ConnectDatabase(FFolder->DatabaseFolder()));
     FBackup = std::make_unique<TDatabaseBackup>(FFolder->Context(), *FModule);
     FReports = std::make_unique<TReports>(FModule->ConnectionName());
@@ -50,7 +50,7 @@ void TestStock::init()
     connect(FBackup.get(), &TDatabaseBackup::PollingPauseRequested, FReports.get(), &TReports::SuspendDatabase);
     connect(FBackup.get(), &TDatabaseBackup::BackupFinished, FReports.get(), &TReports::ResumeDatabase);
     connect(FBackup.get(), &TDatabaseBackup::RestoreFinished, FReports.get(), &TReports::ResumeDatabase);
-    connect(FModule.get(), &TDataModule1::ConnectionChanged, FReports.get(), &TReports::DatabaseConnectionChanged);
+    connect(FModule.get(), &TDatabase::ConnectionChanged, FReports.get(), &TReports::DatabaseConnectionChanged);
 }
 
 void TestStock::cleanup()

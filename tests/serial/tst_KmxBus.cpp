@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "KmxBus.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 // The emulator is the peer of the engine tests, so its own wire behaviour is
 // checked here through a real QSerialPort on the pseudo-terminal.

@@ -2,13 +2,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
 #include "KmxBus.h"
+#include "KmxCodec.h"
 #include "LineListModel.h"
 #include "MonitorOutput.h"
 #include "ProtocolLog.h"
 #include "SerialTestEnv.h"
-#include "UnitComDecoder.h"
 
 // Waits like QTRY_VERIFY_WITH_TIMEOUT and QTRY_COMPARE_WITH_TIMEOUT, but the
 // first frame with wrong check digits on the line ends the wait and the test:
@@ -69,7 +69,7 @@ private:
 
     std::unique_ptr<TSerialTestEnv> FEnv;
     std::unique_ptr<TKmxBus> FBus;
-    std::unique_ptr<TFormVerbindung> FEngine;
+    std::unique_ptr<TBusMaster> FEngine;
     TTestOrderList FList;
     int FNoiseAllowed = 0;
 };
@@ -109,7 +109,7 @@ void TestSerialLink::cleanup()
 
 void TestSerialLink::StartEngine()
 {
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->SetOrderLookup(&FList);
     QVERIFY(FEngine->ConnectByUser(FBus->SlavePath(), "9600"));
 }
@@ -134,7 +134,7 @@ void TestSerialLink::PollingIntervalFollowsTimeout()
 {
     FEnv->Ini().WriteString("COM", "Timeout", "600");
     FEnv->Ini().WriteString("COM", "Polling", "500");
-    TFormVerbindung engine(FEnv->Context(), FEnv->Connection());
+    TBusMaster engine(FEnv->Context(), FEnv->Connection());
     QCOMPARE(engine.TimeoutInterval(), 600);
     QCOMPARE(engine.PollingInterval(), 650);
 }
@@ -153,7 +153,7 @@ void TestSerialLink::SweepsAllAddressesThenProbesOffline()
              << "2T";
     QCOMPARE(FBus->Received().mid(0, 39), expected);
     for (int a = 1; a <= 36; ++a)
-        QCOMPARE(FEngine->Polling(a), int(TFormVerbindung::OFFLINE));
+        QCOMPARE(FEngine->Polling(a), int(TBusMaster::OFFLINE));
     // The echo of every poll came back and was not taken for an answer.
     QVERIFY(FEnv->Context().Output().DebugModel()->Text().contains("KMX LOST"));
     QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
@@ -166,7 +166,7 @@ void TestSerialLink::LateEchoIsNotAnAnswer()
     StartEngine();
     LINK_TRY_VERIFY(FBus->Received().size() >= 40, 15000);
     for (int a = 1; a <= 36; ++a)
-        QCOMPARE(FEngine->Polling(a), int(TFormVerbindung::OFFLINE));
+        QCOMPARE(FEngine->Polling(a), int(TBusMaster::OFFLINE));
     QVERIFY(!FEnv->Context().Output().DebugModel()->Text().contains("Protocol error"));
 }
 
@@ -175,7 +175,7 @@ void TestSerialLink::OnlineControllerLostAfterFourthSilence()
     FEnv->Ini().WriteString("ONLINE", "1", "0");
     FBus->AddController('0', kgKmx2).Online = false;
     StartEngine();
-    LINK_TRY_COMPARE(FEngine->Polling(1), int(TFormVerbindung::OFFLINE), 10000);
+    LINK_TRY_COMPARE(FEngine->Polling(1), int(TBusMaster::OFFLINE), 10000);
     QCOMPARE(FBus->CountReceived("0T"), 4);
     FEngine.reset();
     // Only online addresses are remembered.
@@ -431,7 +431,7 @@ void TestSerialLink::NoEligibleAddressDoesNotSpin()
 
 void TestSerialLink::DebugSendProcessesDefaultTelegram()
 {
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->DataTelegram(">2i121   10090988000000500000000112201130", true);
     QCOMPARE(FEngine->State().SENDELISTE.Items(), Fresh({ "2F   1009098800000" }));
     QCOMPARE(FEngine->State().KMX[2][1], 1);
@@ -440,7 +440,7 @@ void TestSerialLink::DebugSendProcessesDefaultTelegram()
 
 void TestSerialLink::AllowAllAndRefuseAllModes()
 {
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEnv->Ini().WriteString("Administration", "Ordercheck", "1");
     FEngine->DataTelegram(">2i121           000000500000000112201130", true);
     QCOMPARE(FEngine->State().SENDELISTE.Items().last(), (TSendItem { "2F           10000", 0 }));
@@ -457,12 +457,12 @@ void TestSerialLink::VanishedDeviceComesBack()
     QVERIFY(QFile::link(FBus->SlavePath(), link));
     FEnv->Ini().WriteString("ONLINE", "1", "0");
     FBus->AddController('0', kgKmx2);
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->SetAutoConnectInterval(std::chrono::milliseconds(200));
     QVERIFY(FEngine->ConnectByUser(link, "9600"));
     LINK_TRY_COMPARE(FEngine->Polling(1), 0, 5000);
 
-    QSignalSpy closed(FEngine.get(), &TFormVerbindung::PortClosed);
+    QSignalSpy closed(FEngine.get(), &TBusMaster::PortClosed);
     FBus.reset(); // unplugged
     QVERIFY(closed.wait(5000));
     QVERIFY(!FEngine->IsPortOpen());

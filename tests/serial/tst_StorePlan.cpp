@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "DataQuery.h"
-#include "ResultStore.h"
+#include "DispensingStore.h"
 
 class TestStorePlan : public QObject
 {
@@ -69,9 +69,9 @@ void TestStorePlan::UsesIndex_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("index");
     const QString byOrder = QStringLiteral("USING INDEX IX_DISPENSING_ORDERNUMBER (Ordernumber=?)");
-    QTest::newRow("duplicate check") << TResultStore::DuplicateSql() << byOrder;
-    QTest::newRow("position duplicate check") << TResultStore::PositionDuplicateSql() << byOrder;
-    QTest::newRow("stored litres of an order") << TResultStore::StoredVolumeSql() << byOrder;
+    QTest::newRow("duplicate check") << TDispensingStore::DuplicateSql() << byOrder;
+    QTest::newRow("position duplicate check") << TDispensingStore::PositionDuplicateSql() << byOrder;
+    QTest::newRow("stored litres of an order") << TDispensingStore::StoredVolumeSql() << byOrder;
     TDataQuery range;
     range.Build(QLatin1String(TDataQuery::CLOSING_RANGE));
     QTest::newRow("data view date range") << range.Text() << QStringLiteral("USING INDEX IX_DISPENSING_DATE");

@@ -1,9 +1,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
+#include "KmxCodec.h"
 #include "SerialTestEnv.h"
-#include "UnitComDecoder.h"
 
 // Whatever arrives on the line, the dispatch must neither crash nor touch
 // state outside the 36 x 10 matrix.
@@ -21,7 +21,7 @@ void TestTelegramDispatch::RandomTelegramsNeverBreak()
 {
     TSerialTestEnv env;
     env.Ini().WriteString("Administration", "Ordercheck", "1");
-    TFormVerbindung engine(env.Context(), env.Connection());
+    TBusMaster engine(env.Context(), env.Connection());
     QRandomGenerator rng(4711);
     const QString alphabet = QStringLiteral("0123456789ABZ tiTfFlL<>[]=_;\r");
     const QString types = QStringLiteral("tifFlLTx");
@@ -55,7 +55,7 @@ void TestTelegramDispatch::ShortAndMalformedStatusTelegrams()
 {
     QFETCH(QString, line);
     TSerialTestEnv env;
-    TFormVerbindung engine(env.Context(), env.Connection());
+    TBusMaster engine(env.Context(), env.Connection());
     engine.DataTelegram(line, true);
     QVERIFY(engine.State().SENDELISTE.IsEmpty());
     QCOMPARE(env.RowCount(), 0);

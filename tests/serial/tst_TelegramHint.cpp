@@ -1,7 +1,7 @@
 #include <QTest>
 
+#include "KmxCodec.h"
 #include "TelegramHint.h"
-#include "UnitComDecoder.h"
 
 class TestTelegramHint : public QObject
 {

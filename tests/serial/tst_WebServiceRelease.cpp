@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "ReleaseService.h"
-#include "ResultCapture.h"
 #include "SerialTestEnv.h"
 
 namespace {
@@ -48,7 +48,7 @@ private slots:
 
 private:
     std::unique_ptr<TSerialTestEnv> FEnv;
-    std::unique_ptr<TFormVerbindung> FEngine;
+    std::unique_ptr<TBusMaster> FEngine;
     TRecordingDispatcher FDispatcher;
 };
 
@@ -95,7 +95,7 @@ void TestWebServiceRelease::Reasons()
     QFETCH(QStringList, queue);
     QFETCH(int, requests);
     FEnv->Ini().WriteString("Administration", "Software", QString::number(software));
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FDispatcher.Url = url;
     FEngine->SetOrderRequestDispatcher(&FDispatcher);
     FEngine->SetNetworkConnection(network);
@@ -120,7 +120,7 @@ void TestWebServiceRelease::Reasons()
 void TestWebServiceRelease::VerdictComesBackThroughQueue()
 {
     FEnv->Ini().WriteString("Administration", "Software", QString::number(pEcaros));
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->SetOrderRequestDispatcher(&FDispatcher);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
     QVERIFY(FEngine->State().SENDELISTE.IsEmpty());
@@ -167,7 +167,7 @@ void TestWebServiceRelease::VerdictBecomesTelegram()
     QFETCH(bool, released);
     QFETCH(QString, telegramOrder);
     QFETCH(QString, telegram);
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     TReleaseVerdict verdict;
     verdict.Request.Requester.Kmx = 3;
     verdict.Request.Requester.Point = 2;
@@ -186,9 +186,9 @@ void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
 {
     FEnv->Ini().WriteString("ORDER", "SumAmount", "1");
     FEnv->Ini().WriteString("Administration", "Software", QString::number(pEcaros));
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->SetOrderRequestDispatcher(&FDispatcher);
-    FEngine->Capture().SaveResultData(
+    FEngine->Capture().CaptureEnd(
         '2', 1, 3, 2, 3.0, "003000", "   10090988", "10090988", "011220", "1000", "000", "0001");
     QCOMPARE(FEnv->RowCount(), 1);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
@@ -207,7 +207,7 @@ void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
 void TestWebServiceRelease::CostCentreRecordWritesQntAndAsks()
 {
     FEnv->Ini().WriteString("Administration", "Software", QString::number(pQNT));
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->SetOrderRequestDispatcher(&FDispatcher);
     // State 7: the cost centre replaces quantity and operator.
     FEngine->DataTelegram(">2i127   100909880001CC-4711   0112201130", true);
@@ -218,14 +218,14 @@ void TestWebServiceRelease::CostCentreRecordWritesQntAndAsks()
     QCOMPARE(FDispatcher.Requests.first().Litres, 0.0);
     QCOMPARE(FEngine->State().KMX[2][1], 7);
     // The record later stored for this order carries the cost centre.
-    FEngine->Capture().SaveResultData(
+    FEngine->Capture().CaptureEnd(
         '2', 1, 3, 2, 1.0, "001000", "   10090988", "10090988", "011220", "1000", "000", "0001");
     QCOMPARE(FEnv->Rows().first().value("CostCentre").toString(), QString("CC-4711"));
 }
 
 void TestWebServiceRelease::KMX2AllZeroOrderIsAskedAgain()
 {
-    FEngine = std::make_unique<TFormVerbindung>(FEnv->Context(), FEnv->Connection());
+    FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     const QString block = "1" + QString(11, '0') + "01000" + "000";
     const QString idle = "0" + QString(11, '0') + "00000" + "000";
     const QString t = ">0t" + block + idle + idle + idle + "0112201130";

@@ -13,10 +13,10 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "BusMaster.h"
 #include "DataFolderSetup.h"
 #include "DataPaths.h"
-#include "FrmDataModul.h"
-#include "FrmVerbindung.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "Logger.h"
 #include "NetworkUnits.h"
@@ -56,10 +56,10 @@ public:
         if (!FSetupOk)
             return false;
         FContext = std::make_unique<TAppContext>(FLogger, FManager, FPaths);
-        FDataModule = std::make_unique<TDataModule1>(*FContext);
+        FDataModule = std::make_unique<TDatabase>(*FContext);
         if (!FDataModule->ConnectDatabase(FPaths.DirUserDataDatabase))
             return false;
-        FSerial = std::make_unique<TFormVerbindung>(*FContext, FDataModule->ConnectionName());
+        FSerial = std::make_unique<TBusMaster>(*FContext, FDataModule->ConnectionName());
         FSerial->SetOrderLookup(&FOrders);
         FUnits = std::make_unique<TNetworkUnits>(*FContext, FDataModule->ConnectionName());
         FUnits->ReadConfiguration();
@@ -71,8 +71,8 @@ public:
     const QString &SetupError() const { return FSetupError; }
     const TDataPaths &Paths() const { return FPaths; }
     TAppContext &Context() { return *FContext; }
-    TDataModule1 &DataModule() { return *FDataModule; }
-    TFormVerbindung &Serial() { return *FSerial; }
+    TDatabase &DataModule() { return *FDataModule; }
+    TBusMaster &Serial() { return *FSerial; }
     TNetworkUnits &Units() { return *FUnits; }
     TTestOrderList &Orders() { return FOrders; }
 
@@ -145,7 +145,7 @@ private:
     TAppManager FManager;
     TTestOrderList FOrders;
     std::unique_ptr<TAppContext> FContext;
-    std::unique_ptr<TDataModule1> FDataModule;
-    std::unique_ptr<TFormVerbindung> FSerial;
+    std::unique_ptr<TDatabase> FDataModule;
+    std::unique_ptr<TBusMaster> FSerial;
     std::unique_ptr<TNetworkUnits> FUnits;
 };

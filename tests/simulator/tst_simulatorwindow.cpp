@@ -7,10 +7,10 @@
 #include <QTextEdit>
 
 #include "DeviceSimulator.h"
-#include "FrmVTQ_Simulator.h"
 #include "MasterData.h"
 #include "SimulatorFixture.h"
 #include "SimulatorLog.h"
+#include "SimulatorWindow.h"
 
 // The simulator window on the real engines: its defaults, what its buttons
 // write back into the fields, and its log.
@@ -38,7 +38,7 @@ private:
     std::unique_ptr<TSimulatorFixture> FFixture;
     std::unique_ptr<TDeviceSimulator> FSim;
     std::unique_ptr<TSimulatorLog> FLog;
-    std::unique_ptr<TFormVTQ_Simulator> FForm;
+    std::unique_ptr<TSimulatorWindow> FForm;
 };
 
 void TestSimulatorWindow::init()
@@ -49,7 +49,7 @@ void TestSimulatorWindow::init()
     FSim =
         std::make_unique<TDeviceSimulator>(FFixture->Serial(), FFixture->Units(), FFixture->DataModule().MasterData());
     FLog = std::make_unique<TSimulatorLog>();
-    FForm = std::make_unique<TFormVTQ_Simulator>(*FSim, *FLog);
+    FForm = std::make_unique<TSimulatorWindow>(*FSim, *FLog);
 }
 
 void TestSimulatorWindow::cleanup()
@@ -157,13 +157,13 @@ void TestSimulatorWindow::Kmx3ButtonsPadPositionAndShowState()
 void TestSimulatorWindow::PlayShowsAndUsesGivenOrder()
 {
     const TSimulatorFields &f = FForm->Fields();
-    FForm->Play(TFormVTQ_Simulator::StepKmx3Release, TSimOrder { "4711", QLocale().toString(1.5), "2" });
+    FForm->Play(TSimulatorWindow::StepKmx3Release, TSimOrder { "4711", QLocale().toString(1.5), "2" });
     QCOMPARE(f.EditAuftragNummer->text(), QString("4711"));
     QCOMPARE(f.EditPos->text(), QString("0002"));
     QCOMPARE(f.EditKmx3Abgabestatus->text(), QString("1"));
     QCOMPARE(FFixture->Queued().size(), 1);
     QVERIFY2(FFixture->Queued().first().contains("4711"), qPrintable(FFixture->Queued().first()));
-    FForm->Play(TFormVTQ_Simulator::StepKmx3Save, TSimOrder { "4711", QLocale().toString(1.5), "2" });
+    FForm->Play(TSimulatorWindow::StepKmx3Save, TSimOrder { "4711", QLocale().toString(1.5), "2" });
     QCOMPARE(f.EditKmx3Abgabestatus->text(), QString("3"));
     const QList<QSqlRecord> rows = FFixture->Rows();
     QCOMPARE(rows.size(), 1);
@@ -231,7 +231,7 @@ void TestSimulatorWindow::ShowsAtItsPlaceAndToggles()
     QVERIFY(!FForm->isVisible());
     FForm->ToggleSimulator();
     QVERIFY(FForm->isVisible());
-    QCOMPARE(FForm->pos(), QPoint(TFormVTQ_Simulator::LEFT, TFormVTQ_Simulator::TOP));
+    QCOMPARE(FForm->pos(), QPoint(TSimulatorWindow::LEFT, TSimulatorWindow::TOP));
     QCOMPARE(FForm->pos(), QPoint(0, 600));
     FForm->ToggleSimulator();
     QVERIFY(!FForm->isVisible());

@@ -8,12 +8,12 @@
 #include "DebugSimulatorPanel.h"
 #include "DeviceSimulator.h"
 #include "FormFixture.h"
-#include "FrmVTQ_Simulator.h"
-#include "FrmVaudisX.h"
-#include "FrmVolvoGDS.h"
 #include "LoadSimulator.h"
 #include "SimKmx.h"
 #include "SimulatorTools.h"
+#include "SimulatorWindow.h"
+#include "VaudisXWindow.h"
+#include "VolvoWindow.h"
 
 // The simulator inside the main window: created hidden, reached from the
 // Debug tab, and no load worker outlives the window.
@@ -44,8 +44,8 @@ void TestSimulatorWiring::cleanup() { FFixture.reset(); }
 
 void TestSimulatorWiring::WindowCreatedHidden()
 {
-    TFormMain &form = FFixture->Create();
-    TFormVTQ_Simulator *simulator = form.Simulator().FormVTQ_Simulator();
+    TMainWindow &form = FFixture->Create();
+    TSimulatorWindow *simulator = form.Simulator().FormVTQ_Simulator();
     QVERIFY(simulator);
     QVERIFY(simulator->isWindow());
     QCOMPARE(simulator->windowTitle(), QString("Dispenser-Simulator"));
@@ -55,7 +55,7 @@ void TestSimulatorWiring::WindowCreatedHidden()
 
 void TestSimulatorWiring::DebugTabControls()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     TDebugSimulatorPanel *panel = form.Simulator().Panel();
     QVERIFY(panel);
     // On the Debug tab, which only debug mode shows.
@@ -85,14 +85,14 @@ void TestSimulatorWiring::TestButtonFollowsDebugSetting()
     QFETCH(bool, visible);
     if (!value.isEmpty())
         FFixture->SetIni("DEBUG", "testButton", value);
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     QCOMPARE(form.Simulator().Panel()->ButtonGenerateDispensingData()->isVisibleTo(form.Simulator().Panel()), visible);
 }
 
 void TestSimulatorWiring::SimulatorButtonShowsAndHidesWindow()
 {
-    TFormMain &form = FFixture->Create();
-    TFormVTQ_Simulator *simulator = form.Simulator().FormVTQ_Simulator();
+    TMainWindow &form = FFixture->Create();
+    TSimulatorWindow *simulator = form.Simulator().FormVTQ_Simulator();
     form.Simulator().Panel()->ButtonSimulator()->click();
     QVERIFY(simulator->isVisible());
     QCOMPARE(simulator->pos(), QPoint(0, 600));
@@ -104,8 +104,8 @@ void TestSimulatorWiring::SimulatorButtonShowsAndHidesWindow()
 // the values typed in the VaudisX window.
 void TestSimulatorWiring::VaudisXSimulationButtonPlaysInSimulator()
 {
-    TFormMain &form = FFixture->Create();
-    auto *vaudisx = form.findChild<TFormVaudisX *>();
+    TMainWindow &form = FFixture->Create();
+    auto *vaudisx = form.findChild<TVaudisXWindow *>();
     QVERIFY(vaudisx);
     vaudisx->findChild<QLineEdit *>("EditOrder")->setText("4711");
     vaudisx->findChild<QLineEdit *>("EditPosition")->setText("3");
@@ -121,8 +121,8 @@ void TestSimulatorWiring::VaudisXSimulationButtonPlaysInSimulator()
 // dispensing.
 void TestSimulatorWiring::VolvoSimulationButtonsReachUnitEntryPoints()
 {
-    TFormMain &form = FFixture->Create();
-    auto *volvo = form.findChild<TFormVOLVO_GDS *>();
+    TMainWindow &form = FFixture->Create();
+    auto *volvo = form.findChild<TVolvoWindow *>();
     auto *simulator = form.findChild<TDeviceSimulator *>();
     QVERIFY(volvo && simulator);
     QSignalSpy status(simulator, &TDeviceSimulator::Status);
@@ -137,7 +137,7 @@ void TestSimulatorWiring::VolvoSimulationButtonsReachUnitEntryPoints()
 
 void TestSimulatorWiring::NonIntegerCountIsReported()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     TDebugSimulatorPanel *panel = form.Simulator().Panel();
     panel->EditDebugCount()->setText("zehn");
     panel->ButtonDebugStartThread()->click();
@@ -149,7 +149,7 @@ void TestSimulatorWiring::NonIntegerCountIsReported()
 
 void TestSimulatorWiring::NoWorkerOutlivesWindow()
 {
-    TFormMain &form = FFixture->Create();
+    TMainWindow &form = FFixture->Create();
     QSignalSpy handed(&form.Simulator().LoadSimulator(), &TLoadSimulator::TelegramHandedOver);
     // Long pauses: the worker is sleeping when the window goes.
     QPointer<TSimKmx> worker = form.Simulator().LoadSimulator().Start(1000, 600000, 700000);

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include "BusMaster.h"
 #include "ConnectorRouter.h"
+#include "Database.h"
 #include "DmsHealth.h"
 #include "FreePort.h"
-#include "FrmDataModul.h"
-#include "FrmVerbindung.h"
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"

@@ -6,9 +6,9 @@
 
 #include "DataFileExport.h"
 #include "DataFileOutbox.h"
+#include "Database.h"
 #include "DispensingReporting.h"
 #include "FreePort.h"
-#include "FrmDataModul.h"
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"

@@ -2,11 +2,11 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "BusMaster.h"
+#include "Database.h"
 #include "DatabaseBackup.h"
 #include "DispensingReporting.h"
 #include "FreePort.h"
-#include "FrmDataModul.h"
-#include "FrmVerbindung.h"
 #include "HubRig.h"
 #include "KmxBus.h"
 #include "NetworkUnits.h"

@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "BusMaster.h"
 #include "FileFaults.h"
-#include "FrmMain.h"
-#include "FrmVerbindung.h"
 #include "HubRig.h"
 #include "IniFile.h"
 #include "KmxBus.h"
+#include "MainWindow.h"
 #include "OrderList.h"
 #include "TarvexInstance.h"
 
@@ -53,7 +53,7 @@ private:
 
     std::unique_ptr<THubRig> FRig;
     std::unique_ptr<TKmxBus> FBus;
-    std::unique_ptr<TFormMain> FForm;
+    std::unique_ptr<TMainWindow> FForm;
 };
 
 namespace {
@@ -97,7 +97,7 @@ void TestProgramSettings::cleanup()
 void TestProgramSettings::StartWindow()
 {
     THub &hub = FRig->Create();
-    FForm = std::make_unique<TFormMain>(FRig->Context(), hub);
+    FForm = std::make_unique<TMainWindow>(FRig->Context(), hub);
     FForm->show();
     QTRY_VERIFY_WITH_TIMEOUT(hub.Started(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(QStringLiteral("0T")) >= 1, 20000);

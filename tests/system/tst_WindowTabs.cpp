@@ -11,11 +11,11 @@
 
 #include "DebugModeView.h"
 #include "FreePort.h"
-#include "FrmMain.h"
 #include "HubRig.h"
 #include "IniFile.h"
 #include "KmxBus.h"
 #include "LanguageSwitcher.h"
+#include "MainWindow.h"
 #include "MonitorOutput.h"
 #include "TarvexInstance.h"
 
@@ -38,7 +38,7 @@ private:
 
     std::unique_ptr<THubRig> FRig;
     std::unique_ptr<TKmxBus> FBus;
-    std::unique_ptr<TFormMain> FForm;
+    std::unique_ptr<TMainWindow> FForm;
 };
 
 namespace {
@@ -87,7 +87,7 @@ void TestWindowTabs::cleanup()
 void TestWindowTabs::StartWindow()
 {
     THub &hub = FRig->Create();
-    FForm = std::make_unique<TFormMain>(FRig->Context(), hub);
+    FForm = std::make_unique<TMainWindow>(FRig->Context(), hub);
     FForm->show();
     QTRY_VERIFY_WITH_TIMEOUT(hub.Started(), 10000);
 }

@@ -9,17 +9,17 @@
 
 #include "../serial/SerialTestEnv.h"
 #include "FreePort.h"
+#include "KmxCodec.h"
 #include "MonitorOutput.h"
-#include "NetworkRecords.h"
 #include "NetworkRelease.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "RecordDelivery.h"
 #include "ReleaseDecision.h"
 #include "SanitizerBuild.h"
-#include "UnitComDecoder.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "UnitRecordCapture.h"
 #include "UnitRegistry.h"
 
 namespace {
@@ -59,12 +59,12 @@ class TReportingSpy : public QObject, public TRecordReporting
     Q_OBJECT
 
 public:
-    void WriteDataFileLine(const TDispensingRecord &record) override { emit DataProtokollExport(record); }
+    void WriteDataFileLine(const TDispensingRecord &record) override { emit LineWritten(record); }
     void Kick(TSoftware software) override { emit ExportKick(software); }
     void FlushDataFile() override { }
 
 signals:
-    void DataProtokollExport(const TDispensingRecord &record);
+    void LineWritten(const TDispensingRecord &record);
     void ExportKick(TSoftware software);
 };
 
@@ -96,7 +96,7 @@ private slots:
         FEmu = std::make_unique<TUnitEmulator>();
         FEmu->SetServerPort(FPort);
         QVERIFY(FEmu->Listen(FPort));
-        FUnits->cbUDPAktivierenClick(true);
+        FUnits->SetUdpActive(true);
         // The own alive packet comes back and tells the server its address.
         QTRY_COMPARE_WITH_TIMEOUT(FUnits->Link().ServerIP(), QStringLiteral("127.0.0.1"), 5000);
     }
@@ -114,7 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!FUnits->Link().ServerIpTimerActive(), 5000);
         QVERIFY(FUnits->DeleteTimerActive());
         QVERIFY(FEnv->Ini().ReadBool(QStringLiteral("NETWORK"), QStringLiteral("Connect"), false));
-        FUnits->cbUDPAktivierenClick(false);
+        FUnits->SetUdpActive(false);
         QVERIFY(!FUnits->DeleteTimerActive());
         QVERIFY(!FUnits->Link().IsActive());
         QCOMPARE(FUnits->Link().ServerIP(), QStringLiteral("127.0.0.1")); // kept
@@ -225,7 +225,7 @@ private slots:
         FUnits->SetTransmitToEDP(true);
         TReportingSpy reports;
         FUnits->Records().Delivery().SetReporting(&reports);
-        QSignalSpy exports(&reports, &TReportingSpy::DataProtokollExport);
+        QSignalSpy exports(&reports, &TReportingSpy::LineWritten);
         QVERIFY(FEmu->SendReport(QStringLiteral("A1")));
         QVERIFY(FEmu->SendReport(QStringLiteral("B2")));
         QTRY_COMPARE_WITH_TIMEOUT(FEmu->Telegrams().size(), 2, 5000);
@@ -376,17 +376,17 @@ private slots:
         ask(QStringLiteral("4712")); // another order restarts
         QCOMPARE(dms.Requests.size(), 3);
         QCOMPARE(p.Cell(0, TPendingRequests::colStatus), QStringLiteral("R"));
-        FUnits->Release().MarkMobidosRequestDone(QStringLiteral("W1"));
+        FUnits->Release().MarkRequestDone(QStringLiteral("W1"));
         QCOMPARE(p.Cell(0, TPendingRequests::colStatus), QStringLiteral("F"));
         // Stale F entries go after 3 minutes.
         QDateTime now = QDateTime::currentDateTime();
         p.SetClock([&now] { return now; });
-        FUnits->Release().MarkMobidosRequestDone(QStringLiteral("W1"));
+        FUnits->Release().MarkRequestDone(QStringLiteral("W1"));
         now = now.addSecs(170);
-        FUnits->Release().TimerDeleteMobidosRequestTimer();
+        FUnits->Release().RemoveStaleRequests();
         QCOMPARE(p.rowCount(), 1);
         now = now.addSecs(20);
-        FUnits->Release().TimerDeleteMobidosRequestTimer();
+        FUnits->Release().RemoveStaleRequests();
         QCOMPARE(p.rowCount(), 0);
     }
 
@@ -434,10 +434,15 @@ private slots:
             if (step.startsWith(QStringLiteral("ask ")))
                 FUnits->GetOrderDataFromThread(Request(step.mid(4)), QStringLiteral("127.0.0.1"));
             else if (step == QStringLiteral("done"))
-                FUnits->Release().MarkMobidosRequestDone(QStringLiteral("W1"));
-            else
-                FUnits->Release().XMLOrderRequestAnswerMobidos(QStringLiteral("4711"), QStringLiteral("1"),
-                    QStringLiteral("W1"), QStringLiteral("ok"), step == QStringLiteral("yes"));
+                FUnits->Release().MarkRequestDone(QStringLiteral("W1"));
+            else {
+                TReleaseVerdict verdict;
+                verdict.Request = TReleaseRequest::ForUnit(pFile, QStringLiteral("W1"), QStringLiteral("4711"),
+                    QStringLiteral("1"), 2.0, QStringLiteral("1"), 0);
+                verdict.Released = step == QStringLiteral("yes");
+                verdict.StatusText = QStringLiteral("ok");
+                FUnits->Release().ApplyVerdict(verdict);
+            }
         }
         // The day number since 30.12.1899 with ten decimals, written as the
         // system writes numbers.

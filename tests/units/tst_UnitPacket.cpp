@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 #include "UnitPacket.h"
 #include "WlanConfig.h"
 

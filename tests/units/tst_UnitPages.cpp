@@ -16,19 +16,19 @@
 #include <QUdpSocket>
 
 #include "../serial/SerialTestEnv.h"
-#include "FormConfigWLAN.h"
 #include "FreePort.h"
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
 #include "NetworkUnitsView.h"
-#include "PageMobidos.h"
 #include "PageNetwork.h"
 #include "PageUnitAdmin.h"
+#include "PageUnitRequests.h"
 #include "PendingRequests.h"
 #include "UnitLink.h"
 #include "UnitPacket.h"
 #include "UnitRegistry.h"
 #include "WlanConfig.h"
+#include "WlanDialog.h"
 
 // The unit windows on a real database and data folder: what the buttons
 // change must land in the registry, "Mobidos.stm", T_KMX_XML and
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<TSerialTestEnv> FEnv;
     std::unique_ptr<TNetworkUnits> FUnits;
     std::unique_ptr<QTabWidget> FPages;
-    TPageMobidos *FUnitPage = nullptr;
+    TPageUnitRequests *FUnitPage = nullptr;
     QWidget *FNetworkPage = nullptr;
     std::unique_ptr<TPageUnitAdmin> FAdmin;
     std::unique_ptr<TNetworkUnitsView> FView;
@@ -72,7 +72,7 @@ private slots:
         FUnits->Link().SetBindAddress(QHostAddress::LocalHost);
         FPages = std::make_unique<QTabWidget>();
         FPages->addTab(new QWidget, QStringLiteral("Start"));
-        FUnitPage = new TPageMobidos(*FUnits);
+        FUnitPage = new TPageUnitRequests(*FUnits);
         FPages->addTab(FUnitPage, QStringLiteral("Abgabeeinheit"));
         FNetworkPage = new QWidget;
         FPages->addTab(FNetworkPage, QStringLiteral("UDP-TCP/IP"));
@@ -322,7 +322,7 @@ private slots:
     {
         QFETCH(bool, dhcp);
         QTemporaryDir dir;
-        TFormConfigWLAN dialog(0x1B, nullptr);
+        TWlanDialog dialog(0x1B, nullptr);
         dialog.SetStartValues(QStringLiteral("192.168.1.20"));
         QCOMPARE(dialog.EditIpAdresse()->text(), QStringLiteral("192.168.1."));
         dialog.CheckBoxDHCP()->setChecked(false);
@@ -363,7 +363,7 @@ private slots:
         // The hidden viewer shows the same lines.
         dialog.LabelIpPortDblClick();
         QVERIFY(!dialog.MemoShowConfig()->isHidden());
-        QCOMPARE(dialog.width(), int(TFormConfigWLAN::VIEWER_WIDTH));
+        QCOMPARE(dialog.width(), int(TWlanDialog::VIEWER_WIDTH));
         dialog.SetOpenFileChooser([&file] { return file; });
         QVERIFY(dialog.ButtonOpenFileClick());
         QCOMPARE(dialog.MemoShowConfig()->toPlainText(), expected.join(QLatin1Char('\n')));
@@ -374,7 +374,7 @@ private slots:
     void cancelWritesNothing()
     {
         QTemporaryDir dir;
-        TFormConfigWLAN dialog(0x1B, nullptr);
+        TWlanDialog dialog(0x1B, nullptr);
         dialog.SetSaveFileChooser([] { return QString(); });
         QVERIFY(!dialog.ButtonSaveClick());
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -382,7 +382,7 @@ private slots:
 
     void nonAsciiKeysAreDropped()
     {
-        TFormConfigWLAN dialog(0x1B, nullptr);
+        TWlanDialog dialog(0x1B, nullptr);
         // Typed one character at a time, as a keyboard would.
         const auto type = [](QWidget *edit, const QString &text) {
             for (const QChar c : text) {

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     page.resize(1000, 640);
     page.setAttribute(Qt::WA_DontShowOnScreen);
     page.show();
-    view.CheckBoxAktualisierenDataClick(false);
+    view.SetAutoRefresh(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return page.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

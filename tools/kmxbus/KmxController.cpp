@@ -1,6 +1,6 @@
 #include "KmxController.h"
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "Application.h"
 #include "DataFolderSetup.h"
 #include "DataPaths.h"
-#include "FrmDataModul.h"
-#include "FrmMain.h"
+#include "Database.h"
 #include "Hub.h"
 #include "IniFile.h"
 #include "LanguageSwitcher.h"
 #include "LanguageText.h"
 #include "Logger.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     TAppManager manager;
     TAppContext context(logger, manager, paths);
     THub hub(context);
-    TFormMain form(context, hub);
+    TMainWindow form(context, hub);
     // Shown without an event loop: the first-show sequence (which needs the
     // database) never runs, the pages lay out as the user sees them.
     form.setAttribute(Qt::WA_DontShowOnScreen);

@@ -10,17 +10,17 @@
 
 #include "AppContext.h"
 #include "AppManager.h"
+#include "BusMaster.h"
 #include "DataFolderSetup.h"
 #include "DataPaths.h"
+#include "Database.h"
 #include "DebugSimulatorPanel.h"
 #include "DeviceSimulator.h"
-#include "FrmDataModul.h"
-#include "FrmVTQ_Simulator.h"
-#include "FrmVerbindung.h"
 #include "LoadSimulator.h"
 #include "Logger.h"
 #include "NetworkUnits.h"
 #include "SimulatorLog.h"
+#include "SimulatorWindow.h"
 
 int main(int argc, char **argv)
 {
@@ -42,19 +42,19 @@ int main(int argc, char **argv)
     TLogger logger;
     TAppManager manager;
     TAppContext context(logger, manager, paths);
-    TDataModule1 dataModule(context);
+    TDatabase dataModule(context);
     if (!dataModule.ConnectDatabase(paths.DirUserDataDatabase)) {
         err << "no database\n";
         return 1;
     }
     int result = 0;
     {
-        TFormVerbindung serial(context, dataModule.ConnectionName());
+        TBusMaster serial(context, dataModule.ConnectionName());
         TNetworkUnits units(context, dataModule.ConnectionName());
         units.SetReleaseDecision(&serial.ReleaseDecision());
         TDeviceSimulator simulator(serial, units, dataModule.MasterData());
         TSimulatorLog log;
-        TFormVTQ_Simulator form(simulator, log);
+        TSimulatorWindow form(simulator, log);
         form.setAttribute(Qt::WA_DontShowOnScreen);
         form.ShowSimulator();
         const TSimulatorFields &fields = form.Fields();

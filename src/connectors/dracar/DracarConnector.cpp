@@ -9,10 +9,10 @@
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
+#include "DracarJob.h"
 #include "ExchangeText.h"
 #include "MonitorOutput.h"
 #include "RecordDelivery.h"
-#include "ThreadDracar.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void TDracarConnector::RegisterWith(TConnectorRouter &router)
 
 void TDracarConnector::RegisterDelivery(TRecordDelivery &delivery)
 {
-    connect(this, &TDracarConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
+    connect(this, &TDracarConnector::RecordsChanged, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 TTransferHandler TDracarConnector::TransferHandler()
@@ -69,10 +69,10 @@ QString TDracarConnector::OrderServiceUrl(TSoftware software) const
     return software == pDracar ? FConnection().Url.trimmed() : QString();
 }
 
-TDracar *TDracarConnector::NewJob()
+TDracarJob *TDracarConnector::NewJob()
 {
     TDracarJobEnv env { FContext, *FNetwork, FConnectionName, ServiceNamespace(), FTimeoutMs };
-    return new TDracar(env, this);
+    return new TDracarJob(env, this);
 }
 
 void TDracarConnector::RequestRelease(const TReleaseRequest &request)
@@ -80,7 +80,7 @@ void TDracarConnector::RequestRelease(const TReleaseRequest &request)
     if (request.Software != pDracar)
         return;
     auto *job = NewJob();
-    connect(job, &TDracar::Decided, this, &TDracarConnector::Decided);
+    connect(job, &TDracarJob::Decided, this, &TDracarConnector::Decided);
     job->OrderRequest({ request, FConnection(), FContext.Output().DebugMode(), FTest });
 }
 
@@ -94,8 +94,8 @@ bool TDracarConnector::TransferOrderData(const TDispensingRecord &record, int co
     FInFlight.insert(id);
     const TXmlConnection c = FConnection();
     auto *job = NewJob();
-    connect(job, &TDracar::DatenAktualisieren, this, &TDracarConnector::DatenAktualisieren);
-    connect(job, &TDracar::Ended, this, [this](int ended) { FInFlight.remove(ended); });
+    connect(job, &TDracarJob::RecordsChanged, this, &TDracarConnector::RecordsChanged);
+    connect(job, &TDracarJob::Ended, this, [this](int ended) { FInFlight.remove(ended); });
     const QChar sign = record.Xml.isEmpty() ? QLatin1Char('+') : record.Xml.at(0);
     TDracarBookingInput input;
     input.Id = id;
@@ -130,12 +130,12 @@ bool TDracarConnector::StartTest()
         return false;
     auto *job = NewJob();
     auto statusText = std::make_shared<QString>();
-    connect(job, &TDracar::Decided, this, [this, statusText](const TReleaseVerdict &verdict) {
+    connect(job, &TDracarJob::Decided, this, [this, statusText](const TReleaseVerdict &verdict) {
         *statusText = verdict.StatusText;
         FContext.Output().XmlDebugMessage(verdict.StatusText);
         FContext.Output().MonitorStatusAusgabe(verdict.StatusText);
     });
-    connect(job, &TDracar::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
+    connect(job, &TDracarJob::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
     job->OrderRequest({ TestRequest(pDracar), c, FContext.Output().DebugMode(), false });
     return true;
 }

@@ -14,7 +14,7 @@ class QSqlRecord;
 class TAppContext;
 class TConnectorNetwork;
 class TConnectorRouter;
-class TFormVerbindung;
+class TBusMaster;
 struct TDispensingRecord;
 
 // DRACAR+ as the main window holds it: order checks of the bus and the
@@ -60,11 +60,11 @@ public:
 
 signals:
     void Decided(const TReleaseVerdict &verdict);
-    void DatenAktualisieren();
+    void RecordsChanged();
     void TestEnded(const QString &statusText);
 
 private:
-    class TDracar *NewJob();
+    class TDracarJob *NewJob();
 
     TAppContext &FContext;
     QString FConnectionName;

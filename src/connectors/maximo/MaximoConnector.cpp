@@ -7,8 +7,8 @@
 #include "AppContext.h"
 #include "ConnectorNetwork.h"
 #include "ConnectorRouter.h"
+#include "MaximoOrderJob.h"
 #include "MonitorOutput.h"
-#include "ThreadMaximoOrderRequestQNT.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ QString TMaximoConnector::OrderServiceUrl(TSoftware software) const
     return software == pQNT ? FConnection().Url.trimmed() : QString();
 }
 
-TMaximoOrderRequestQNT *TMaximoConnector::NewJob()
+TMaximoOrderJob *TMaximoConnector::NewJob()
 {
     TMaximoJobEnv env { FContext, *FNetwork, MaximoNamespace(), FTimeoutMs };
-    return new TMaximoOrderRequestQNT(env, this);
+    return new TMaximoOrderJob(env, this);
 }
 
 void TMaximoConnector::RequestRelease(const TReleaseRequest &request)
@@ -73,7 +73,7 @@ void TMaximoConnector::RequestRelease(const TReleaseRequest &request)
     if (request.Software != pQNT)
         return;
     auto *job = NewJob();
-    connect(job, &TMaximoOrderRequestQNT::Decided, this, &TMaximoConnector::Decided);
+    connect(job, &TMaximoOrderJob::Decided, this, &TMaximoConnector::Decided);
     job->SetRequestData({ request, FConnection(), FContext.Output().DebugMode(), FTest }, SiteIdQNT());
 }
 
@@ -84,12 +84,12 @@ bool TMaximoConnector::StartTest()
         return false;
     auto *job = NewJob();
     auto statusText = std::make_shared<QString>();
-    connect(job, &TMaximoOrderRequestQNT::Decided, this, [this, statusText](const TReleaseVerdict &verdict) {
+    connect(job, &TMaximoOrderJob::Decided, this, [this, statusText](const TReleaseVerdict &verdict) {
         *statusText = verdict.StatusText;
         FContext.Output().XmlDebugMessage(verdict.StatusText);
         FContext.Output().MonitorStatusAusgabe(verdict.StatusText);
     });
-    connect(job, &TMaximoOrderRequestQNT::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
+    connect(job, &TMaximoOrderJob::Ended, this, [this, statusText] { emit TestEnded(*statusText); });
     job->SetRequestData({ TestRequest(pQNT), c, FContext.Output().DebugMode(), false }, SiteIdQNT());
     return true;
 }

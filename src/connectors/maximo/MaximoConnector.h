@@ -57,7 +57,7 @@ signals:
     void TestEnded(const QString &statusText);
 
 private:
-    class TMaximoOrderRequestQNT *NewJob();
+    class TMaximoOrderJob *NewJob();
 
     TAppContext &FContext;
     TConnectionSource FConnection;

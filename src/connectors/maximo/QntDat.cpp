@@ -1,8 +1,8 @@
 #include "QntDat.h"
 
 #include "IniFile.h"
+#include "KmxCodec.h"
 #include "MaximoAnswer.h"
-#include "UnitComDecoder.h"
 
 QString TQntDat::SectionOf(const QString &ordernumber) { return PadLeft(ordernumber, 11, QLatin1Char('0')); }
 

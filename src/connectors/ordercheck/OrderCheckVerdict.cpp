@@ -1,6 +1,6 @@
 #include "OrderCheckVerdict.h"
 
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 QString NormalizeOrder(const QString &order)
 {

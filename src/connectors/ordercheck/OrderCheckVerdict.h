@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "ReleaseRequest.h"
-#include "XMLGetOrder.h"
 #include "XmlDat.h"
+#include "XmlOrderJob.h"
 
 // Leading "0" characters and then leading blanks removed, each while more
 // than one character is left: the form the DMSs know an order by.

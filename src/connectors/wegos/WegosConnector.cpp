@@ -8,9 +8,9 @@
 #include "ConnectorRouter.h"
 #include "DispensingRecord.h"
 #include "IniFile.h"
+#include "KmxCodec.h"
 #include "SettingStore.h"
 #include "SystemInfo.h"
-#include "UnitComDecoder.h"
 #include "XmlDispensingStore.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QPair>
 #include <QString>
 
-#include "XMLGetOrder.h"
+#include "XmlOrderJob.h"
 
 struct TWEGOSSettings;
 

@@ -5,15 +5,15 @@
 #include <QPointer>
 
 #include "AppContext.h"
+#include "ConnectorMonitor.h"
 #include "XmlAnswer.h"
 #include "XmlExchange.h"
-#include "XmlMonitor.h"
 #include "XmlRequestDocument.h"
 
 TAliveTest::TAliveTest(const TXmlJobEnv &env, bool debug, bool test, QObject *parent)
     : QObject(parent)
     , FEnv(env)
-    , FMonitor(new TXmlMonitor(env.Context.Output(), debug))
+    , FMonitor(new TConnectorMonitor(env.Context.Output(), debug))
     , FTest(test)
 {
 }

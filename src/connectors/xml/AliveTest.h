@@ -8,7 +8,7 @@
 #include "XmlConnection.h"
 #include "XmlJobEnv.h"
 
-class TXmlMonitor;
+class TConnectorMonitor;
 
 // The VaudisX diagnostic behind the alive test: checks exactly the entered
 // values and reports the verdict once, asynchronously.
@@ -43,7 +43,7 @@ private:
     void Deliver();
 
     TXmlJobEnv FEnv;
-    TXmlMonitor *FMonitor = nullptr;
+    TConnectorMonitor *FMonitor = nullptr;
     bool FTest;
     TAliveDiagnostic FDiagnostic;
     QString FUrl, FUsername, FPassword, FAPIService, FSubSystemName;

@@ -4,16 +4,16 @@
 #include <QFile>
 
 #include "AppContext.h"
-#include "XMLUpdateOrder.h"
+#include "ConnectorMonitor.h"
 #include "XmlAnswer.h"
 #include "XmlDispensingStore.h"
 #include "XmlExchange.h"
-#include "XmlMonitor.h"
+#include "XmlOrderUpdateJob.h"
 
 TRetryOrderUpdate::TRetryOrderUpdate(const TXmlJobEnv &env, bool debug, bool test, QObject *parent)
     : QObject(parent)
     , FEnv(env)
-    , FMonitor(new TXmlMonitor(env.Context.Output(), debug))
+    , FMonitor(new TConnectorMonitor(env.Context.Output(), debug))
     , FTest(test)
 {
 }
@@ -43,7 +43,7 @@ void TRetryOrderUpdate::StartRetryToUpdateOrder(const TOrderRetryInput &input)
 
 void TRetryOrderUpdate::Run()
 {
-    TXMLUpdateOrder::TReport report;
+    TXmlOrderUpdateJob::TReport report;
     report.Option = QStringLiteral("Update");
     report.Oiid = QStringLiteral("1");
     report.CountryCode = FCountry;
@@ -53,7 +53,7 @@ void TRetryOrderUpdate::Run()
     report.OrderItemId = FOrderItemID;
     report.SparepartNo = FSparepart;
     report.Stocks = FOrderStocks; // repeated as stored, nothing added again
-    const QByteArray document = TXMLUpdateOrder::BuildDocument(report, QDateTime::currentDateTime());
+    const QByteArray document = TXmlOrderUpdateJob::BuildDocument(report, QDateTime::currentDateTime());
     FMonitor->ShowDebug(QString::fromLatin1(document));
     if (FTest) {
         QFile file(FEnv.TestAnswerFolder + QStringLiteral("/updateorder.xml"));
@@ -74,9 +74,9 @@ void TRetryOrderUpdate::OnAnswer(const QString &text)
 {
     FMonitor->ShowDebug(text);
     QString error;
-    if (TXMLUpdateOrder::Confirmed(text, FOrdernumber, &error))
+    if (TXmlOrderUpdateJob::Confirmed(text, FOrdernumber, &error))
         TXmlDispensingStore(FEnv.ConnectionName).MarkTransferredById(FID, nullptr);
-    emit DatenAktualisieren();
+    emit RecordsChanged();
     End(error);
 }
 

@@ -6,7 +6,7 @@
 
 #include "XmlJobEnv.h"
 
-class TXmlMonitor;
+class TConnectorMonitor;
 
 // What one retry sends again: the stored row's ID and report values, and the
 // connection in effect.
@@ -34,7 +34,7 @@ public:
     void StartRetryToUpdateOrder(const TOrderRetryInput &input);
 
 signals:
-    void DatenAktualisieren();
+    void RecordsChanged();
     void Done();
 
 private:
@@ -43,7 +43,7 @@ private:
     void End(const QString &error = {});
 
     TXmlJobEnv FEnv;
-    TXmlMonitor *FMonitor = nullptr;
+    TConnectorMonitor *FMonitor = nullptr;
     bool FTest;
     QString FID, FOrdernumber, FSparepart, FCountry, FRegion, FDealer, FOrderItemID, FUrl, FUsername, FPassword;
     double FOrderStocks = 0.0;

@@ -21,7 +21,7 @@ TXmlConnector::TXmlConnector(
     FDispatcher = new TXmlOrderDispatcher(env, this);
     FReporter = new TXmlOrderReporter(env, this);
     FAliveTests = new TAliveTestRunner(env, this);
-    connect(FReporter, &TXmlOrderReporter::DatenAktualisieren, this, &TXmlConnector::DatenAktualisieren);
+    connect(FReporter, &TXmlOrderReporter::RecordsChanged, this, &TXmlConnector::RecordsChanged);
     connect(FAliveTests, &TAliveTestRunner::ConnectionAccepted, this, [this](const TXmlConnection &connection) {
         SetConnection(connection);
         emit ConnectionAccepted(connection);
@@ -50,7 +50,7 @@ void TXmlConnector::RegisterDelivery(TRecordDelivery &delivery)
     delivery.SetOrderUpdate(FReporter);
     // A row stored, confirmed ("T") or retried shows in the data view at once:
     // a view still showing "-" would offer the confirmed report again.
-    connect(this, &TXmlConnector::DatenAktualisieren, &delivery, &TRecordDelivery::RecordsChanged);
+    connect(this, &TXmlConnector::RecordsChanged, &delivery, &TRecordDelivery::RecordsChanged);
 }
 
 void TXmlConnector::SetConnection(const TXmlConnection &connection)

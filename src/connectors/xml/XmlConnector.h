@@ -10,7 +10,7 @@ class TAliveTestRunner;
 class TAppContext;
 class TConnectorRouter;
 class TNetworkUnits;
-class TFormVerbindung;
+class TBusMaster;
 class TXmlOrderDispatcher;
 class TXmlOrderReporter;
 
@@ -50,7 +50,7 @@ public:
 
 signals:
     void ConnectionAccepted(const TXmlConnection &connection);
-    void DatenAktualisieren();
+    void RecordsChanged();
 
 private:
     TConnectorNetwork *FNetwork = nullptr;

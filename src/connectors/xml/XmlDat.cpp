@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "IniFile.h"
-#include "UnitComDecoder.h"
+#include "KmxCodec.h"
 
 TXmlDat::TXmlDat(const QString &settingsFolder)
     : FFileName(settingsFolder + QStringLiteral("xml.dat"))

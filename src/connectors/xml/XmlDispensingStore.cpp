@@ -5,12 +5,12 @@
 #include <QSqlQuery>
 
 #include "DispensingRecord.h"
-#include "ResultStore.h"
+#include "DispensingStore.h"
 
 namespace {
 
-QString DateText(const QDate &date) { return date.toString(QLatin1String(TResultStore::DATE_FORMAT)); }
-QString TimeText(const QTime &time) { return time.toString(QLatin1String(TResultStore::TIME_FORMAT)); }
+QString DateText(const QDate &date) { return date.toString(QLatin1String(TDispensingStore::DATE_FORMAT)); }
+QString TimeText(const QTime &time) { return time.toString(QLatin1String(TDispensingStore::TIME_FORMAT)); }
 
 bool Fail(const QSqlQuery &query, QString *error)
 {
@@ -74,7 +74,7 @@ bool TXmlDispensingStore::AlreadyStored(
     const QString &order, double volume, const QDate &date, const QTime &time, QString *error) const
 {
     QSqlQuery q(QSqlDatabase::database(FConnectionName));
-    q.prepare(TResultStore::DuplicateSql());
+    q.prepare(TDispensingStore::DuplicateSql());
     q.bindValue(QStringLiteral(":Order"), order);
     q.bindValue(QStringLiteral(":Volume"), volume);
     q.bindValue(QStringLiteral(":Date"), DateText(date));
@@ -86,7 +86,7 @@ bool TXmlDispensingStore::AlreadyStored(
 
 bool TXmlDispensingStore::Insert(TDispensingRecord &row, QString *error, QVariant *id) const
 {
-    TResultStore store(FConnectionName);
+    TDispensingStore store(FConnectionName);
     if (!store.Insert(row, error))
         return false;
     if (id)

@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "MonitorOutput.h"
-#include "XMLGetOrder.h"
+#include "XmlOrderJob.h"
 
 TXmlOrderDispatcher::TXmlOrderDispatcher(const TXmlJobEnv &env, QObject *parent)
     : QObject(parent)
@@ -24,8 +24,8 @@ void TXmlOrderDispatcher::RequestRelease(const TReleaseRequest &request)
     TXmlJobEnv env = FEnv;
     if (request.Requester.Kind == TRequesterKind::Point)
         env.Software = request.Software;
-    auto *job = new TXMLGetOrder(env, this);
-    connect(job, &TXMLGetOrder::Decided, this, &TXmlOrderDispatcher::Decided);
+    auto *job = new TXmlOrderJob(env, this);
+    connect(job, &TXmlOrderJob::Decided, this, &TXmlOrderDispatcher::Decided);
     TOrderJobInput input;
     input.Request = request;
     input.Connection = FConnection;

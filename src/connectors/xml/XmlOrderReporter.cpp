@@ -4,8 +4,8 @@
 #include "DispensingRecord.h"
 #include "MonitorOutput.h"
 #include "RetryOrderUpdate.h"
-#include "XMLUpdateOrder.h"
 #include "XmlDispensingStore.h"
+#include "XmlOrderUpdateJob.h"
 
 TXmlOrderReporter::TXmlOrderReporter(const TXmlJobEnv &env, QObject *parent)
     : QObject(parent)
@@ -22,8 +22,8 @@ template <typename TJob> void TXmlOrderReporter::Track(qlonglong id, TJob *job)
 
 TStoreResult TXmlOrderReporter::StoreAndReport(const TDispensingRecord &r)
 {
-    auto *job = new TXMLUpdateOrder(FEnv, this);
-    connect(job, &TXMLUpdateOrder::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
+    auto *job = new TXmlOrderUpdateJob(FEnv, this);
+    connect(job, &TXmlOrderUpdateJob::RecordsChanged, this, &TXmlOrderReporter::RecordsChanged);
     const QDateTime when(r.DispensingDate, r.DispensingTime);
     // A unit is known by its serial number (its order-item section) and its
     // unit number, and reports its order as it keyed it; a controller by its
@@ -48,10 +48,10 @@ TStoreResult TXmlOrderReporter::StoreAndReport(const TDispensingRecord &r)
     input.Debug = FEnv.Context.Output().DebugMode();
     input.Test = FTest;
     input.MobidosUnit = r.MobidosUnit;
-    const TXMLUpdateOrder::TStored stored = job->StartUpdateOrder(input);
+    const TXmlOrderUpdateJob::TStored stored = job->StartUpdateOrder(input);
     TStoreResult result;
-    result.Stored = stored != TXMLUpdateOrder::usFailed;
-    result.New = stored == TXMLUpdateOrder::usWritten;
+    result.Stored = stored != TXmlOrderUpdateJob::usFailed;
+    result.New = stored == TXmlOrderUpdateJob::usWritten;
     if (result.New)
         result.Id = job->RowId().toLongLong();
     // Without the transfer the job reports nothing.
@@ -75,7 +75,7 @@ bool TXmlOrderReporter::RetryRow(const QVariant &id, const QString &ordernumber,
     if (!stored || !TRetryOrderUpdate::CanRetry(FEnv.Software, *stored))
         return false;
     auto *job = new TRetryOrderUpdate(FEnv, FEnv.Context.Output().DebugMode(), FTest, this);
-    connect(job, &TRetryOrderUpdate::DatenAktualisieren, this, &TXmlOrderReporter::DatenAktualisieren);
+    connect(job, &TRetryOrderUpdate::RecordsChanged, this, &TXmlOrderReporter::RecordsChanged);
     Track(rowId, job);
     TOrderRetryInput input;
     input.Id = id.toString();

@@ -35,7 +35,7 @@ public:
         const QString &region, const QString &dealer, const QString &orderItemId, double orderStocks);
 
 signals:
-    void DatenAktualisieren();
+    void RecordsChanged();
 
 private:
     TXmlJobEnv FEnv;

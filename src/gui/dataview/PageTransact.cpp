@@ -53,13 +53,13 @@ TPageTransact::TPageTransact(TAppContext &context, TDataView &view, QWidget *par
     const int separator = FContext.Ini().ReadInteger(SECTION_ORDER, KEY_SEPARATOR, DEFAULT_SEPARATOR);
     FSeparator->setCurrentIndex(separator >= 0 && separator < FSeparator->count() ? separator : DEFAULT_SEPARATOR);
 
-    connect(FAutomatic, &QCheckBox::clicked, &FView, &TDataView::CheckBoxAktualisierenDataClick);
+    connect(FAutomatic, &QCheckBox::clicked, &FView, &TDataView::SetAutoRefresh);
     connect(&FView, &TDataView::RangeChanged, this, &TPageTransact::ShowRange);
     connect(FStart, &QDateEdit::dateChanged, this, &TPageTransact::DateChanged);
     connect(FEnd, &QDateEdit::dateChanged, this, &TPageTransact::DateChanged);
     connect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, &FView, &TDataView::DBGridDataTitleClick);
-    connect(FGrid, &QTableView::doubleClicked, this,
-        [this](const QModelIndex &index) { FView.DBGridDataDblClick(index.row()); });
+    connect(
+        FGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { FView.ResendRow(index.row()); });
     connect(FExport, &QPushButton::clicked, this, &TPageTransact::ButtonExportDataClick);
     connect(FImportButton, &QPushButton::clicked, this, &TPageTransact::ButtonImportDataFromFileClick);
     connect(FSeparator, &QComboBox::activated, this, &TPageTransact::ComboBoxSeparatorExit);

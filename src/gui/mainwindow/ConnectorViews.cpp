@@ -2,15 +2,11 @@
 
 #include <QPushButton>
 
+#include "Database.h"
 #include "DeviceSimulator.h"
 #include "DracarConnector.h"
 #include "DracarGroup.h"
 #include "DracarSettingsView.h"
-#include "FrmDataModul.h"
-#include "FrmVTQ_Simulator.h"
-#include "FrmVaudisX.h"
-#include "FrmVolvoGDS.h"
-#include "FrmWEGOS.h"
 #include "Hub.h"
 #include "LanguageSwitcher.h"
 #include "LanguageTags.h"
@@ -18,18 +14,22 @@
 #include "MaximoSettingsView.h"
 #include "MonitorView.h"
 #include "QntGroup.h"
+#include "RamosConnector.h"
 #include "RamosGroup.h"
 #include "RamosSettingsView.h"
-#include "RamsoConnector.h"
 #include "SettingsFacade.h"
+#include "SimulatorWindow.h"
 #include "SystemPage.h"
 #include "VaudisXConnector.h"
+#include "VaudisXWindow.h"
 #include "VolvoConnector.h"
 #include "VolvoGroup.h"
 #include "VolvoSettingsView.h"
+#include "VolvoWindow.h"
 #include "WebServiceGroup.h"
 #include "WegosConnector.h"
 #include "WegosGroup.h"
+#include "WegosWindow.h"
 #include "XmlConnector.h"
 #include "XmlSettingsGroup.h"
 #include "XmlWebServiceView.h"
@@ -48,21 +48,21 @@ void ToggleWindow(QWidget *window)
     window->raise();
 }
 
-TFormVTQ_Simulator::TStep SimulatorStepOf(TFormVaudisX::TSimulationStep step)
+TSimulatorWindow::TStep SimulatorStepOf(TVaudisXWindow::TSimulationStep step)
 {
     switch (step) {
-    case TFormVaudisX::SimSerialOrder:
-        return TFormVTQ_Simulator::StepKmx3Release;
-    case TFormVaudisX::SimSerialSave:
-        return TFormVTQ_Simulator::StepKmx3Save;
-    case TFormVaudisX::SimLanOrder:
-        return TFormVTQ_Simulator::StepVtqCheck;
-    case TFormVaudisX::SimLanRelease:
-        return TFormVTQ_Simulator::StepVtqRelease;
-    case TFormVaudisX::SimLanSave:
+    case TVaudisXWindow::SimSerialOrder:
+        return TSimulatorWindow::StepKmx3Release;
+    case TVaudisXWindow::SimSerialSave:
+        return TSimulatorWindow::StepKmx3Save;
+    case TVaudisXWindow::SimLanOrder:
+        return TSimulatorWindow::StepVtqCheck;
+    case TVaudisXWindow::SimLanRelease:
+        return TSimulatorWindow::StepVtqRelease;
+    case TVaudisXWindow::SimLanSave:
         break;
     }
-    return TFormVTQ_Simulator::StepVtqSave;
+    return TSimulatorWindow::StepVtqSave;
 }
 
 } // namespace
@@ -111,14 +111,14 @@ void TConnectorViews::CreateXmlViews()
 
 void TConnectorViews::CreateVaudisXWindow()
 {
-    FFormVaudisX = new TFormVaudisX(FHub.VaudisX(), FWidgets.Window);
+    FFormVaudisX = new TVaudisXWindow(FHub.VaudisX(), FWidgets.Window);
     FFormVaudisX->hide();
     connect(FWidgets.System->WebService()->VaudisXAdmin(), &QPushButton::clicked, this,
         [this] { ToggleWindow(FFormVaudisX); });
-    TFormVTQ_Simulator *simulator = FWidgets.Simulator;
-    connect(FFormVaudisX, &TFormVaudisX::SimulatorToggleRequested, simulator, &TFormVTQ_Simulator::ToggleSimulator);
-    connect(FFormVaudisX, &TFormVaudisX::SimulationRequested, simulator,
-        [simulator](TFormVaudisX::TSimulationStep step, const QString &order, const QString &quantity,
+    TSimulatorWindow *simulator = FWidgets.Simulator;
+    connect(FFormVaudisX, &TVaudisXWindow::SimulatorToggleRequested, simulator, &TSimulatorWindow::ToggleSimulator);
+    connect(FFormVaudisX, &TVaudisXWindow::SimulationRequested, simulator,
+        [simulator](TVaudisXWindow::TSimulationStep step, const QString &order, const QString &quantity,
             const QString &position) {
             simulator->Play(SimulatorStepOf(step), TSimOrder { order, quantity, position });
         });
@@ -126,23 +126,22 @@ void TConnectorViews::CreateVaudisXWindow()
 
 void TConnectorViews::CreateWegosViews()
 {
-    FFormWEGOS = new TFormWEGOS(FHub.Wegos(), FWidgets.Window);
+    FFormWEGOS = new TWegosWindow(FHub.Wegos(), FWidgets.Window);
     FFormWEGOS->hide();
     connect(FWidgets.System->Wegos()->DebugButton(), &QPushButton::clicked, this, [this] { ToggleWindow(FFormWEGOS); });
 }
 
 void TConnectorViews::CreateVolvoViews()
 {
-    FFormVolvo = new TFormVOLVO_GDS(FHub.Volvo(), FWidgets.Window);
+    FFormVolvo = new TVolvoWindow(FHub.Volvo(), FWidgets.Window);
     FFormVolvo->hide();
     connect(FWidgets.System->Volvo()->DebugButton(), &QPushButton::clicked, this, [this] { ToggleWindow(FFormVolvo); });
-    TFormVTQ_Simulator *simulator = FWidgets.Simulator;
-    connect(FFormVolvo, &TFormVOLVO_GDS::SimulatorToggleRequested, simulator, &TFormVTQ_Simulator::ToggleSimulator);
-    connect(
-        FFormVolvo, &TFormVOLVO_GDS::SimulationRequested, simulator, [simulator](const TFormVOLVO_GDS::TSimulation &s) {
-            simulator->PlayUnit(s.Dispensing, TSimOrder { s.Order, s.Quantity, s.Pos },
-                TSimUnit { s.Branch, s.Pos, QString(), s.Partoperation });
-        });
+    TSimulatorWindow *simulator = FWidgets.Simulator;
+    connect(FFormVolvo, &TVolvoWindow::SimulatorToggleRequested, simulator, &TSimulatorWindow::ToggleSimulator);
+    connect(FFormVolvo, &TVolvoWindow::SimulationRequested, simulator, [simulator](const TVolvoWindow::TSimulation &s) {
+        simulator->PlayUnit(s.Dispensing, TSimOrder { s.Order, s.Quantity, s.Pos },
+            TSimUnit { s.Branch, s.Pos, QString(), s.Partoperation });
+    });
 }
 
 void TConnectorViews::ShowStoredValues()

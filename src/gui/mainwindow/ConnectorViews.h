@@ -3,10 +3,10 @@
 #include <QObject>
 
 class QWidget;
-class TFormVOLVO_GDS;
-class TFormVTQ_Simulator;
-class TFormVaudisX;
-class TFormWEGOS;
+class TVolvoWindow;
+class TSimulatorWindow;
+class TVaudisXWindow;
+class TWegosWindow;
 class THub;
 class TLanguageSwitcher;
 class TMaximoSettingsView;
@@ -28,7 +28,7 @@ public:
     {
         TSystemPage *System = nullptr; // holds the connectors' settings groups
         TMonitorView *XmlPage = nullptr;
-        TFormVTQ_Simulator *Simulator = nullptr;
+        TSimulatorWindow *Simulator = nullptr;
         QWidget *Window = nullptr; // parent of the connector windows
     };
 
@@ -38,9 +38,9 @@ public:
     void ShowStoredValues();
 
     TXmlWebServiceView *XmlView() const { return FXmlView; }
-    TFormVaudisX *FormVaudisX() const { return FFormVaudisX; }
-    TFormWEGOS *FormWEGOS() const { return FFormWEGOS; }
-    TFormVOLVO_GDS *FormVolvo() const { return FFormVolvo; }
+    TVaudisXWindow *FormVaudisX() const { return FFormVaudisX; }
+    TWegosWindow *FormWEGOS() const { return FFormWEGOS; }
+    TVolvoWindow *FormVolvo() const { return FFormVolvo; }
 
 signals:
     void WriteFailed(const QString &message);
@@ -57,7 +57,7 @@ private:
     TWidgets FWidgets;
     TXmlWebServiceView *FXmlView = nullptr;
     TMaximoSettingsView *FMaximoView = nullptr;
-    TFormVaudisX *FFormVaudisX = nullptr;
-    TFormWEGOS *FFormWEGOS = nullptr;
-    TFormVOLVO_GDS *FFormVolvo = nullptr;
+    TVaudisXWindow *FFormVaudisX = nullptr;
+    TWegosWindow *FFormWEGOS = nullptr;
+    TVolvoWindow *FFormVolvo = nullptr;
 };

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "AppContext.h"
-#include "FrmVerbindung.h"
+#include "BusMaster.h"
 #include "Hub.h"
 #include "LanguageTags.h"
 #include "SerialPorts.h"
@@ -32,7 +32,7 @@ TPageConnection::TPageConnection(THub &hub, QWidget *parent)
     form->addRow(FConnect);
     AddGroup(serial);
     connect(FConnect, &QPushButton::clicked, this, &TPageConnection::ConnectButtonClicked);
-    connect(&FHub.Bus(), &TFormVerbindung::PortOpened, this, [this] { ShowConnected(true); });
+    connect(&FHub.Bus(), &TBusMaster::PortOpened, this, [this] { ShowConnected(true); });
 }
 
 void TPageConnection::ShowStoredPort()

@@ -7,7 +7,6 @@
 
 #include "AdminLockView.h"
 #include "AppContext.h"
-#include "FormConfigWLAN.h"
 #include "Hub.h"
 #include "LanguageSwitcher.h"
 #include "LanguageTags.h"
@@ -15,16 +14,17 @@
 #include "MonitorView.h"
 #include "NetworkUnits.h"
 #include "NetworkUnitsView.h"
-#include "PageMobidos.h"
 #include "PageNetwork.h"
 #include "PageTransact.h"
 #include "PageUnitAdmin.h"
+#include "PageUnitRequests.h"
 #include "SettingsFacade.h"
 #include "UnitDataImport.h"
 #include "UnitLink.h"
 #include "UnitRegistry.h"
 #include "Version.h"
 #include "WlanConfig.h"
+#include "WlanDialog.h"
 
 TUnitPages::TUnitPages(THub &hub, TLanguageSwitcher &language, const TWidgets &widgets, QObject *parent)
     : QObject(parent)
@@ -34,10 +34,10 @@ TUnitPages::TUnitPages(THub &hub, TLanguageSwitcher &language, const TWidgets &w
 {
     TNetworkUnits &units = FHub.Units();
     TAppContext &context = FHub.Context();
-    FMobidos = new TPageMobidos(units, FWidgets.Pages);
+    FMobidos = new TPageUnitRequests(units, FWidgets.Pages);
     FNetwork =
         new TPageNetwork(new TMonitorView(context.Output().NetworkModel(), true), units.Pending(), FWidgets.Pages);
-    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FMobidos, &TPageMobidos::SetSoftware);
+    connect(&FHub.Settings(), &TSettingsFacade::SoftwareChanged, FMobidos, &TPageUnitRequests::SetSoftware);
     FMobidos->SetGerman([this] { return FLanguage.Sprache() == 0; });
     FMobidos->SetConfirm([this](const QString &question) {
         return QMessageBox::warning(FWidgets.Window,
@@ -87,7 +87,7 @@ void TUnitPages::OpenWlanDialog()
 {
     const quint8 key =
         WlanKeyFromSetting(FHub.Context().Ini().ReadString(QStringLiteral("NETWORK"), QStringLiteral("WlanKey")));
-    TFormConfigWLAN dialog(
+    TWlanDialog dialog(
         key, [this](int number) { return FLanguage.Text(number); }, FWidgets.Window);
     dialog.SetStartValues(FHub.Units().Link().ServerIP());
     dialog.exec();

@@ -8,7 +8,7 @@ class TAdminLockView;
 class THub;
 class TLanguageSwitcher;
 class TNetworkUnitsView;
-class TPageMobidos;
+class TPageUnitRequests;
 class TPageNetwork;
 class TPageTransact;
 class TPageUnitAdmin;
@@ -33,7 +33,7 @@ public:
     TUnitPages(THub &hub, TLanguageSwitcher &language, const TWidgets &widgets, QObject *parent = nullptr);
 
     // The tab pages; the window places them.
-    TPageMobidos *Mobidos() const { return FMobidos; }
+    TPageUnitRequests *Mobidos() const { return FMobidos; }
     TPageNetwork *Network() const { return FNetwork; }
     // The administration page, placed at once, and the views over it.
     void CreateAdministration(TAdminLockView &lock);
@@ -50,7 +50,7 @@ private:
     THub &FHub;
     TLanguageSwitcher &FLanguage;
     TWidgets FWidgets;
-    TPageMobidos *FMobidos = nullptr;
+    TPageUnitRequests *FMobidos = nullptr;
     TPageNetwork *FNetwork = nullptr;
     TPageUnitAdmin *FAdmin = nullptr;
     TNetworkUnitsView *FView = nullptr;

@@ -6,8 +6,8 @@ class QWidget;
 class TAppContext;
 class TDebugSimulatorPanel;
 class TDeviceSimulator;
-class TFormVTQ_Simulator;
-class TFormVerbindung;
+class TSimulatorWindow;
+class TBusMaster;
 class TLoadSimulator;
 class TMasterData;
 class TNetworkUnits;
@@ -23,11 +23,11 @@ class TSimulatorTools : public QObject
 
 public:
     TSimulatorTools(
-        TFormVerbindung &bus, TNetworkUnits &units, TMasterData &masterData, TAppContext &context, QWidget *window);
+        TBusMaster &bus, TNetworkUnits &units, TMasterData &masterData, TAppContext &context, QWidget *window);
 
     TDeviceSimulator &DeviceSimulator() const { return *FDeviceSimulator; }
     TLoadSimulator &LoadSimulator() const { return *FLoadSimulator; }
-    TFormVTQ_Simulator *FormVTQ_Simulator() const { return FFormVTQ_Simulator; }
+    TSimulatorWindow *FormVTQ_Simulator() const { return FFormVTQ_Simulator; }
     // The Debug tab's panel; the tab places it.
     TDebugSimulatorPanel *Panel() const { return FPanel; }
 
@@ -39,6 +39,6 @@ private:
     TDeviceSimulator *FDeviceSimulator = nullptr;
     TSimulatorLog *FSimulatorLog = nullptr;
     TLoadSimulator *FLoadSimulator = nullptr;
-    TFormVTQ_Simulator *FFormVTQ_Simulator = nullptr;
+    TSimulatorWindow *FFormVTQ_Simulator = nullptr;
     TDebugSimulatorPanel *FPanel = nullptr;
 };

@@ -8,8 +8,8 @@
 
 #include "MonitorOutput.h"
 #include "NetworkUnits.h"
-#include "PageMobidos.h"
 #include "PageUnitAdmin.h"
+#include "PageUnitRequests.h"
 #include "UnitLink.h"
 
 TNetworkUnitsView::TNetworkUnitsView(
@@ -20,7 +20,7 @@ TNetworkUnitsView::TNetworkUnitsView(
     , FWidgets(widgets)
 {
     TPageUnitAdmin *admin = FWidgets.Admin;
-    connect(admin->cbUDPAktivieren(), &QCheckBox::toggled, this, &TNetworkUnitsView::cbUDPAktivierenClick);
+    connect(admin->cbUDPAktivieren(), &QCheckBox::toggled, this, &TNetworkUnitsView::SetUdpActive);
     connect(admin->ButtonSaveUdpPort(), &QPushButton::clicked, this, &TNetworkUnitsView::ButtonSaveUdpPortClick);
     connect(&FUnits.Link(), &TUnitLink::ServerIpChanged, admin, &TPageUnitAdmin::ShowServerIP);
     // The debug-mode view shows the monitor tabs; this keeps the network
@@ -39,7 +39,7 @@ void TNetworkUnitsView::ApplyStoredSwitch()
         const QSignalBlocker blocker(FWidgets.Admin->cbUDPAktivieren());
         FWidgets.Admin->cbUDPAktivieren()->setChecked(FUnits.Connected());
     }
-    FUnits.cbUDPAktivierenClick(FUnits.Connected(), true);
+    FUnits.SetUdpActive(FUnits.Connected(), true);
     ShowSwitch();
 }
 
@@ -52,9 +52,9 @@ void TNetworkUnitsView::ShowStoredSwitch()
     ShowSwitch();
 }
 
-void TNetworkUnitsView::cbUDPAktivierenClick(bool on)
+void TNetworkUnitsView::SetUdpActive(bool on)
 {
-    FUnits.cbUDPAktivierenClick(on);
+    FUnits.SetUdpActive(on);
     ShowSwitch();
 }
 

@@ -6,7 +6,7 @@ class QTabWidget;
 class QWidget;
 class TMonitorOutput;
 class TNetworkUnits;
-class TPageMobidos;
+class TPageUnitRequests;
 class TPageUnitAdmin;
 
 // Shows the listener switch of the network units: the port field only while
@@ -21,7 +21,7 @@ public:
     {
         QTabWidget *Pages = nullptr;
         TPageUnitAdmin *Admin = nullptr;
-        TPageMobidos *UnitPage = nullptr;
+        TPageUnitRequests *UnitPage = nullptr;
         QWidget *NetworkPage = nullptr;
     };
 
@@ -32,7 +32,7 @@ public:
     // Shows the listener switch as the engine runs it (the hub applied the
     // stored one at its start).
     void ShowStoredSwitch();
-    void cbUDPAktivierenClick(bool on);
+    void SetUdpActive(bool on);
     void ButtonSaveUdpPortClick();
 
 signals:

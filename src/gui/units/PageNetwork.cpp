@@ -9,8 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "KmxCodec.h"
 #include "PendingRequests.h"
-#include "UnitComDecoder.h"
 
 TPageNetwork::TPageNetwork(QWidget *monitor, TPendingRequests &pending, QWidget *parent)
     : QWidget(parent)

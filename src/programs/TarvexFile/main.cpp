@@ -5,9 +5,9 @@
 #include "Application.h"
 #include "DataFolder.h"
 #include "DataPaths.h"
-#include "FrmMain.h"
 #include "Hub.h"
 #include "Logger.h"
+#include "MainWindow.h"
 #include "RestartHandover.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -43,12 +43,12 @@ int main(int argc, char **argv)
     // The hub exists before the window that shows it; its database connects
     // at the window's first show.
     THub hub(context);
-    TFormMain formMain(context, hub);
+    TMainWindow formMain(context, hub);
 
     TTerminationSignals termination;
     QObject::connect(
-        &termination, &TTerminationSignals::TerminationRequested, &formMain, &TFormMain::CloseWithoutQuestion);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &formMain, &TFormMain::CloseWithoutQuestion);
+        &termination, &TTerminationSignals::TerminationRequested, &formMain, &TMainWindow::CloseWithoutQuestion);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &formMain, &TMainWindow::CloseWithoutQuestion);
 
     formMain.show();
     return app.exec();

@@ -6,9 +6,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "BusMaster.h"
 #include "ConnectorRouter.h"
 #include "FreePort.h"
-#include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "KmxBus.h"
 #include "NetworkRelease.h"
@@ -52,7 +52,7 @@ public:
         FUnit.SetServerPort(FPort);
         if (!FUnit.Listen(FPort))
             return false;
-        FUnits->cbUDPAktivierenClick(true);
+        FUnits->SetUdpActive(true);
         if (!QTest::qWaitFor([this] { return FUnits->Link().ServerIP() == QLatin1String("127.0.0.1"); }, 5000))
             return false;
         if (!FUnit.SendReport(unitName) || !QTest::qWaitFor([this] { return FUnit.Telegrams().size() == 1; }, 5000))
@@ -86,14 +86,14 @@ public:
         ini.WriteString(QStringLiteral("Administration"), QStringLiteral("Software"), QString::number(software));
         FBus.AddController('2', kgKmx3);
         FBus.SetPoint('2', 2, point);
-        FEngine = std::make_unique<TFormVerbindung>(env.Context(), env.Connection());
+        FEngine = std::make_unique<TBusMaster>(env.Context(), env.Connection());
         FEngine->SetOrderRequestDispatcher(&FRouter);
         FRouter.SetSinks(FEngine.get(), nullptr);
     }
     ~TBusRig() { FEngine->DisconnectByUser(); }
 
     TKmxBus &Bus() { return FBus; }
-    TFormVerbindung &Engine() { return *FEngine; }
+    TBusMaster &Engine() { return *FEngine; }
     TConnectorRouter &Router() { return FRouter; }
     QString ErrorText() const { return FOpened ? QStringLiteral("engine did not connect") : FBus.ErrorText(); }
     bool Connect() { return FOpened && FEngine->ConnectByUser(FBus.SlavePath(), QStringLiteral("9600")); }
@@ -102,5 +102,5 @@ private:
     TConnectorRouter FRouter;
     TKmxBus FBus;
     bool FOpened = false;
-    std::unique_ptr<TFormVerbindung> FEngine;
+    std::unique_ptr<TBusMaster> FEngine;
 };

@@ -5,13 +5,13 @@
 #include <QTest>
 
 #include "ConnectorLogView.h"
-#include "FrmVaudisX.h"
-#include "FrmVolvoGDS.h"
 #include "StubWebService.h"
 #include "VaudisXConnector.h"
 #include "VaudisXRest.h"
+#include "VaudisXWindow.h"
 #include "VerdictTap.h"
 #include "VolvoConnector.h"
+#include "VolvoWindow.h"
 #include "XmlTestEnv.h"
 
 // The connector windows: the log view's limits and the "Immer Freigabe"
@@ -88,7 +88,7 @@ void TestConnectorWindows::ImmerFreigabeOnlyWhileShown()
     TVaudisXConnector connector(env.Context(), env.Connection());
     connector.SetConnection({ stub.Url(), "app", "key", "sub", "vx" });
     connector.Rest().SetTimeoutMs(5000);
-    TFormVaudisX window(connector);
+    TVaudisXWindow window(connector);
     auto *immer = window.findChild<QCheckBox *>("CheckBox_REST_ImmerTrue");
     QVERIFY(immer);
     immer->setChecked(true);
@@ -106,11 +106,11 @@ void TestConnectorWindows::SimulationButtonsCarryTypedValues_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("step");
-    QTest::newRow("serial order") << "Button_Auftrag:seriell" << int(TFormVaudisX::SimSerialOrder);
-    QTest::newRow("serial save") << "Button_Save:seriell" << int(TFormVaudisX::SimSerialSave);
-    QTest::newRow("LAN order") << "Button_Auftrag:LAN" << int(TFormVaudisX::SimLanOrder);
-    QTest::newRow("LAN release") << "Button_Freigabe" << int(TFormVaudisX::SimLanRelease);
-    QTest::newRow("LAN save") << "Button_Sicherung" << int(TFormVaudisX::SimLanSave);
+    QTest::newRow("serial order") << "Button_Auftrag:seriell" << int(TVaudisXWindow::SimSerialOrder);
+    QTest::newRow("serial save") << "Button_Save:seriell" << int(TVaudisXWindow::SimSerialSave);
+    QTest::newRow("LAN order") << "Button_Auftrag:LAN" << int(TVaudisXWindow::SimLanOrder);
+    QTest::newRow("LAN release") << "Button_Freigabe" << int(TVaudisXWindow::SimLanRelease);
+    QTest::newRow("LAN save") << "Button_Sicherung" << int(TVaudisXWindow::SimLanSave);
 }
 
 // Each simulation button asks for its own step with what is typed in the
@@ -121,16 +121,17 @@ void TestConnectorWindows::SimulationButtonsCarryTypedValues()
     QFETCH(int, step);
     TXmlTestEnv env;
     TVaudisXConnector connector(env.Context(), env.Connection());
-    TFormVaudisX window(connector);
+    TVaudisXWindow window(connector);
     window.findChild<QLineEdit *>("EditOrder")->setText(" 4711 ");
     window.findChild<QLineEdit *>("EditQuantity")->setText("2,5");
     window.findChild<QLineEdit *>("EditPosition")->setText("3");
-    QSignalSpy requested(&window, &TFormVaudisX::SimulationRequested);
+    QSignalSpy requested(&window, &TVaudisXWindow::SimulationRequested);
     auto *clicked = window.findChild<QPushButton *>(button);
     QVERIFY(clicked);
     clicked->click();
     QCOMPARE(requested.size(), 1);
-    QCOMPARE(requested.first().value(0).value<TFormVaudisX::TSimulationStep>(), TFormVaudisX::TSimulationStep(step));
+    QCOMPARE(
+        requested.first().value(0).value<TVaudisXWindow::TSimulationStep>(), TVaudisXWindow::TSimulationStep(step));
     QCOMPARE(requested.first().mid(1), QVariantList({ QString("4711"), QString("2,5"), QString("3") }));
 }
 
@@ -165,7 +166,7 @@ void TestConnectorWindows::VolvoSimulationButtons()
     QFETCH(QString, sentQuantity);
     TXmlTestEnv env;
     TVolvoConnector connector(env.Context(), env.Connection());
-    TFormVOLVO_GDS window(connector);
+    TVolvoWindow window(connector);
     const auto edit = [&window](const char *name) { return window.findChild<QLineEdit *>(name); };
     QVERIFY(edit("EditSimAuftrag") && edit("EditSimMenge") && edit("EditSimPartoperation") && edit("EditSimPos")
         && edit("EditBranch"));
@@ -174,9 +175,9 @@ void TestConnectorWindows::VolvoSimulationButtons()
     edit("EditSimMenge")->setText(quantity);
     edit("EditSimPartoperation")->setText("41");
     edit("EditSimPos")->setText("3");
-    QList<TFormVOLVO_GDS::TSimulation> sent;
-    connect(&window, &TFormVOLVO_GDS::SimulationRequested, this,
-        [&sent](const TFormVOLVO_GDS::TSimulation &s) { sent << s; });
+    QList<TVolvoWindow::TSimulation> sent;
+    connect(
+        &window, &TVolvoWindow::SimulationRequested, this, [&sent](const TVolvoWindow::TSimulation &s) { sent << s; });
     window.findChild<QPushButton *>(button)->click();
     QCOMPARE(sent.size(), orders.size());
     for (int i = 0; i < sent.size(); ++i) {

@@ -4,20 +4,20 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
-#include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "JwtCheck.h"
 #include "KmxBus.h"
-#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "UnitRecordCapture.h"
 #include "VerdictTap.h"
 #include "VolvoConnector.h"
 #include "XmlTestEnv.h"

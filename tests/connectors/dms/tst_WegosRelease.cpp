@@ -3,20 +3,20 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "ConnectorRouter.h"
 #include "DmsTestSupport.h"
-#include "FrmVerbindung.h"
 #include "IniFile.h"
 #include "KmxBus.h"
-#include "NetworkRecords.h"
 #include "NetworkUnits.h"
 #include "PendingRequests.h"
 #include "RecordDelivery.h"
-#include "ResultCapture.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
+#include "UnitRecordCapture.h"
 #include "VerdictTap.h"
 #include "WegosConnector.h"
 #include "XmlTestEnv.h"
