@@ -6,8 +6,9 @@
 # On CI (CI=true) only the engine tests are built and run: the tests that
 # start the programs as processes (CTest label "process") and those that build
 # widgets (label "window") are left out, and so are the programs and window
-# libraries only they need. Compiling the widgets and running the programs
-# under the sanitizers took about half of CI's time budget; the engines, where
+# libraries only they need; so are the tests that run a script of ours (label
+# "script"), which have nothing to build. Compiling the widgets and running
+# the programs under the sanitizers took about half of CI's time budget; the engines, where
 # outside input is parsed and stored, are what the sanitizers are for.
 # TARVEX_SANITIZE_ALL=1 builds and runs everything, as a run without CI does.
 set -euo pipefail
@@ -20,7 +21,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEX_SANITIZE=ON 
 select=()
 targets=()
 if [ "${CI:-}" = "true" ] && [ "${TARVEX_SANITIZE_ALL:-}" != "1" ]; then
-  select=(-LE 'process|window')
+  select=(-LE 'process|window|script')
   # Each test's executable is named after the test; what a test starts
   # besides (tarvex-report, say) is a dependency of its target.
   mapfile -t targets < <(ctest --test-dir build-asan -N "${select[@]}" | sed -n 's/^ *Test *#[0-9]*: //p')
