@@ -181,8 +181,11 @@ TStoreFigures MeasureStore(TEngine &engine, TBareInsert &bare, int rounds, int p
         for (int i = 0; i < perRound; ++i) {
             const TDispensingRecord r = NewRecord(++serial);
             const TStopwatch watch;
-            const bool ok = engine.Capture->CaptureEnd(r.KMX.at(0), r.Status, r.ADR, r.POINT, r.Volume, r.Abgabemenge,
-                r.Auftrag, r.Ordernumber, r.Datum, r.Uhrzeit, r.Usernumber, r.SequenceNumber);
+            // Without a record writer the capture stores at once: the
+            // figure is the store's own, commit included.
+            bool ok = false;
+            engine.Capture->CaptureEnd(r.KMX.at(0), r.Status, r.ADR, r.POINT, r.Volume, r.Abgabemenge, r.Auftrag,
+                r.Ordernumber, r.Datum, r.Uhrzeit, r.Usernumber, r.SequenceNumber, [&ok](bool stored) { ok = stored; });
             engineUs.push_back(watch.WallUs());
             engineCpu.push_back(watch.CpuUs());
             if (!ok)

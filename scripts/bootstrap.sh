@@ -12,6 +12,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libbenchmark-dev
   qt6-charts-dev libqt6opengl6-dev poppler-utils
+  qt6-httpserver-dev qt6-websockets-dev libjs-chart.js
+  chromium chromium-driver python3-selenium
 )
 for arg in "$@"; do
   case "$arg" in

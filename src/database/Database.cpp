@@ -123,6 +123,8 @@ void TDatabase::DisconnectDatabase()
 {
     if (!QSqlDatabase::contains(FConnectionName))
         return;
+    if (Database().isOpen())
+        emit Disconnecting();
     FMasterData->ResetStatements();
     QSqlDatabase db = Database();
     const bool wasOpen = db.isOpen();

@@ -47,6 +47,9 @@ signals:
     // A schema step wrote new language entries: the window re-applies its language.
     void LanguageUpdated();
     void ConnectionChanged(bool connected);
+    // The open connection is about to close: whoever writes through a
+    // connection of its own finishes and closes it now.
+    void Disconnecting();
 
 private:
     void ReportError(const QString &message) const;

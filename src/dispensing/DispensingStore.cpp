@@ -230,3 +230,27 @@ bool TDispensingStore::StoredAt(
     FStoredAt->finish();
     return found;
 }
+
+TStoreResult TDispensingStore::StoreOnce(TDispensingRecord &row, TRecordSource source)
+{
+    TStoreResult result;
+    QString error;
+    const bool repeat = source == TRecordSource::Point
+        ? AlreadyStored(row, &error)
+        : OrderAlreadySaved(row.Ordernumber, row.SequenceNumber, row.DispensingDate, row.DispensingTime, &error);
+    if (!error.isEmpty()) {
+        result.Error = error;
+        return result;
+    }
+    result.Stored = true;
+    if (repeat)
+        return result;
+    if (!Insert(row, &error)) {
+        result.Stored = false;
+        result.Error = error;
+        return result;
+    }
+    result.New = true;
+    result.Id = row.Id;
+    return result;
+}

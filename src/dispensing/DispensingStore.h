@@ -9,6 +9,23 @@
 
 struct TDispensingRecord;
 
+// Where a finished dispensing comes from. The two check for a repeat
+// differently: a controller repeats its end report (order, litres, date,
+// time), a unit its finished packet (order, position, date, time).
+enum class TRecordSource
+{
+    Point,
+    Unit
+};
+
+struct TStoreResult
+{
+    bool Stored = false; // the row is there: stored now or before
+    bool New = false; // stored now
+    qint64 Id = 0;
+    QString Error;
+};
+
 struct TProduct
 {
     int Quality = 0;
@@ -52,6 +69,9 @@ public:
     double StoredVolume(const QString &order);
     // Stores the row and gives the record its ID.
     bool Insert(TDispensingRecord &record, QString *error);
+    // The repeat check of the source, then the insert of a row not stored
+    // before.
+    TStoreResult StoreOnce(TDispensingRecord &row, TRecordSource source);
     // Drops the prepared statements: after the connection was closed and
     // opened again (restore) they belong to the old handle and would fail.
     void ResetStatements();

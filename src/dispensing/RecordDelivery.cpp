@@ -12,6 +12,7 @@
 #include "Logger.h"
 #include "MonitorOutput.h"
 #include "OrderLookup.h"
+#include "RecordWriter.h"
 
 namespace {
 
@@ -117,36 +118,17 @@ bool TRecordDelivery::DeletesPositions(TSoftware s, TRecordSource source)
     return source == TRecordSource::Point ? (s == pWegos || s == pVolvo) : s == pRamos;
 }
 
-TStoreResult TRecordDelivery::Store(
-    TDispensingRecord &record, TRecordSource source, const std::function<void(TDispensingRecord &)> &beforeInsert)
+void TRecordDelivery::Store(
+    TDispensingRecord record, TRecordSource source, const TCompletion &beforeInsert, TStored stored)
 {
-    TStoreResult result;
-    QString error;
-    const bool duplicate = source == TRecordSource::Point
-        ? FStore.AlreadyStored(record, &error)
-        : FStore.OrderAlreadySaved(
-            record.Ordernumber, record.SequenceNumber, record.DispensingDate, record.DispensingTime, &error);
-    if (!error.isEmpty()) {
-        // The controller or the unit repeats the end; then the database may answer.
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
-        result.Error = error;
-        return result;
-    }
-    if (source == TRecordSource::Point && FContext.Output().DebugMode())
-        FContext.Output().MonitorStatusAusgabe(
-            duplicate ? QStringLiteral("*** already stored ***") : QStringLiteral("*** saved ***"));
-    if (duplicate) {
-        result.Stored = true;
-        return result;
-    }
-
     if (StoredByOrderUpdate(source)) {
-        const TStoreResult stored = FOrderUpdate->StoreAndReport(record);
-        if (stored.Stored)
+        const TStoreResult result = StoreByOrderUpdate(record, source);
+        // It may have found the row stored already, or changed it.
+        if (result.Stored && !result.New)
             emit RecordsChanged();
-        return stored;
+        Complete(record, source, result, stored);
+        return;
     }
-
     if (beforeInsert)
         beforeInsert(record);
     if (MarksForTransfer(FSoftware)) {
@@ -161,17 +143,53 @@ TStoreResult TRecordDelivery::Store(
         row.POINT = record.UnitPoint;
         row.Status = 1;
     }
-    if (!FStore.Insert(row, &error)) {
-        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+    auto written = [this, record, source, stored](const TStoreResult &result, const TDispensingRecord &row) mutable {
+        if (result.New)
+            record.Id = row.Id;
+        Complete(record, source, result, stored);
+    };
+    if (FWriter) {
+        FWriter->Write(row, source, std::move(written));
+        return;
+    }
+    const TStoreResult result = FStore.StoreOnce(row, source);
+    written(result, row);
+}
+
+TStoreResult TRecordDelivery::StoreByOrderUpdate(TDispensingRecord &record, TRecordSource source)
+{
+    TStoreResult result;
+    QString error;
+    const bool repeat = source == TRecordSource::Point
+        ? FStore.AlreadyStored(record, &error)
+        : FStore.OrderAlreadySaved(
+            record.Ordernumber, record.SequenceNumber, record.DispensingDate, record.DispensingTime, &error);
+    if (!error.isEmpty()) {
         result.Error = error;
         return result;
     }
-    record.Id = row.Id;
-    result.Stored = true;
-    result.New = true;
-    result.Id = row.Id;
-    emit RecordsChanged();
-    return result;
+    if (repeat) {
+        result.Stored = true;
+        return result;
+    }
+    // The order update writes its row itself (with its own duplicate check,
+    // export mark and order item) and leaves its own error text.
+    return FOrderUpdate->StoreAndReport(record);
+}
+
+void TRecordDelivery::Complete(
+    TDispensingRecord &record, TRecordSource source, const TStoreResult &result, const TStored &stored)
+{
+    // The controller or the unit repeats the end; then the database may answer.
+    if (!result.Error.isEmpty())
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + result.Error);
+    if (source == TRecordSource::Point && result.Stored && FContext.Output().DebugMode())
+        FContext.Output().MonitorStatusAusgabe(
+            result.New ? QStringLiteral("*** saved ***") : QStringLiteral("*** already stored ***"));
+    if (result.New)
+        emit RecordsChanged();
+    if (stored)
+        stored(record, result);
 }
 
 TDeliveryResult TRecordDelivery::Deliver(const TDispensingRecord &stored, TRecordSource source)

@@ -7,21 +7,14 @@
 #include <QString>
 
 #include "DispensingRecord.h"
+#include "DispensingStore.h"
 #include "Software.h"
 
 class QSqlRecord;
 class TAppContext;
 class TOrderLookup;
 class TDispensingStore;
-
-// Where a finished dispensing comes from. The two check for a repeat
-// differently: a controller repeats its end report (order, litres, date,
-// time), a unit its finished packet (order, position, date, time).
-enum class TRecordSource
-{
-    Point,
-    Unit
-};
+class TRecordWriter;
 
 // The way a stored record goes on to the DMS.
 enum class TDeliveryRoute
@@ -31,14 +24,6 @@ enum class TDeliveryRoute
     ExportTimer, // the selected system's export or transfer timer, kicked
     OrderUpdate, // the order update stored the row and reports it itself
     ConnectorBooking // the connector books the record with its system
-};
-
-struct TStoreResult
-{
-    bool Stored = false; // the row is there: stored now or before
-    bool New = false; // stored now
-    qint64 Id = 0;
-    QString Error;
 };
 
 struct TDeliveryResult
@@ -104,13 +89,23 @@ public:
     using TResend = std::function<void(TSoftware software, const QSqlRecord &row)>;
     void SetResend(TResendCheck hasResend, TResend resend);
 
+    // Rows are written by this writer, off the event loop; without one
+    // they are written at once through the store.
+    void SetWriter(TRecordWriter *writer) { FWriter = writer; }
+    TRecordWriter *Writer() const { return FWriter; }
+
+    // What becomes of a record handed to Store(): the record as stored (its
+    // ID set when stored now) and the outcome. Runs on this object's thread,
+    // once the row is committed or could not be.
+    using TStored = std::function<void(TDispensingRecord &record, const TStoreResult &result)>;
+    using TCompletion = std::function<void(TDispensingRecord &)>;
     // The repeat check and the row. A unit's row keeps its packet's own
     // dispensing point (UnitPoint) and status 1; the record keeps what the
     // reports take. DRACAR+ and RAMOS rows are marked for their transfer.
-    // beforeInsert completes a record that is about to be inserted (the
-    // bus's cost centre), not one the order update stores.
-    TStoreResult Store(TDispensingRecord &record, TRecordSource source,
-        const std::function<void(TDispensingRecord &)> &beforeInsert = {});
+    // beforeInsert completes a record that goes to the insert (the bus's
+    // cost centre), not one the order update stores. stored runs at once
+    // when no writer is set or the order update stores the record.
+    void Store(TDispensingRecord record, TRecordSource source, const TCompletion &beforeInsert, TStored stored);
     // The way on for a record Store() stored now.
     TDeliveryResult Deliver(const TDispensingRecord &stored, TRecordSource source);
 
@@ -131,6 +126,11 @@ signals:
     void RecordsChanged();
 
 private:
+    // The end of Store(): the error to error.ini, the note in debug mode,
+    // the views told, the caller's continuation.
+    void Complete(TDispensingRecord &record, TRecordSource source, const TStoreResult &result, const TStored &stored);
+    TStoreResult StoreByOrderUpdate(TDispensingRecord &record, TRecordSource source);
+
     TAppContext &FContext;
     TDispensingStore &FStore;
     TRecordReporting *FReporting = nullptr;
@@ -139,6 +139,7 @@ private:
     TResendCheck FHasResend;
     TResend FResend;
     TOrderLookup *FLookup = nullptr;
+    TRecordWriter *FWriter = nullptr;
     TSoftware FSoftware = pFile;
     bool FTransmit = false;
 };

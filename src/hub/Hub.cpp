@@ -40,6 +40,7 @@
 #include "ProtocolLog.h"
 #include "RamosConnector.h"
 #include "RecordDelivery.h"
+#include "RecordWriter.h"
 #include "Reports.h"
 #include "RestoreHold.h"
 #include "SerialPorts.h"
@@ -126,6 +127,10 @@ THub::~THub()
     // which the bus, the units and the connectors pointed at and whose own end
     // touches nothing. Last the database module: its connection is what the
     // bus, the units, the reporting and the reports held statements on.
+    // The record writer first: it commits what waits and answers nobody any
+    // more (the bus and the units repeat what was not acknowledged).
+    FDelivery->SetWriter(nullptr);
+    FWriter.reset();
     FConnectors.clear();
     while (!children().isEmpty())
         delete children().constLast();
@@ -166,6 +171,26 @@ void THub::WireReporting()
         [this](TSoftware software, const QSqlRecord &row) { FRouter->Resend(software, row); });
     // Its statements follow a reopened connection (restore) too.
     connect(FDataModule.get(), &TDatabase::ConnectionChanged, FDelivery, [this] { FDeliveryStore->ResetStatements(); });
+    // The rows are written off the event loop, through a connection of the
+    // writer's own to the same file; it closes before the main connection
+    // does (restore, end) and delivers what waited first.
+    FWriter = std::make_unique<TRecordWriter>();
+    connect(FDataModule.get(), &TDatabase::ConnectionChanged, FDelivery, [this](bool connected) {
+        if (!connected)
+            return;
+        QString error;
+        if (FWriter->Open(FDataModule->ConnectionName(), &error)) {
+            FDelivery->SetWriter(FWriter.get());
+        } else {
+            // The event loop writes them itself then, as it always could.
+            FDelivery->SetWriter(nullptr);
+            FContext.Logger().Warning(QStringLiteral("Record writer: ") + error);
+        }
+    });
+    connect(FDataModule.get(), &TDatabase::Disconnecting, FDelivery, [this] {
+        FDelivery->SetWriter(nullptr);
+        FWriter->Close();
+    });
     FBus->Capture().SetDelivery(FDelivery);
 }
 

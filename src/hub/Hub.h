@@ -29,6 +29,7 @@ class TOrderListLookup;
 class TOverviewState;
 class TProgramLifecycle;
 class TRecordDelivery;
+class TRecordWriter;
 class TReports;
 class TDispensingStore;
 class TSettingsFacade;
@@ -101,6 +102,7 @@ public:
     TOrderFileImport &OrderImport() const { return *FOrderImport; }
     TDispensingReporting &Reporting() const { return *FReporting; }
     TRecordDelivery &Delivery() const { return *FDelivery; }
+    TRecordWriter &RecordWriter() const { return *FWriter; }
     TConnectorRouter &Router() const { return *FRouter; }
     TSoftwareSelection &Selection() const { return *FSelection; }
     TXmlConnector &Xml() const { return *FXml; }
@@ -169,6 +171,8 @@ private:
     // them on; its statements go before the database module.
     std::unique_ptr<TDispensingStore> FDeliveryStore;
     TRecordDelivery *FDelivery = nullptr;
+    // Writes the rows on its own thread; deleted first (see ~THub).
+    std::unique_ptr<TRecordWriter> FWriter;
     TXmlConnector *FXml = nullptr;
     TMaximoConnector *FMaximo = nullptr;
     TDracarConnector *FDracar = nullptr;

@@ -76,9 +76,9 @@ QDateTime TBusRecordCapture::ParseDateTime(const QString &datum, const QString &
         dateOk ? date : now.date(), timeOk ? time : QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
-bool TBusRecordCapture::CaptureEnd(QChar Buchstabe, int Status, int ADR, int POINT, double Liter,
+void TBusRecordCapture::CaptureEnd(QChar Buchstabe, int Status, int ADR, int POINT, double Liter,
     const QString &Abgabemenge, const QString &Auftrag, const QString &Order, const QString &Datum,
-    const QString &Uhrzeit, const QString &Bediener, const QString &SequenceNo)
+    const QString &Uhrzeit, const QString &Bediener, const QString &SequenceNo, TCaptured captured)
 {
     TDispensingRecord record;
     record.KMX = QString(Buchstabe);
@@ -109,17 +109,25 @@ bool TBusRecordCapture::CaptureEnd(QChar Buchstabe, int Status, int ADR, int POI
     record.Quality = record.Productnumber;
 
     const bool byOrderUpdate = FDelivery->StoredByOrderUpdate(TRecordSource::Point);
-    const TStoreResult stored = FDelivery->Store(record, TRecordSource::Point, [this](TDispensingRecord &r) {
+    const auto costCentre = [this](TDispensingRecord &r) {
         QString error;
         r.CostCentre = FCostCentres.CostCentre(r.Ordernumber, &error);
         if (!error.isEmpty())
             FContext.Logger().Warning(QStringLiteral("SaveResultData Error: ") + error);
-    });
-    // A repeat is acknowledged again, and not handed on.
-    if (!stored.Stored || !stored.New)
-        return stored.Stored;
-    if (!byOrderUpdate)
-        emit RecordStored(record);
-    FDelivery->Deliver(record, TRecordSource::Point);
-    return true;
+    };
+    TRecordDelivery *delivery = FDelivery;
+    delivery->Store(record, TRecordSource::Point, costCentre,
+        [this, delivery, byOrderUpdate, captured = std::move(captured)](
+            TDispensingRecord &stored, const TStoreResult &result) {
+            // The end is acknowledged before the record goes on: the
+            // controller need not wait for the DMS.
+            if (captured)
+                captured(result.Stored);
+            // A repeat is acknowledged again, and not handed on.
+            if (!result.New)
+                return;
+            if (!byOrderUpdate)
+                emit RecordStored(stored);
+            delivery->Deliver(stored, TRecordSource::Point);
+        });
 }

@@ -36,11 +36,14 @@ public:
     void SetOrderLookup(TOrderLookup *lookup);
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
-    // True when the record is stored now or was stored already: the end may be
-    // acknowledged. False when it could not be stored.
-    bool CaptureEnd(QChar Buchstabe, int Status, int ADR, int POINT, double Liter, const QString &Abgabemenge,
+    // Called with true once the record is stored now or was stored already:
+    // the end may be acknowledged then. False when it could not be stored.
+    // With a record writer this comes after the commit, on a later pass of
+    // the event loop; without one at once.
+    using TCaptured = std::function<void(bool stored)>;
+    void CaptureEnd(QChar Buchstabe, int Status, int ADR, int POINT, double Liter, const QString &Abgabemenge,
         const QString &Auftrag, const QString &Order, const QString &Datum, const QString &Uhrzeit,
-        const QString &Bediener, const QString &SequenceNo);
+        const QString &Bediener, const QString &SequenceNo, TCaptured captured);
 
     // DDMMYY and HHMM; an unreadable value gives the current date and time.
     static QDateTime ParseDateTime(const QString &datum, const QString &uhrzeit, const QDateTime &now);

@@ -132,15 +132,27 @@ void TKmx2Evaluator::Finish(const QString &order, const QString &quantity, const
     const QString position = entry >= 0 ? state.SEQUENCE_LISTE.at(entry).mid(3, 4) : QStringLiteral("0000");
     QString stored = order.trimmed();
     DeleteLeadingSign(QLatin1Char('0'), stored);
-    const bool saved = FContext.Capture.CaptureEnd(a, resultStatus, adresse, zapfstelle, liter, quantity, order, stored,
-        datum, zeit, PadLeft(op, 3, QLatin1Char('0')), position);
-    if (!saved) {
-        // Not stored: no acknowledgement, and the matrix keeps the old state so
-        // that the controller's repeated end report is evaluated again.
-        return;
-    }
-    if (entry >= 0)
-        state.SEQUENCE_LISTE.removeAt(entry);
+    FContext.Capture.CaptureEnd(a, resultStatus, adresse, zapfstelle, liter, quantity, order, stored, datum, zeit,
+        PadLeft(op, 3, QLatin1Char('0')), position, [this, a, order, key, status, adresse, zapfstelle](bool saved) {
+            // Not stored: no acknowledgement, and the matrix keeps the old
+            // state so that the controller's repeated end report is
+            // evaluated again.
+            if (saved)
+                Acknowledge(a, order, key, status, adresse, zapfstelle);
+        });
+}
+
+void TKmx2Evaluator::Acknowledge(
+    QChar a, const QString &order, const QString &key, int status, int adresse, int zapfstelle)
+{
+    TBusState &state = FContext.State;
+    // Looked up again: the list may have changed while the record was
+    // written.
+    for (qsizetype i = 0; i < state.SEQUENCE_LISTE.size(); ++i)
+        if (state.SEQUENCE_LISTE.at(i).left(3) == key) {
+            state.SEQUENCE_LISTE.removeAt(i);
+            break;
+        }
     state.Point(adresse, zapfstelle) = status;
     state.SENDELISTE.Queue(FinishAcknowledgement(a, order, QStringLiteral("0000")));
     FContext.RefreshMatrix();

@@ -24,6 +24,8 @@ private:
         const QString &order, const QString &quantity, int adresse, int zapfstelle, QChar a, QString *error);
     void Finish(const QString &order, const QString &quantity, const QString &op, const QString &datum,
         const QString &zeit, int status, int adresse, int zapfstelle, QChar a);
+    // The record is stored: the end is acknowledged and the point takes it.
+    void Acknowledge(QChar a, const QString &order, const QString &key, int status, int adresse, int zapfstelle);
 
     TEvaluationContext &FContext;
 };

@@ -60,9 +60,13 @@ bool TKmx3Evaluator::EvaluateKmx3Record(QChar cAdresse, QChar cAbgabestelle, int
                              .arg(QString::number(liter, 'f', 2)));
         // Acknowledged only once the record is stored; otherwise the
         // controller repeats the end and a later report stores it.
-        if (FContext.Capture.CaptureEnd(cAdresse, resultStatus, bAdresse, bAbgabestelle, liter, sMenge, sAuftragsnummer,
-                stored, sDatum, sZeit, PadLeft(op, 3, QLatin1Char('0')), sPosition))
-            FContext.State.SENDELISTE.Queue(FinishAcknowledgement(cAdresse, sAuftragsnummer, sPosition));
+        TBusState &state = FContext.State;
+        FContext.Capture.CaptureEnd(cAdresse, resultStatus, bAdresse, bAbgabestelle, liter, sMenge, sAuftragsnummer,
+            stored, sDatum, sZeit, PadLeft(op, 3, QLatin1Char('0')), sPosition,
+            [&state, cAdresse, sAuftragsnummer, sPosition](bool saved) {
+                if (saved)
+                    state.SENDELISTE.Queue(FinishAcknowledgement(cAdresse, sAuftragsnummer, sPosition));
+            });
         break;
     }
     default:

@@ -131,13 +131,14 @@ TQualityName TDeviceSimulator::QualityInfo(const QString &quality) const
     return FMasterData.ProduktQualityBezeichnung(quality);
 }
 
-bool TDeviceSimulator::GenerateDispensingData()
+void TDeviceSimulator::GenerateDispensingData()
 {
     const QString order =
         QStringLiteral("1") + QString::number(QRandomGenerator::global()->bounded(111111111, 999999999));
-    const bool stored = FSerial.Capture().CaptureEnd(QLatin1Char('1'), 1, 1, 1, 1.0, QStringLiteral("1"), order, order,
-        QStringLiteral("010121"), QStringLiteral("1200"), QStringLiteral("001"), QStringLiteral("1234"));
-    emit Status(
-        QStringLiteral("Simulation:SaveResultData:") + order + (stored ? QString() : QStringLiteral(" failed")));
-    return stored;
+    FSerial.Capture().CaptureEnd(QLatin1Char('1'), 1, 1, 1, 1.0, QStringLiteral("1"), order, order,
+        QStringLiteral("010121"), QStringLiteral("1200"), QStringLiteral("001"), QStringLiteral("1234"),
+        [this, order](bool stored) {
+            emit Status(QStringLiteral("Simulation:SaveResultData:") + order
+                + (stored ? QString() : QStringLiteral(" failed")));
+        });
 }

@@ -72,8 +72,9 @@ public:
     TQualityName QualityInfo(const QString &quality) const;
 
     // "Abgabedaten generieren": one invented record of 1 l, dated 1 January
-    // 2021 12:00, under a random order number. True when it was stored.
-    bool GenerateDispensingData();
+    // 2021 12:00, under a random order number. Status tells whether it was
+    // stored, once it is.
+    void GenerateDispensingData();
 
 signals:
     // A line for the simulator log.

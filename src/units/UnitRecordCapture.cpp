@@ -140,24 +140,23 @@ bool TUnitRecordCapture::AlreadyStored(
     return found;
 }
 
-bool TUnitRecordCapture::CaptureEnd(const QString &werknummer, const QString &auftrag, const QString &date,
+void TUnitRecordCapture::CaptureEnd(const QString &werknummer, const QString &auftrag, const QString &date,
     const QString &time, const QString &clientIp, const QString &quality, int position, int menge, int user,
     int dispensingPoint)
 {
     if (FMarkDone)
         FMarkDone(werknummer);
     TDispensingRecord r = Derive(werknummer, auftrag, date, time, quality, position, menge, user);
-    const auto acknowledge = [&] {
-        if (!clientIp.isEmpty() && FAcknowledge)
-            FAcknowledge(clientIp, werknummer, auftrag, position);
-    };
     r.UnitPoint = dispensingPoint;
-    // Not stored: not acknowledged, the unit repeats the packet and then the
-    // database may take it.
-    const TStoreResult stored = FDelivery->Store(r, TRecordSource::Unit);
-    if (stored.Stored)
-        acknowledge();
-    if (stored.New)
-        FDelivery->Deliver(r, TRecordSource::Unit);
-    return stored.Stored;
+    TRecordDelivery *delivery = FDelivery;
+    delivery->Store(r, TRecordSource::Unit, {},
+        [this, delivery, clientIp, werknummer, auftrag, position](
+            TDispensingRecord &stored, const TStoreResult &result) {
+            // Not stored: not acknowledged, the unit repeats the packet and
+            // then the database may take it.
+            if (result.Stored && !clientIp.isEmpty() && FAcknowledge)
+                FAcknowledge(clientIp, werknummer, auftrag, position);
+            if (result.New)
+                delivery->Deliver(stored, TRecordSource::Unit);
+        });
 }

@@ -46,8 +46,9 @@ public:
     void SetMarkDone(std::function<void(const QString &)> markDone) { FMarkDone = std::move(markDone); }
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
-    // Returns true when the packet was stored now or before (and acknowledged).
-    bool CaptureEnd(const QString &werknummer, const QString &auftrag, const QString &date, const QString &time,
+    // A packet stored now or before is acknowledged once its row is
+    // committed; one that could not be stored is not, and the unit repeats it.
+    void CaptureEnd(const QString &werknummer, const QString &auftrag, const QString &date, const QString &time,
         const QString &clientIp, const QString &quality, int position, int menge, int user, int dispensingPoint);
     bool CheckOrderAlreadySaved(
         const QString &auftrag, const QString &position, const QDate &datum, const QTime &uhrzeit, bool &saved);

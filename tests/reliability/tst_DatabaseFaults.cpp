@@ -13,6 +13,7 @@
 #include "Hub.h"
 #include "KmxBus.h"
 #include "Logger.h"
+#include "RecordWriter.h"
 #include "Software.h"
 #include "TarvexInstance.h"
 #include "UnitEmulator.h"
@@ -58,6 +59,7 @@ private:
     QSqlDatabase EngineDatabase() const { return FHub->DataModule().Database(); }
     bool ApplyFault(TFault fault, QString *error);
     bool ClearFault(TFault fault, QString *error);
+    bool OnWriter(const QString &statement, QString *error);
     bool SqlErrorRecorded() const;
     int RowsFor(const QString &order) const;
     int DataFileLines() const;
@@ -122,7 +124,7 @@ bool TestDatabaseFaults::ApplyFault(TFault fault, QString *error)
     case fReadOnly:
         if (!q.exec(QStringLiteral("PRAGMA query_only = 1")))
             break;
-        return true;
+        return OnWriter(QStringLiteral("PRAGMA query_only = 1"), error);
     case fLocked: {
         // Another writer holds the write lock and does not let go.
         QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
@@ -162,7 +164,8 @@ bool TestDatabaseFaults::ApplyFault(TFault fault, QString *error)
             *error = QStringLiteral("the database did not fill up: ") + restore.lastError().text();
             return false;
         }
-        return true;
+        // The limit holds per connection: the record writer's gets it too.
+        return OnWriter(QStringLiteral("PRAGMA max_page_count = %1").arg(pages), error);
     }
     }
     *error = q.lastError().text();
@@ -175,7 +178,8 @@ bool TestDatabaseFaults::ClearFault(TFault fault, QString *error)
     bool ok = true;
     switch (fault) {
     case fReadOnly:
-        ok = q.exec(QStringLiteral("PRAGMA query_only = 0"));
+        ok =
+            q.exec(QStringLiteral("PRAGMA query_only = 0")) && OnWriter(QStringLiteral("PRAGMA query_only = 0"), error);
         break;
     case fLocked: {
         {
@@ -189,11 +193,26 @@ bool TestDatabaseFaults::ClearFault(TFault fault, QString *error)
         return ok;
     }
     case fFull:
-        ok = q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        ok = q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"))
+            && OnWriter(QStringLiteral("PRAGMA max_page_count = 1073741823"), error);
         break;
     }
-    if (!ok)
+    if (!ok && error->isEmpty())
         *error = q.lastError().text();
+    return ok;
+}
+
+bool TestDatabaseFaults::OnWriter(const QString &statement, QString *error)
+{
+    // The rows are written through the record writer's own connection: a
+    // fault of the connection's must reach that one too.
+    bool ok = false;
+    FHub->RecordWriter().RunOnConnection([&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        ok = q.exec(statement);
+        if (!ok)
+            *error = q.lastError().text();
+    });
     return ok;
 }
 

@@ -73,7 +73,11 @@ void TestResultCapture::cleanup()
 
 bool TestResultCapture::Save(int status, double liter, const QString &date)
 {
-    return FCapture->CaptureEnd('0', status, 1, 2, liter, "04500", "00000012345", "12345", date, "1130", "007", "0003");
+    // Without a record writer the capture answers at once.
+    bool stored = false;
+    FCapture->CaptureEnd('0', status, 1, 2, liter, "04500", "00000012345", "12345", date, "1130", "007", "0003",
+        [&stored](bool ok) { stored = ok; });
+    return stored;
 }
 
 QStringList TestResultCapture::Errors() const
@@ -184,8 +188,10 @@ void TestResultCapture::ExportRecordCarriesTheEndReport()
     FEnv->AddQuality(12, 3, 42, "OIL 5W30");
     FCapture->SetTransmitToEDP(true);
     QSignalSpy export_(&FReports, &TReportingSpy::LineWritten);
-    QVERIFY(
-        FCapture->CaptureEnd('B', 2, 12, 3, 0.45, "00450", "   10090988", "10090988", "311220", "1130", "007", "4"));
+    bool stored = false;
+    FCapture->CaptureEnd('B', 2, 12, 3, 0.45, "00450", "   10090988", "10090988", "311220", "1130", "007", "4",
+        [&stored](bool ok) { stored = ok; });
+    QVERIFY(stored);
     QCOMPARE(export_.count(), 1);
     const TDispensingRecord r = export_.first().first().value<TDispensingRecord>();
     QCOMPARE(r.Id, FEnv->Rows().first().value("ID").toLongLong());

@@ -189,7 +189,7 @@ void TestWebServiceRelease::SumAmountAsksForStoredPlusRequested()
     FEngine = std::make_unique<TBusMaster>(FEnv->Context(), FEnv->Connection());
     FEngine->SetOrderRequestDispatcher(&FDispatcher);
     FEngine->Capture().CaptureEnd(
-        '2', 1, 3, 2, 3.0, "003000", "   10090988", "10090988", "011220", "1000", "000", "0001");
+        '2', 1, 3, 2, 3.0, "003000", "   10090988", "10090988", "011220", "1000", "000", "0001", {});
     QCOMPARE(FEnv->RowCount(), 1);
     FEngine->DataTelegram(Kmx3Request("0001", 2000), true);
     QCOMPARE(FDispatcher.Requests.size(), 1);
@@ -219,7 +219,7 @@ void TestWebServiceRelease::CostCentreRecordWritesQntAndAsks()
     QCOMPARE(FEngine->State().KMX[2][1], 7);
     // The record later stored for this order carries the cost centre.
     FEngine->Capture().CaptureEnd(
-        '2', 1, 3, 2, 1.0, "001000", "   10090988", "10090988", "011220", "1000", "000", "0001");
+        '2', 1, 3, 2, 1.0, "001000", "   10090988", "10090988", "011220", "1000", "000", "0001", {});
     QCOMPARE(FEnv->Rows().first().value("CostCentre").toString(), QString("CC-4711"));
 }
 

@@ -348,8 +348,14 @@ void TestDeviceSimulator::VtqAuftragCheckConsultsDms()
 void TestDeviceSimulator::TestRecordTwice()
 {
     Start();
-    QVERIFY(FSim->GenerateDispensingData());
-    QVERIFY(FSim->GenerateDispensingData());
+    QSignalSpy status(FSim.get(), &TDeviceSimulator::Status);
+    FSim->GenerateDispensingData();
+    FSim->GenerateDispensingData();
+    QTRY_COMPARE(status.count(), 2);
+    for (const QList<QVariant> &line : std::as_const(status)) {
+        QVERIFY(line.at(0).toString().startsWith("Simulation:SaveResultData:1"));
+        QVERIFY(!line.at(0).toString().endsWith(" failed"));
+    }
     const QList<QSqlRecord> rows = FFixture->Rows();
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].value("Ordernumber").toString() != rows[1].value("Ordernumber").toString());

@@ -1,5 +1,7 @@
+#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "NetworkUnits.h"
 #include "OrderList.h"
 #include "RecordDelivery.h"
+#include "RecordWriter.h"
 #include "SettingStore.h"
 #include "StubWebService.h"
 #include "UnitEmulator.h"
@@ -58,6 +61,9 @@ private slots:
     void recordTakesItsWay();
     void queuedBookingBooksOnce_data();
     void queuedBookingBooksOnce();
+    void acknowledgementFollowsTheCommit_data();
+    void acknowledgementFollowsTheCommit();
+    void handEditOfReleaseModeTakesEffectAtNextRequest();
 
 private:
     // A fresh data folder with both controllers on the bus and a unit's port;
@@ -81,6 +87,11 @@ private:
     // Requests to the stub that book a finished dispensing of this order
     // (WEGOS: OIL_IMPORT_POS, Volvo GDS: the REC2 oil transaction).
     int Bookings(const QByteArray &order) const;
+    // The end of a dispensing at point 1 is reported (the controller repeats
+    // it by itself until acknowledged; the unit sends its packet now).
+    void ReportEnd(TKind kind, int quantity);
+    // How often the end was acknowledged so far.
+    int Acknowledgements(TKind kind) const;
     // A finished dispensing of order 4711, then the same end report once
     // more (a repeat, acknowledged again), then one of order 4712 whose
     // booking shows that any second booking of the first would be in by now.
@@ -708,6 +719,148 @@ void TestHubRecords::queuedBookingBooksOnce()
     const int first = FirstOrderRows();
     QVERIFY(first == 1 || (first == 2 && kind != kUnit));
     QCOMPARE(Bookings("4711"), first);
+}
+
+void TestHubRecords::ReportEnd(TKind kind, int quantity)
+{
+    if (kind == kUnit) {
+        QVERIFY(FUnit->SendOrderWithProduct(QStringLiteral("W1"), 1, QStringLiteral("4711"), 0, quantity, 41, 3));
+        return;
+    }
+    TKmxPoint point;
+    point.State = 3;
+    point.Order = ORDER;
+    point.Quantity = quantity;
+    FBus->SetPoint(kind == kKmx2 ? QLatin1Char('0') : QLatin1Char('1'), 1, point);
+}
+
+int TestHubRecords::Acknowledgements(TKind kind) const
+{
+    if (kind != kUnit)
+        return FBus->CountReceived(kind == kKmx2 ? QStringLiteral("0L") : QStringLiteral("1L"));
+    int acks = 0;
+    for (const QString &t : FUnit->Telegrams())
+        acks += t.split(QLatin1Char(' ')).value(3) == QStringLiteral("3") ? 1 : 0;
+    return acks;
+}
+
+void TestHubRecords::acknowledgementFollowsTheCommit_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("commitFails");
+    for (const TKind kind : { kKmx2, kKmx3, kUnit }) {
+        QTest::newRow(qPrintable(KindName(kind) + QStringLiteral(", slow commit"))) << int(kind) << false;
+        QTest::newRow(qPrintable(KindName(kind) + QStringLiteral(", failing commit"))) << int(kind) << true;
+    }
+}
+
+// The rows are committed off the event loop. While the commit of a record
+// waits for the disk, the bus goes on polling and the units are served, but
+// the end is not acknowledged, nothing of it is visible and nothing goes to
+// the DMS; a commit that fails is not acknowledged at all, and the repeated
+// report is stored once and acknowledged.
+void TestHubRecords::acknowledgementFollowsTheCommit()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, commitFails);
+    const auto source = static_cast<TKind>(kind);
+    Prepare(pFile, false);
+    StartHub();
+    if (source == kUnit) {
+        QVERIFY(RegisterUnit());
+        FUnit->ClearTelegrams();
+    }
+    TRecordWriter &writer = FRig->Hub().RecordWriter();
+    // The writer stops before each commit until the test lets it go; the
+    // first commit fails on demand.
+    QSemaphore reached;
+    QSemaphore go;
+    QAtomicInt commits;
+    // Whatever the outcome, the writer goes on and forgets the hook before
+    // what it holds goes out of scope.
+    struct TLetGo
+    {
+        TRecordWriter &Writer;
+        QSemaphore &Go;
+        ~TLetGo()
+        {
+            Go.release(1000);
+            Writer.SetBeforeCommit({});
+        }
+    } letGo { writer, go };
+    writer.SetBeforeCommit([&reached, &go, &commits, commitFails] {
+        reached.release();
+        go.tryAcquire(1, 60000);
+        return !(commitFails && commits.fetchAndAddOrdered(1) == 0);
+    });
+
+    ReportEnd(source, 3217);
+    QTRY_VERIFY_WITH_TIMEOUT(reached.available() >= 1, 20000);
+    reached.acquire();
+    // The event loop runs on: the controller is polled and repeats its end
+    // report, the unit's repeated packet is taken, and both wait for the
+    // writer.
+    if (source == kUnit) {
+        ReportEnd(source, 3217);
+        QTRY_COMPARE_WITH_TIMEOUT(writer.Waiting(), 2, 10000);
+    } else {
+        const QString poll = QString(source == kKmx2 ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('T');
+        const int polls = FBus->CountReceived(poll);
+        QTRY_VERIFY_WITH_TIMEOUT(FBus->CountReceived(poll) >= polls + 3, 10000);
+    }
+    QCOMPARE(Acknowledgements(source), 0);
+    QVERIFY(Rows().isEmpty());
+    QVERIFY(DataFileText().isEmpty());
+
+    go.release();
+    if (commitFails) {
+        QTRY_VERIFY_WITH_TIMEOUT(FRig->Folder().Errors().join('\n').contains("SQL EXCEPTION: commit refused"), 10000);
+        // What waited with it failed with it; the next report is the next
+        // commit's.
+        QCOMPARE(Acknowledgements(source), 0);
+        QVERIFY(Rows().isEmpty());
+        if (source == kUnit)
+            ReportEnd(source, 3217);
+        QTRY_VERIFY_WITH_TIMEOUT(reached.available() >= 1, 20000);
+        QCOMPARE(Acknowledgements(source), 0);
+    }
+    go.release(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(Acknowledgements(source) >= 1, 20000);
+    QCOMPARE(Rows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(DataFileText().count('\n'), 1, 10000);
+}
+
+// The release mode is read from TarvexFile.ini at every request, from a copy
+// kept while the file stays as it is. An edit by hand that leaves the file's
+// size as it was takes effect at the next request all the same.
+void TestHubRecords::handEditOfReleaseModeTakesEffectAtNextRequest()
+{
+    Prepare(pFile, false);
+    QVERIFY(FRig->Ini().WriteString("Administration", "Ordercheck", "0"));
+    StartHub();
+    QVERIFY(RegisterUnit());
+    const auto ask = [this] {
+        FUnit->ClearTelegrams();
+        // Order 4711 is not in the order list.
+        if (!FUnit->SendOrderWithProduct(QStringLiteral("W1"), 0, QStringLiteral("4711"), 1, 1000, 41, 1)
+            || !QTest::qWaitFor([this] { return !FUnit->Telegrams().isEmpty(); }, 10000))
+            return QString();
+        return FUnit->Telegrams().first().split(QLatin1Char(' ')).value(3);
+    };
+    QCOMPARE(ask(), QStringLiteral("1"));
+
+    const QString path = FRig->Ini().FileName();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const qsizetype at = text.indexOf("Ordercheck=0");
+    QVERIFY(at >= 0);
+    text[at + qsizetype(strlen("Ordercheck="))] = '1';
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(text), text.size());
+    file.close();
+    QCOMPARE(ask(), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestHubRecords)
