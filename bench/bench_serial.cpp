@@ -28,6 +28,7 @@
 #include "BenchCommon.h"
 #include "BenchEnv.h"
 #include "BusMaster.h"
+#include "BusRecordCapture.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "KmxBus.h"
@@ -35,6 +36,8 @@
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderLookup.h"
+#include "RecordDelivery.h"
+#include "RecordWriter.h"
 
 using namespace Bench;
 
@@ -125,7 +128,9 @@ public:
             const QString order = payload.mid(2, 11);
             if (payload.at(13) != QLatin1Char('1'))
                 ++FRefused;
-            else if (FReleased.insert(order).second && FStatusEnd.count(payload.at(0).toLatin1()))
+            // Counted in the store phase only, as the ticks are: the order
+            // files' phase after it has bounds of its own (B7b).
+            else if (FReleased.insert(order).second && FMeasureTicks && FStatusEnd.count(payload.at(0).toLatin1()))
                 FReleaseBeyondPollUs.push_back(
                     (ns - FStatusEnd[payload.at(0).toLatin1()]) / 1000.0 - FPollingMs * 1000.0);
         }
@@ -259,6 +264,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // The copy is on the disk before anything is measured: its write-back
+    // would hold up every writer of this process for a while, the engine's
+    // log and the record writer's syncs, and be taken for the engine's.
+    ::sync();
     TBenchEnv env(folder);
     TDatabase module(env.Context());
     if (!module.ConnectDatabase(env.Paths().DirUserDataDatabase)) {
@@ -336,6 +345,14 @@ int main(int argc, char **argv)
     TEveryOrder orders;
     TBusMaster engine(env.Context(), module.ConnectionName());
     engine.SetOrderLookup(&orders);
+    // The rows are committed off the event loop, as in the composed program.
+    TRecordWriter writer;
+    QString writerError;
+    if (!writer.Open(module.ConnectionName(), &writerError)) {
+        std::fprintf(stderr, "cannot open the record writer: %s\n", qPrintable(writerError));
+        return 1;
+    }
+    engine.Capture().Delivery().SetWriter(&writer);
     const int pollingMs = engine.PollingInterval();
     recorder.SetPollingMs(pollingMs);
     int stored = 0;

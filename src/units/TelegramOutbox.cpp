@@ -45,10 +45,12 @@ void TTelegramOutbox::Send(const QString &host, quint16 port, const QString &mes
         wasEmpty = FLines.isEmpty();
         FLines.enqueue({ host, port, message });
     }
-    // Only the first line of a batch wakes the sender's thread; it goes on
-    // until the queue is empty.
+    // Only the first line of a batch wakes the sender's thread, which sends
+    // at once; the drain timer takes the passes after it until the queue is
+    // empty.
     if (wasEmpty)
-        QMetaObject::invokeMethod(FDrain, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FSender, [this] { SendNext(); }, Qt::QueuedConnection);
 }
 
 void TTelegramOutbox::SendNext()
@@ -65,12 +67,15 @@ void TTelegramOutbox::SendNext()
             }
             // One line per pass at least; more only to addresses with no
             // connection under way, which no limit can give up.
-            if (sent > 0 && FSender->Connecting(FLines.head().Host) > 0)
+            if (sent > 0 && FSender->Connecting(FLines.head().Host) > 0) {
+                FDrain->start();
                 return;
+            }
             line = FLines.dequeue();
         }
         FSender->Send(line.Host, line.Port, line.Message);
     }
+    FDrain->start();
 }
 
 void TTelegramOutbox::SetLog(std::function<void(const QString &)> log) { FLog = std::move(log); }

@@ -150,10 +150,13 @@ void TTelegramSender::Send(const QString &host, quint16 port, const QString &mes
     });
     connect(socket, &QTcpSocket::connected, this, [this, c] {
         Debug(QStringLiteral("[TCP/IP] Send: ") + c->Message);
+        // Handed to the system at once, not on the loop's next pass: the
+        // unit waits for it.
         if (c->Socket->write(c->Message.toLatin1() + "\r\n") < 0)
             Debug(QStringLiteral("[TCP/IP] Exception: ") + c->Socket->errorString());
         else
             c->Wrote = true;
+        c->Socket->flush();
         c->Timer->start(LINGER);
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError) {
