@@ -19,7 +19,7 @@ using TOperatorNameLookup = std::function<QString(const QString &usernumber)>;
 // The operator-name look-up on a database connection by name.
 TOperatorNameLookup OperatorNameFromDatabase(const QString &connectionName);
 
-// The data file of the file-based DMSs ("DataProtokollExport"): every stored
+// The data file of the file-based DMSs: every stored
 // dispensing is written at once, one record per call, in the DMS's layout.
 class TDataFileExport : public QObject
 {

@@ -4,23 +4,10 @@
 #include "BusRecordCapture.h"
 #include "DispensingStore.h"
 #include "RecordDelivery.h"
+#include "ReportingSpy.h"
 #include "SerialTestEnv.h"
 
 // Takes what the delivery hands to the data file and the export timers.
-class TReportingSpy : public QObject, public TRecordReporting
-{
-    Q_OBJECT
-
-public:
-    void WriteDataFileLine(const TDispensingRecord &record) override { emit LineWritten(record); }
-    void Kick(TSoftware software) override { emit ExportKick(software); }
-    void FlushDataFile() override { }
-
-signals:
-    void LineWritten(const TDispensingRecord &record);
-    void ExportKick(TSoftware software);
-};
-
 class TestResultCapture : public QObject
 {
     Q_OBJECT

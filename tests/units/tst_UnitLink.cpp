@@ -16,6 +16,7 @@
 #include "PendingRequests.h"
 #include "RecordDelivery.h"
 #include "ReleaseDecision.h"
+#include "ReportingSpy.h"
 #include "SanitizerBuild.h"
 #include "UnitEmulator.h"
 #include "UnitLink.h"
@@ -54,20 +55,6 @@ public:
 } // namespace
 
 // Takes what the delivery hands to the data file and the export timers.
-class TReportingSpy : public QObject, public TRecordReporting
-{
-    Q_OBJECT
-
-public:
-    void WriteDataFileLine(const TDispensingRecord &record) override { emit LineWritten(record); }
-    void Kick(TSoftware software) override { emit ExportKick(software); }
-    void FlushDataFile() override { }
-
-signals:
-    void LineWritten(const TDispensingRecord &record);
-    void ExportKick(TSoftware software);
-};
-
 class TestUnitLink : public QObject
 {
     Q_OBJECT
