@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "SqlScript.h"
+#include "WebAuditTable.h"
+#include "WebUserTable.h"
 
 namespace {
 
@@ -120,6 +122,7 @@ void TSchemaCheck::Run()
         SetVersion();
     }
     EnsureIndexes();
+    EnsureWebTables();
 }
 
 bool TSchemaCheck::ExecBound(const QString &sql, const QVariantMap &values, QString *error)
@@ -303,4 +306,15 @@ void TSchemaCheck::EnsureIndexes()
         if (!ExecBound(index.Sql, {}, &error))
             FErrorSink(PREFIX + error);
     }
+}
+
+void TSchemaCheck::EnsureWebTables()
+{
+    // Checked on every start rather than tied to a version step: a file of any
+    // version, new or restored from an old backup, gets them.
+    QString error;
+    if (!TWebUserTable::EnsureTable(FDatabase, &error))
+        FErrorSink(PREFIX + error);
+    if (!TWebAuditTable::EnsureTable(FDatabase, &error))
+        FErrorSink(PREFIX + error);
 }
