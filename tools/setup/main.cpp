@@ -65,6 +65,11 @@ int main(int argc, char **argv)
         QStringLiteral("Writes a key of settings/TarvexFile.ini, as Section/Key=Value (repeatable)."),
         QStringLiteral("entry"));
     parser.addOption(setOption);
+    const QCommandLineOption defaultOption(QStringLiteral("set-default"),
+        QStringLiteral("Writes a key of settings/TarvexFile.ini only when it is not there yet, as Section/Key=Value "
+                       "(repeatable)."),
+        QStringLiteral("entry"));
+    parser.addOption(defaultOption);
     const QCommandLineOption webUserOption(QStringLiteral("add-web-user"),
         QStringLiteral("Adds a user of the web interface (or gives an existing one a new password and role); "
                        "the password is read from standard input."),
@@ -82,12 +87,27 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString ini = folder + QStringLiteral("/settings/TarvexFile.ini");
-    for (const QString &entry : parser.values(setOption)) {
+    // --set always writes; --set-default only where the key is missing, so
+    // that a value the workshop chose survives every start of the service.
+    const auto apply = [&ini](const QString &entry, bool onlyWhenMissing) {
         const int slash = entry.indexOf(QLatin1Char('/'));
         const int equals = entry.indexOf(QLatin1Char('='), slash + 1);
-        if (slash <= 0 || equals <= slash + 1
-            || !WriteIniString(
-                ini, entry.left(slash), entry.mid(slash + 1, equals - slash - 1), entry.mid(equals + 1))) {
+        if (slash <= 0 || equals <= slash + 1)
+            return false;
+        const QString section = entry.left(slash);
+        const QString key = entry.mid(slash + 1, equals - slash - 1);
+        if (onlyWhenMissing && ReadIniSectionKeys(ini, section).contains(key, Qt::CaseInsensitive))
+            return true;
+        return WriteIniString(ini, section, key, entry.mid(equals + 1));
+    };
+    for (const QString &entry : parser.values(setOption)) {
+        if (!apply(entry, false)) {
+            std::fprintf(stderr, "tarvex-setup: cannot set '%s'\n", qPrintable(entry));
+            return 1;
+        }
+    }
+    for (const QString &entry : parser.values(defaultOption)) {
+        if (!apply(entry, true)) {
             std::fprintf(stderr, "tarvex-setup: cannot set '%s'\n", qPrintable(entry));
             return 1;
         }
