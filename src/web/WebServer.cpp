@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHttpServerRequest>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -14,6 +15,10 @@
 #include "Logger.h"
 #include "WebApi.h"
 #include "WebHttp.h"
+
+// The service's journal (and the window program's console) shows where the
+// interface is, or why it is not there, even when the log file is off.
+Q_LOGGING_CATEGORY(lcWeb, "tarvex.web")
 
 // The pages live in a static library: their resources are registered by hand,
 // or the linker leaves them out. Outside any namespace, as the macro needs.
@@ -104,28 +109,30 @@ bool TWebServer::Start()
     if (FServer)
         return true;
     TLogger &logger = FHub.Context().Logger();
+    const auto refuse = [&logger](const QString &why) {
+        const QString text = QStringLiteral("web interface not started: ") + why;
+        logger.Warning(text);
+        qCWarning(lcWeb).noquote() << text;
+        return false;
+    };
     const TWebConfig config = TWebConfig::Read(FHub.Context().Ini());
     if (!config.Enabled)
         return false;
     const TListenDecision decision = DecideListen(config);
-    if (!decision.Allowed) {
-        logger.Warning(QStringLiteral("web interface not started: ") + decision.Reason);
-        return false;
-    }
+    if (!decision.Allowed)
+        return refuse(decision.Reason);
     QString error;
     QTcpServer *server = CreateListener(config, &error);
-    if (server == nullptr) {
-        logger.Warning(QStringLiteral("web interface not started: ") + error);
-        return false;
-    }
+    if (server == nullptr)
+        return refuse(error);
     const QHostAddress address(config.Address);
     if (!server->listen(address, config.Port)) {
-        logger.Warning(QStringLiteral("web interface not started: cannot listen on %1:%2: %3")
-                           .arg(config.Address)
-                           .arg(config.Port)
-                           .arg(server->errorString()));
+        const QString why = QStringLiteral("cannot listen on %1:%2: %3")
+                                .arg(config.Address)
+                                .arg(config.Port)
+                                .arg(server->errorString());
         delete server;
-        return false;
+        return refuse(why);
     }
     FApi = new TWebApi(FHub, config.Https(), this);
     bind(server);
@@ -137,6 +144,7 @@ bool TWebServer::Start()
                .arg(config.Https() ? QStringLiteral("https") : QStringLiteral("http"), host)
                .arg(server->serverPort());
     logger.Info(QStringLiteral("web interface serving on ") + FUrl);
+    qCInfo(lcWeb).noquote() << "web interface serving on" << FUrl;
     return true;
 }
 

@@ -1,11 +1,14 @@
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AdminLock.h"
 #include "IniFile.h"
 #include "LoginThrottle.h"
 #include "ProcessHelpers.h"
+#include "SchemaCheck.h"
 #include "WebConfig.h"
 #include "WebSessions.h"
 #include "WebUserTable.h"
@@ -26,6 +29,9 @@ private slots:
     void sessionEndsWhenLeftIdle();
     void setupAddsWebUserFromStandardInput_data();
     void setupAddsWebUserFromStandardInput();
+    void onlyAHashLogsIn_data();
+    void onlyAHashLogsIn();
+    void schemaCheckGivesAnOldDatabaseTheWebTables();
     void setupDefaultKeepsTheWorkshopsValue_data();
     void setupDefaultKeepsTheWorkshopsValue();
 };
@@ -198,6 +204,72 @@ void TestWebRules::setupAddsWebUserFromStandardInput()
     }
     QVERIFY(stored.has_value());
     QCOMPARE(WebRoleText(*stored), role);
+}
+
+void TestWebRules::onlyAHashLogsIn_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("hashed");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("hash") << "viewer" << true << true;
+    // A value someone wrote into the table by hand is no password.
+    QTest::newRow("plain value") << "viewer" << false << false;
+    QTest::newRow("unknown role") << "owner" << true << false;
+}
+
+void TestWebRules::onlyAHashLogsIn()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, hashed);
+    QFETCH(bool, loggedIn);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::optional<TWebRole> verified;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hash-check"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("file.db")));
+        QVERIFY(db.open());
+        QString error;
+        QVERIFY2(TWebUserTable::EnsureTable(db, &error), qPrintable(error));
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO T_WEB_USER (Name, Role, PasswordHash) VALUES ('anna', ?, ?)"));
+        insert.addBindValue(role);
+        insert.addBindValue(hashed ? TAdminLock::HashPassword(QStringLiteral("s3cret")) : QStringLiteral("s3cret"));
+        QVERIFY(insert.exec());
+        verified = TWebUserTable(db).Verify(QStringLiteral("anna"), QStringLiteral("s3cret"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hash-check"));
+    QCOMPARE(verified.has_value(), loggedIn);
+}
+
+void TestWebRules::schemaCheckGivesAnOldDatabaseTheWebTables()
+{
+    // The database of an installation made before the web interface: laid
+    // out from the template script, without the web tables.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(QProcess::execute(TestProcess::BinDir() + QStringLiteral("/tarvex-setup"),
+                 { QStringLiteral("--data-folder"), dir.path() }),
+        0);
+    QStringList errors;
+    QStringList before;
+    QStringList after;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema-check"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("database/file.db")));
+        QVERIFY(db.open());
+        before = db.tables();
+        TSchemaCheck check(db, [&errors](const QString &message) { errors.append(message); }, {});
+        check.Run();
+        after = db.tables();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("schema-check"));
+    QVERIFY(!before.contains(QStringLiteral("T_WEB_USER")));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QVERIFY(after.contains(QStringLiteral("T_WEB_USER")));
+    QVERIFY(after.contains(QStringLiteral("T_WEB_AUDIT")));
 }
 
 void TestWebRules::setupDefaultKeepsTheWorkshopsValue_data()

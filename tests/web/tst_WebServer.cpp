@@ -1,6 +1,10 @@
 #include <QJsonArray>
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "HubRig.h"
@@ -39,6 +43,9 @@ private slots:
     void answersCarrySecurityHeaders();
     void liveStreamPushesOverviewAndSettings();
     void connectionsBeyondTheBoundGet503();
+    void refusedConfigurationServesNothing_data();
+    void refusedConfigurationServesNothing();
+    void httpsWithCertificateAndKey();
 
 private:
     bool AddUser(const QString &name, TWebRole role, const QString &password);
@@ -387,6 +394,76 @@ void TestWebServer::connectionsBeyondTheBoundGet503()
     open.front()->disconnectFromHost();
     open.front().reset();
     QVERIFY(QTest::qWaitFor([&] { return FClient->Send("GET", QStringLiteral("/login.html")).Status == 200; }, 10000));
+}
+
+void TestWebServer::refusedConfigurationServesNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("certFile");
+    QTest::addColumn<QString>("keyFile");
+    // Refused before anything is bound: no address of this machine is needed.
+    QTest::newRow("plain on the network") << "192.0.2.10" << QString() << QString();
+    QTest::newRow("certificate without key") << "127.0.0.1"
+                                             << "/nonexistent/cert.pem" << QString();
+    QTest::newRow("unreadable certificate") << "127.0.0.1"
+                                            << "/nonexistent/cert.pem"
+                                            << "/nonexistent/key.pem";
+}
+
+void TestWebServer::refusedConfigurationServesNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, certFile);
+    QFETCH(QString, keyFile);
+    const TIniFile ini = FRig->Ini();
+    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Address"), address));
+    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("CertFile"), certFile));
+    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("KeyFile"), keyFile));
+    TWebServer web(FRig->Hub());
+    QVERIFY(!web.Start());
+    QVERIFY(!web.Serving());
+    QCOMPARE(web.Port(), quint16(0));
+    QVERIFY(web.servers().isEmpty());
+}
+
+void TestWebServer::httpsWithCertificateAndKey()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+            QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1") });
+    QVERIFY2(openssl.waitForFinished(60000) && openssl.exitCode() == 0, openssl.readAllStandardError().constData());
+    const TIniFile ini = FRig->Ini();
+    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("CertFile"), cert));
+    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("KeyFile"), key));
+    TWebServer web(FRig->Hub());
+    QVERIFY(web.Start());
+    QCOMPARE(web.Url(), QStringLiteral("https://127.0.0.1:%1/").arg(web.Port()));
+
+    // The browser trusts exactly this certificate; nothing is left unverified.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(cert));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(web.Url() + QStringLiteral("api/session")));
+    request.setSslConfiguration(tls);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(
+        manager.post(request, QByteArrayLiteral(R"({"user":"admin","password":"admin secret"})")));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(15000));
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(reply->rawHeader("Set-Cookie").contains("; Secure"));
+
+    // Plain HTTP on the HTTPS port gets no answer.
+    TWebClient plain(web.Port());
+    QVERIFY(plain.Send("GET", QStringLiteral("/login.html")).Status != 200);
 }
 
 QTEST_GUILESS_MAIN(TestWebServer)
