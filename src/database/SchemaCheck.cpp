@@ -310,8 +310,9 @@ void TSchemaCheck::EnsureIndexes()
 
 void TSchemaCheck::EnsureWebTables()
 {
-    // Checked on every start rather than tied to a version step: a file of any
-    // version, new or restored from an old backup, gets them.
+    // Checked on every start rather than tied to a version step, as the
+    // indexes are: a file of any version, restored from an old backup too,
+    // gets them; the template script has them already.
     QString error;
     if (!TWebUserTable::EnsureTable(FDatabase, &error))
         FErrorSink(PREFIX + error);

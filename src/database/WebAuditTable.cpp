@@ -5,6 +5,9 @@
 
 bool TWebAuditTable::EnsureTable(QSqlDatabase &db, QString *error)
 {
+    // A database that has it is not written to at all.
+    if (db.tables().contains(QStringLiteral("T_WEB_AUDIT")))
+        return true;
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS [T_WEB_AUDIT] ("
                                   "[ID] INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"

@@ -48,6 +48,9 @@ std::optional<TWebRole> WebRoleFromText(const QString &text)
 
 bool TWebUserTable::EnsureTable(QSqlDatabase &db, QString *error)
 {
+    // A database that has it is not written to at all.
+    if (db.tables().contains(QStringLiteral("T_WEB_USER")))
+        return true;
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS [T_WEB_USER] ("
                                   "[Name] VARCHAR(50) NOT NULL PRIMARY KEY,"

@@ -6,11 +6,21 @@
 
 #include "WebHttp.h"
 
+// What a client may send before it gets an answer: a body of MAX_BODY and
+// room for the request line and headers. The HTTP parser keeps a whole
+// request in memory before anyone sees it, so a larger one is cut off while
+// it arrives, not after.
+inline constexpr qint64 MAX_REQUEST_BYTES = 64 * 1024 + 16 * 1024;
+
+// Called whenever an answer is written: the next request starts its count.
+inline void MarkAnswered(QTcpSocket *socket) { socket->setProperty("tvxReceived", 0); }
+
 // A listening server that keeps at most a bound of connections: a browser
 // beyond it gets "503" at once (over TLS the connection is closed, since no
 // plain answer can be given there) and the program keeps its memory and its
 // file handles. The bound counts the connections the HTTP server took over,
-// until each one is disconnected.
+// until each one is disconnected. A connection that sends more than
+// MAX_REQUEST_BYTES without an answer in between gets "413" and is closed.
 template <class TBase> class TBoundedServer : public TBase
 {
 public:
@@ -32,6 +42,25 @@ public:
         const auto release = [this, socket] { FLive.remove(socket); };
         QObject::connect(socket, &QTcpSocket::disconnected, this, release);
         QObject::connect(socket, &QObject::destroyed, this, release);
+        // Connected before the HTTP server connects its own reader, so this
+        // sees each piece of data first.
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [socket] {
+            if (socket->property("tvxRefused").toBool()) {
+                socket->readAll();
+                return;
+            }
+            const qint64 received = socket->property("tvxReceived").toLongLong() + socket->bytesAvailable();
+            socket->setProperty("tvxReceived", received);
+            if (received <= MAX_REQUEST_BYTES)
+                return;
+            // Nothing of it reaches the parser.
+            socket->readAll();
+            socket->setProperty("tvxRefused", true);
+            TWebReply reply = TWebReply::Error(413, QStringLiteral("the request is larger than 64 KB"));
+            reply.Close = true;
+            socket->write(SerializeReply(reply));
+            socket->disconnectFromHost();
+        });
         return socket;
     }
 

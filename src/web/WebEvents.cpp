@@ -1,5 +1,6 @@
 #include "WebEvents.h"
 
+#include "BoundedServer.h"
 #include "WebHttp.h"
 #include "WebSessions.h"
 
@@ -28,6 +29,7 @@ void TWebEvents::Add(QTcpSocket *socket, const QByteArray &sessionId, const QByt
         head += name + ": " + value + "\r\n";
     // Without a length the stream lasts until either side closes it.
     head += "Connection: close\r\n\r\n";
+    MarkAnswered(socket);
     socket->write(head + EventText(event, data));
     FClients.append({ socket, sessionId });
     if (!FKeepAlive.isActive())

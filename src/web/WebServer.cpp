@@ -51,6 +51,7 @@ QByteArray MethodText(QHttpServerRequest::Method method)
 
 void Write(QTcpSocket *socket, const TWebReply &reply)
 {
+    MarkAnswered(socket);
     socket->write(SerializeReply(reply));
     if (reply.Close)
         socket->disconnectFromHost();

@@ -246,7 +246,7 @@ void TestWebRules::onlyAHashLogsIn()
 void TestWebRules::schemaCheckGivesAnOldDatabaseTheWebTables()
 {
     // The database of an installation made before the web interface: laid
-    // out from the template script, without the web tables.
+    // out from the template script, the web tables taken out again.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QCOMPARE(QProcess::execute(TestProcess::BinDir() + QStringLiteral("/tarvex-setup"),
@@ -259,6 +259,9 @@ void TestWebRules::schemaCheckGivesAnOldDatabaseTheWebTables()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema-check"));
         db.setDatabaseName(dir.filePath(QStringLiteral("database/file.db")));
         QVERIFY(db.open());
+        QSqlQuery drop(db);
+        QVERIFY(drop.exec(QStringLiteral("DROP TABLE T_WEB_USER")));
+        QVERIFY(drop.exec(QStringLiteral("DROP TABLE T_WEB_AUDIT")));
         before = db.tables();
         TSchemaCheck check(db, [&errors](const QString &message) { errors.append(message); }, {});
         check.Run();

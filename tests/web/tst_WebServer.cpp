@@ -39,6 +39,7 @@ private slots:
     void invalidSettingsStoreNothing();
     void bodyOverLimitIsRefused_data();
     void bodyOverLimitIsRefused();
+    void oversizedRequestIsCutOffWhileArriving();
     void logoutEndsTheSession();
     void answersCarrySecurityHeaders();
     void liveStreamPushesOverviewAndSettings();
@@ -308,6 +309,29 @@ void TestWebServer::bodyOverLimitIsRefused()
     const QByteArray small = R"({"releaseMode":"refuseAll"})" + QByteArray(TWebServer::MAX_BODY - 27, ' ');
     QCOMPARE(small.size(), TWebServer::MAX_BODY);
     QCOMPARE(FClient->Change("PUT", QStringLiteral("/api/settings"), small).Status, 200);
+}
+
+void TestWebServer::oversizedRequestIsCutOffWhileArriving()
+{
+    // Announces ten megabytes and sends a quarter of one: the answer comes
+    // while the body still arrives, not after the server has kept it all.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, FWeb->Port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("PUT /api/settings HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                 "Content-Length: 10000000\r\n\r\n");
+    socket.write(QByteArray(256 * 1024, ' '));
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n");
+        },
+        10000));
+    QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(100).constData());
+    QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    // The server goes on serving everybody else.
+    QCOMPARE(FClient->Send("GET", QStringLiteral("/login.html")).Status, 200);
 }
 
 void TestWebServer::logoutEndsTheSession()
