@@ -1,6 +1,6 @@
 #include "WebEvents.h"
 
-#include "BoundedServer.h"
+#include "ConnectionGuard.h"
 #include "WebHttp.h"
 #include "WebSessions.h"
 
@@ -18,7 +18,7 @@ TWebEvents::TWebEvents(TWebSessions &sessions, QObject *parent)
     : QObject(parent)
     , FSessions(sessions)
 {
-    FKeepAlive.setInterval(KEEP_ALIVE_MS);
+    FKeepAlive.setInterval(KEEP_ALIVE);
     connect(&FKeepAlive, &QTimer::timeout, this, [this] { Send(": keep-alive\n\n"); });
 }
 
@@ -29,7 +29,7 @@ void TWebEvents::Add(QTcpSocket *socket, const QByteArray &sessionId, const QByt
         head += name + ": " + value + "\r\n";
     // Without a length the stream lasts until either side closes it.
     head += "Connection: close\r\n\r\n";
-    MarkAnswered(socket);
+    TConnectionGuard::MarkAnswered(socket);
     socket->write(head + EventText(event, data));
     FClients.append({ socket, sessionId });
     if (!FKeepAlive.isActive())

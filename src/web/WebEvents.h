@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -19,7 +21,7 @@ class TWebEvents : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int KEEP_ALIVE_MS = 20000;
+    static constexpr std::chrono::seconds KEEP_ALIVE { 20 };
     static constexpr qint64 MAX_BACKLOG = 1024 * 1024;
 
     explicit TWebEvents(TWebSessions &sessions, QObject *parent = nullptr);

@@ -69,7 +69,7 @@ TWebOverview::TWebOverview(THub &hub, QObject *parent)
     , FHub(hub)
 {
     FCoalesce.setSingleShot(true);
-    FCoalesce.setInterval(COALESCE_MS);
+    FCoalesce.setInterval(COALESCE);
     connect(&FCoalesce, &QTimer::timeout, this, &TWebOverview::Changed);
     TOverviewState &overview = hub.Overview();
     connect(&overview, &TOverviewState::ControllerChanged, this, &TWebOverview::Touch);

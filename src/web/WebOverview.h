@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
@@ -20,7 +22,7 @@ class TWebOverview : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int COALESCE_MS = 300;
+    static constexpr std::chrono::milliseconds COALESCE { 300 };
 
     explicit TWebOverview(THub &hub, QObject *parent = nullptr);
 

@@ -10,7 +10,9 @@
 #include <QSslServer>
 
 #include "AppContext.h"
-#include "BoundedServer.h"
+#include "BoundedSslServer.h"
+#include "BoundedTcpServer.h"
+#include "ConnectionGuard.h"
 #include "Hub.h"
 #include "Logger.h"
 #include "WebApi.h"
@@ -51,7 +53,7 @@ QByteArray MethodText(QHttpServerRequest::Method method)
 
 void Write(QTcpSocket *socket, const TWebReply &reply)
 {
-    MarkAnswered(socket);
+    TConnectionGuard::MarkAnswered(socket);
     socket->write(SerializeReply(reply));
     if (reply.Close)
         socket->disconnectFromHost();
@@ -83,7 +85,7 @@ quint16 TWebServer::Port() const { return FServer ? FServer->serverPort() : 0; }
 QTcpServer *TWebServer::CreateListener(const TWebConfig &config, QString *error)
 {
     if (!config.Https())
-        return new TBoundedServer<QTcpServer>(MAX_CONNECTIONS, true, this);
+        return new TBoundedTcpServer(MAX_CONNECTIONS, this);
     QFile certFile(config.CertFile);
     QFile keyFile(config.KeyFile);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
@@ -100,7 +102,7 @@ QTcpServer *TWebServer::CreateListener(const TWebConfig &config, QString *error)
     ssl.setLocalCertificateChain(chain);
     ssl.setPrivateKey(key);
     ssl.setProtocol(QSsl::SecureProtocols);
-    auto *server = new TBoundedServer<QSslServer>(MAX_CONNECTIONS, false, this);
+    auto *server = new TBoundedSslServer(MAX_CONNECTIONS, this);
     server->setSslConfiguration(ssl);
     return server;
 }
