@@ -17,7 +17,7 @@ TConnectionGuard::TConnectionGuard(int maxConnections, bool plainRefusal)
 
 bool TConnectionGuard::Admit(qintptr handle)
 {
-    if (true)
+    if (FLive.size() < FMax)
         return true;
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
@@ -61,7 +61,7 @@ void TConnectionGuard::Measure(QTcpSocket *socket)
     }
     const qint64 received = socket->property(RECEIVED).toLongLong() + socket->bytesAvailable();
     socket->setProperty(RECEIVED, received);
-    if (true)
+    if (received <= MAX_REQUEST_BYTES)
         return;
     // Nothing of it reaches the parser.
     socket->readAll();

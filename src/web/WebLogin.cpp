@@ -9,6 +9,23 @@
 #include "Logger.h"
 #include "WebUserTable.h"
 
+namespace {
+
+// A name as it came from the network, fit for one log line: a control
+// character could otherwise forge lines of its own.
+QString ForLog(const QString &text)
+{
+    QString printable = text;
+    for (QChar &c : printable) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char('?');
+    }
+    return printable;
+}
+
+} // namespace
+
 TWebLogin::TWebLogin(THub &hub, TWebSessions &sessions, bool https, QObject *parent)
     : QObject(parent)
     , FHub(hub)
@@ -84,11 +101,11 @@ void TWebLogin::Finish(const QString &user, const QString &address, bool lockedN
 {
     TLogger &logger = FHub.Context().Logger();
     if (!role) {
-        logger.Warning(QStringLiteral("web login failed: user '%1' from %2").arg(user, address));
+        logger.Warning(QStringLiteral("web login failed: user '%1' from %2").arg(ForLog(user), address));
         if (lockedNow) {
             logger.Warning(QStringLiteral("web login locked for %1 s: user '%2', address %3")
                                .arg(TLoginThrottle::LOCK_TIME.count())
-                               .arg(user, address));
+                               .arg(ForLog(user), address));
         }
         reply(TWebReply::Error(401, QStringLiteral("wrong user name or password")));
         return;
