@@ -1,6 +1,6 @@
 # The layer rule, checked by the build.
 #
-#   programs -> gui -> hub -> connectors, reports, dataview, simulator
+#   programs -> gui, web -> hub -> connectors, reports, dataview, simulator
 #            -> serial, units, exchange, watchdog -> database -> dispensing
 #            -> core -> platform
 #
@@ -13,7 +13,7 @@
 
 # Folders on one floor are joined by "|" (CMake lists do not nest).
 set(TARVEX_FLOORS platform core dispensing database "serial|units|exchange|watchdog"
-                  "connectors|reports|dataview|simulator" hub gui programs)
+                  "connectors|reports|dataview|simulator" hub "gui|web" programs)
 # Links that still cross the layers, each as the check words it; the list
 # only shrinks (it is empty now).
 set(TARVEX_LINK_EXCEPTIONS)

@@ -21,7 +21,8 @@ FLOORS = [
     ["serial", "units", "exchange", "watchdog"],
     ["connectors", "reports", "dataview", "simulator"],
     ["hub"],
-    ["gui"],
+    # The window and the web interface: two views of the hub, side by side.
+    ["gui", "web"],
     ["programs"],
 ]
 # Folders that may not see a lower folder all the same.

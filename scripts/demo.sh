@@ -37,6 +37,7 @@ echo "demo: controller bus on $PTY"
 
 export TARVEX_PROGRAMDATA="$DEMO"
 UNIT_PORT=64936
+WEB_PORT=8088
 "$BIN/tarvex-setup" \
   --set "Administration/Software=0" --set "Administration/Ordercheck=0" \
   --set "Administration/Network=$EXCHANGE/" --set "Administration/EDV=1" \
@@ -45,7 +46,12 @@ UNIT_PORT=64936
   --set "COM/Port=$PTY" --set "COM/Baudrate=9600" --set "COM/Connect=1" \
   --set "COM/Timeout=300" --set "COM/Polling=400" \
   --set "NETWORK/Broadcast=127.0.0.1" --set "NETWORK/Connect=1" \
-  --set "NETWORK/UDP=$UNIT_PORT" >/dev/null
+  --set "NETWORK/UDP=$UNIT_PORT" \
+  --set "WEB/Enabled=1" --set "WEB/Address=127.0.0.1" --set "WEB/Port=$WEB_PORT" >/dev/null
+# The demo's web user gets a fresh password on every run; it is shown only here.
+WEB_PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)
+printf '%s\n' "$WEB_PASSWORD" | "$BIN/tarvex-setup" --add-web-user demo --role administrator >/dev/null
+echo "demo: web interface on http://127.0.0.1:$WEB_PORT/ (user demo, password $WEB_PASSWORD)"
 
 # The products at the points the demonstration uses: controller A (address
 # 11) motor and gear oil, B (12) motor oils and brake fluid, C (13) servo oil

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include "SqlScript.h"
+#include "WebAuditTable.h"
+#include "WebUserTable.h"
 
 namespace {
 
@@ -120,6 +122,7 @@ void TSchemaCheck::Run()
         SetVersion();
     }
     EnsureIndexes();
+    EnsureWebTables();
 }
 
 bool TSchemaCheck::ExecBound(const QString &sql, const QVariantMap &values, QString *error)
@@ -303,4 +306,16 @@ void TSchemaCheck::EnsureIndexes()
         if (!ExecBound(index.Sql, {}, &error))
             FErrorSink(PREFIX + error);
     }
+}
+
+void TSchemaCheck::EnsureWebTables()
+{
+    // Checked on every start rather than tied to a version step, as the
+    // indexes are: a file of any version, restored from an old backup too,
+    // gets them; the template script has them already.
+    QString error;
+    if (!TWebUserTable::EnsureTable(FDatabase, &error))
+        FErrorSink(PREFIX + error);
+    if (!TWebAuditTable::EnsureTable(FDatabase, &error))
+        FErrorSink(PREFIX + error);
 }

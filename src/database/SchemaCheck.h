@@ -7,7 +7,8 @@
 
 // Brings a database file to the current schema version: creates the tables an
 // old file lacks, runs the upgrade steps above the stored version, raises the
-// version and makes sure the indexes of the record table exist. Every failure
+// version and makes sure the indexes of the record table and the web
+// interface's tables exist. Every failure
 // is handed to the error sink with the prefix of its step; the check always
 // goes on with whatever schema it has.
 class TSchemaCheck
@@ -41,6 +42,8 @@ private:
     void CompleteSettingColumns();
     void SetVersion();
     void EnsureIndexes();
+    // The web interface's users and its audit log.
+    void EnsureWebTables();
     bool ExecBound(const QString &sql, const QVariantMap &values, QString *error = nullptr);
 
     QSqlDatabase FDatabase;

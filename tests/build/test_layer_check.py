@@ -32,6 +32,11 @@ CASES = [
     ("exception no longer occurs", {}, "units/Records.cpp -> Bus.h\n", 1, "no longer occurs"),
     ("two headers, one base name", {"hub/Logger.h": ""}, "", 1, "share the base name Logger.h"),
     ("folder on no floor", {"misc/Thing.h": ""}, "", 1, "src/misc is on no floor"),
+    ("web view sees the hub", {"web/WebServer.h": '#include "Hub.h"\n'}, "", 0, ""),
+    ("window and web never see each other", {"web/WebServer.h": '#include "Window.h"\n'}, "", 1,
+     "includes Window.h (gui) sideways"),
+    ("hub includes the web", {"web/WebServer.h": "", "hub/Start.cpp": '#include "WebServer.h"\n'}, "", 1,
+     "includes WebServer.h (web) upwards"),
 ]
 
 
@@ -68,6 +73,9 @@ LINK_CASES = [
      "connectors never see the bus or the units"),
     ("engine links widgets", "target_link_libraries(tarvex_hub_lib PUBLIC Qt6::Widgets)", 1, "engines have no windows"),
     ("window links widgets", "target_link_libraries(tarvex_gui_lib PUBLIC Qt6::Widgets tarvex_hub_lib)", 0, ""),
+    ("web links the hub", "target_link_libraries(tarvex_web_lib PUBLIC tarvex_hub_lib)", 0, ""),
+    ("hub links the web", "target_link_libraries(tarvex_hub_lib PUBLIC tarvex_web_lib)", 1, "which is not below it"),
+    ("web links the window", "target_link_libraries(tarvex_web_lib PUBLIC tarvex_gui_lib)", 1, "which is not below it"),
 ]
 
 
@@ -81,7 +89,8 @@ class LayerLinks(unittest.TestCase):
             with self.subTest(name), tempfile.TemporaryDirectory() as tmp:
                 root = pathlib.Path(tmp)
                 libs = {"core": "tarvex_core_lib", "serial": "tarvex_serial_lib", "connectors/xml": "tarvex_conn_lib",
-                        "hub": "tarvex_hub_lib", "gui/mainwindow": "tarvex_gui_lib"}
+                        "hub": "tarvex_hub_lib", "gui/mainwindow": "tarvex_gui_lib",
+                        "web": "tarvex_web_lib"}
                 subdirs = []
                 for folder, lib in libs.items():
                     path = root / "src" / folder

@@ -11,6 +11,7 @@
 #include "RestartHandover.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "WebServer.h"
 
 int main(int argc, char **argv)
 {
@@ -43,6 +44,9 @@ int main(int argc, char **argv)
     // The hub exists before the window that shows it; its database connects
     // at the window's first show.
     THub hub(context);
+    // The browser's view of the hub, once its engines run ([WEB] Enabled).
+    TWebServer web(hub);
+    QObject::connect(&hub, &THub::Ready, &web, &TWebServer::Start);
     TMainWindow formMain(context, hub);
 
     TTerminationSignals termination;

@@ -11,6 +11,7 @@
 #include "ServiceApplication.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "WebServer.h"
 
 // The hub as a service: the same data folder, the same single-instance lock
 // and the same engines as the window program, without a display. Questions
@@ -37,6 +38,9 @@ int main(int argc, char **argv)
     TAppContext context(logger, appManager, paths);
     app.SetErrorReport([&context](const QString &message) { context.WriteErrorMessageToIniFile(message); });
     THub hub(context);
+    // The browser's view of the hub, once its engines run ([WEB] Enabled).
+    TWebServer web(hub);
+    QObject::connect(&hub, &THub::Ready, &web, &TWebServer::Start);
 
     TTerminationSignals termination;
     const auto close = [&hub] {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QTcpSocket>
+
+#include "WebHttp.h"
+#include "WebSessions.h"
+
+class THub;
+class TWebEvents;
+class TWebLogin;
+class TWebOverview;
+class TWebSettings;
+
+// The routes of the web interface and the rules every request passes: a
+// session for everything but the login page, its files and POST /api/session;
+// the role the route needs; the CSRF token in X-CSRF-Token for every change
+// (GET never changes anything). The answers themselves come from the
+// classes behind it.
+class TWebApi : public QObject
+{
+    Q_OBJECT
+
+public:
+    TWebApi(THub &hub, bool https, QObject *parent = nullptr);
+    ~TWebApi() override;
+
+    // Answers through reply, now or later; the live stream takes the socket
+    // over instead.
+    void Handle(const TWebRequest &request, QTcpSocket *socket, const TReplyFunction &reply);
+
+    TWebSessions &Sessions() { return FSessions; }
+    TWebLogin &Login() { return *FLogin; }
+
+private:
+    using THandler = std::function<void(
+        const TWebRequest &request, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &reply)>;
+    struct TRoute
+    {
+        QByteArray Method;
+        QString Path;
+        TWebRole Role;
+        THandler Handler;
+    };
+
+    void AddRoutes();
+    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
+    void PutSettings(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply);
+    void GetAudit(const TWebRequest &request, const TReplyFunction &reply);
+
+    THub &FHub;
+    TWebSessions FSessions;
+    TWebLogin *FLogin;
+    TWebOverview *FOverview;
+    TWebEvents *FEvents;
+    std::unique_ptr<TWebSettings> FSettings;
+    QList<TRoute> FRoutes;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+
+#include "StockStore.h"
+#include "TodaySummary.h"
+
+class THub;
+
+// What the window's overview shows, as JSON: controller tiles with their
+// points, LAN units, the DMS exchange's health, today's litres and last
+// dispensings, and the stock. The live parts are read from the hub's
+// overview state when asked; the database parts are the reports engine's
+// latest answers, which it computes on its worker. Changed() is coalesced, so
+// that a busy bus pushes at most a few updates a second.
+class TWebOverview : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds COALESCE { 300 };
+
+    explicit TWebOverview(THub &hub, QObject *parent = nullptr);
+
+    QJsonObject Json() const;
+    // Asks the reports engine for fresh day and stock figures.
+    void Refresh();
+
+signals:
+    void Changed();
+
+private:
+    void Touch();
+
+    THub &FHub;
+    TTodaySummary FToday;
+    TStockResult FStock;
+    QTimer FCoalesce;
+};
