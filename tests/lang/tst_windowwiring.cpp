@@ -3,12 +3,14 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "BusMaster.h"
+#include "DailyRestart.h"
 #include "DataView.h"
 #include "DatabaseBackup.h"
 #include "FormFixture.h"
@@ -20,8 +22,11 @@
 #include "PageDatabase.h"
 #include "PageOrders.h"
 #include "PageOverview.h"
+#include "PageProtocol.h"
 #include "PageSettings.h"
 #include "PageTransact.h"
+#include "ProgramLifecycle.h"
+#include "SettingsFacade.h"
 #include "SoftwareSelection.h"
 #include "SoftwareSelectionView.h"
 
@@ -45,6 +50,7 @@ private slots:
     void EinstellungFollowsSystemAndExtendedFields();
     void OverviewCountOpensTransactFiltered_data();
     void OverviewCountOpensTransactFiltered();
+    void DailyRestartBoxFollowsTheHub();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -206,6 +212,31 @@ void TestWindowWiring::OverviewCountOpensTransactFiltered()
     QVERIFY(!view->Automatic());
     QCOMPARE(view->Ende(), QDate::currentDate());
     QCOMPARE(view->Start() == QDate::currentDate(), today);
+}
+
+// The daily restart is one setting of the hub's: a click on the box starts
+// it and stores it, and a change made elsewhere (the web interface) shows in
+// the box at once, without a click being taken for a new change.
+void TestWindowWiring::DailyRestartBoxFollowsTheHub()
+{
+    auto *page = FForm->findChild<TPageProtocol *>();
+    QVERIFY(page);
+    QCheckBox *box = page->AutoShutdown();
+    TSettingsFacade &settings = FForm->Hub().Settings();
+    TDailyRestart &restart = FForm->Hub().Lifecycle().DailyRestart();
+    QSignalSpy changes(&settings, &TSettingsFacade::AutoRestartChanged);
+    const bool before = box->isChecked();
+    QCOMPARE(restart.Active(), before);
+
+    box->click();
+    QCOMPARE(restart.Active(), !before);
+    QCOMPARE(changes.count(), 1);
+
+    settings.SetAutoRestart(before);
+    QCOMPARE(box->isChecked(), before);
+    QCOMPARE(restart.Active(), before);
+    // Showing the hub's value is no change of its own.
+    QCOMPARE(changes.count(), 2);
 }
 
 QTEST_MAIN(TestWindowWiring)

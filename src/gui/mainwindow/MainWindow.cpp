@@ -182,6 +182,7 @@ void TMainWindow::CreatePages()
     connect(FPageDebug->ShutdownButton(), &QPushButton::clicked, this, &TMainWindow::RestartApplication);
     connect(FPageStart->HelpButton(), &QPushButton::clicked, this, &TMainWindow::OpenHelp);
     connect(FPageProtocol, &TPageProtocol::AutoRestartChanged, &FHub.Settings(), &TSettingsFacade::SetAutoRestart);
+    connect(&FHub.Settings(), &TSettingsFacade::AutoRestartChanged, FPageProtocol, &TPageProtocol::ShowAutoRestart);
     connect(&FHub.Backup(), &TDatabaseBackup::BackupFolderMissing, this, [this] {
         FTray->ShowBalloon(
             ProgramCaption(), LanguageText(FContext.Paths().DirUserSpeechFiles, FLanguage->Landessprache(), 9060));

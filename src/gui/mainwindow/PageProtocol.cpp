@@ -106,10 +106,9 @@ TPageProtocol::TPageProtocol(TAppContext &context, QWidget *parent)
             SetBool(QStringLiteral("BackupFiles.Active"), on);
     });
     connect(FAutoShutdown, &QCheckBox::toggled, this, [this](bool on) {
-        if (FShowing)
-            return;
-        SetBool(QStringLiteral("AutoRestart.Active"), on);
-        emit AutoRestartChanged(on);
+        // The hub stores it and starts or stops the daily restart.
+        if (!FShowing)
+            emit AutoRestartChanged(on);
     });
     connect(FLoggerChoose, &QPushButton::clicked, this,
         [this] { ChooseFolder(QStringLiteral("Logger.Folder"), FLoggerFolder); });
@@ -126,6 +125,13 @@ void TPageProtocol::ShowSettings()
     FBackupActive->setChecked(settings.GetValue(QStringLiteral("BackupFiles.Active")).AsBool());
     FBackupFolder->setText(settings.GetValue(QStringLiteral("BackupFiles.Folder")).AsString());
     FAutoShutdown->setChecked(settings.GetValue(QStringLiteral("AutoRestart.Active")).AsBool());
+    FShowing = false;
+}
+
+void TPageProtocol::ShowAutoRestart(bool on)
+{
+    FShowing = true;
+    FAutoShutdown->setChecked(on);
     FShowing = false;
 }
 

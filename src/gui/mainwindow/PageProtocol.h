@@ -19,6 +19,9 @@ public:
 
     // Shows the store's values; called once the store is loaded.
     void ShowSettings();
+    // The daily restart as the hub has it now (changed here or elsewhere,
+    // from the web interface, say).
+    void ShowAutoRestart(bool on);
 
     QCheckBox *AutoShutdown() const { return FAutoShutdown; }
 
