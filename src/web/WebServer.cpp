@@ -10,8 +10,7 @@
 #include <QSslServer>
 
 #include "AppContext.h"
-#include "BoundedSslServer.h"
-#include "BoundedTcpServer.h"
+#include "BoundedServer.h"
 #include "ConnectionGuard.h"
 #include "Hub.h"
 #include "Logger.h"
