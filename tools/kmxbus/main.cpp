@@ -42,13 +42,53 @@ std::optional<TPointCommand> ParsePoint(const QString &text)
     return c;
 }
 
+void Hold(TKmxController &controller)
+{
+    controller.DispenseAfterRelease = false;
+    controller.IdleAfterFinish = false;
+}
+
+// One line of standard input, split into words; false when it is not understood.
+bool RunCommand(TKmxBus &bus, const QStringList &words, bool hold)
+{
+    if (words.size() == 2 && words.at(0) == QStringLiteral("point")) {
+        const std::optional<TPointCommand> c = ParsePoint(words.at(1));
+        if (!c || !bus.Controller(c->Address))
+            return false;
+        bus.SetPoint(c->Address, c->Point, c->State);
+        return true;
+    }
+    if (words.size() == 2 && words.at(0) == QStringLiteral("controller")) {
+        const QStringList f = words.at(1).split(QLatin1Char(':'));
+        if (f.size() != 2 || f.at(0).size() != 1 || bus.Controller(f.at(0).at(0)))
+            return false;
+        TKmxController &controller = bus.AddController(f.at(0).at(0), f.at(1) == QStringLiteral("3") ? kgKmx3 : kgKmx2);
+        if (hold)
+            Hold(controller);
+        return true;
+    }
+    if (words.size() == 3 && words.at(0) == QStringLiteral("hold-acknowledge") && words.at(1).size() == 1) {
+        TKmxController *controller = bus.Controller(words.at(1).at(0));
+        if (!controller)
+            return false;
+        controller->HoldReleaseAcknowledge = words.at(2) == QStringLiteral("on");
+        return true;
+    }
+    if (words.size() == 2 && words.at(0) == QStringLiteral("acknowledge") && words.at(1).size() == 1)
+        return bus.AcknowledgeHeldRelease(words.at(1).at(0));
+    return false;
+}
+
 } // namespace
 
 // Controller-bus emulator for demonstrations and browser tests: prints the
 // pseudo-terminal path to open as [COM] Port and plays the controllers given
 // on the command line until the run time is over. With --commands a test
-// steers the points line by line on standard input ("point <as --point>",
-// "quit").
+// steers the bus line by line on standard input: "point <as --point>",
+// "controller <as --controller>" (one more controller comes online),
+// "hold-acknowledge <address> on|off", "acknowledge <address>" (the answer
+// to the last release, kept back until now) and "quit". Each command
+// understood is echoed as "ok <command>".
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -65,7 +105,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(QStringLiteral("demo-order"),
         QStringLiteral("Plays mechanics asking for these orders in turn, repeatable."), QStringLiteral("order"));
     const QCommandLineOption commandsOption(QStringLiteral("commands"),
-        QStringLiteral("Reads \"point <as --point>\" and \"quit\" lines from standard input."));
+        QStringLiteral("Reads commands from standard input: point, controller, hold-acknowledge, acknowledge, quit."));
     const QCommandLineOption holdOption(QStringLiteral("hold"),
         QStringLiteral("A released point keeps asking and a finished one stays finished until a command moves it."));
     parser.addOption(commandsOption);
@@ -93,10 +133,8 @@ int main(int argc, char *argv[])
             return 2;
         }
         TKmxController &controller = bus.AddController(f.at(0).at(0), f.at(1) == QStringLiteral("3") ? kgKmx3 : kgKmx2);
-        if (parser.isSet(holdOption)) {
-            controller.DispenseAfterRelease = false;
-            controller.IdleAfterFinish = false;
-        }
+        if (parser.isSet(holdOption))
+            Hold(controller);
     }
     for (const QString &text : parser.values(pointOption)) {
         const std::optional<TPointCommand> c = ParsePoint(text);
@@ -132,13 +170,11 @@ int main(int argc, char *argv[])
                 app.quit();
                 return;
             }
-            const std::optional<TPointCommand> c =
-                line.startsWith(QStringLiteral("point ")) ? ParsePoint(line.mid(6).trimmed()) : std::nullopt;
-            if (!c || !bus.Controller(c->Address)) {
+            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (!RunCommand(bus, words, parser.isSet(holdOption))) {
                 err << "bad command " << line << Qt::endl;
                 continue;
             }
-            bus.SetPoint(c->Address, c->Point, c->State);
             out << "ok " << line << Qt::endl;
         }
     });
