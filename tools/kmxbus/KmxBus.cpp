@@ -264,22 +264,8 @@ void TKmxBus::HandleRelease(TKmxController &controller, const QString &payload)
             p.State = 2;
         break;
     }
-    const QString acknowledge = QString(controller.Address) + QLatin1Char('f') + order + verdict;
-    if (controller.HoldReleaseAcknowledge)
-        controller.HeldReleaseAcknowledge = acknowledge;
-    else if (controller.AcknowledgeRelease)
-        Answer(controller, acknowledge);
-}
-
-bool TKmxBus::AcknowledgeHeldRelease(QChar address)
-{
-    TKmxController *controller = Controller(address);
-    if (!controller || controller->HeldReleaseAcknowledge.isEmpty())
-        return false;
-    const QString acknowledge = controller->HeldReleaseAcknowledge;
-    controller->HeldReleaseAcknowledge.clear();
-    Answer(*controller, acknowledge);
-    return true;
+    if (controller.AcknowledgeRelease)
+        Answer(controller, QString(controller.Address) + QLatin1Char('f') + order + verdict);
 }
 
 void TKmxBus::HandleFinish(TKmxController &controller, const QString &payload)

@@ -40,9 +40,6 @@ public:
     // the record list.
     void SetPoint(QChar address, int point, const TKmxPoint &state);
 
-    // Sends the answer to "F" the controller kept back; false when none.
-    bool AcknowledgeHeldRelease(QChar address);
-
     void SetEcho(bool on) { FEcho = on; }
     // Line noise put in front of every echo (the engine must still know its own line).
     void SetEchoPrefix(const QByteArray &prefix) { FEchoPrefix = prefix; }

@@ -32,10 +32,6 @@ struct TKmxController
     bool AcknowledgeRelease = true; // answers "F" with "f"
     bool AcknowledgeFinish = true; // answers "L" with "l"
     bool DispenseAfterRelease = true; // a released point starts dispensing at once
-    // Keeps the answer to "F" until AcknowledgeHeldRelease, as a slow
-    // controller would (the master waits its answer timeout meanwhile).
-    bool HoldReleaseAcknowledge = false;
-    QString HeldReleaseAcknowledge; // the answer kept back, empty when none
     bool IdleAfterFinish = true; // an acknowledged end report returns the point to 0
     int CorruptAnswers = 0; // this many next answers carry wrong check digits
     QString Date = QStringLiteral("011220");

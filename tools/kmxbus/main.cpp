@@ -1,3 +1,4 @@
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -48,18 +49,23 @@ void Hold(TKmxController &controller)
     controller.IdleAfterFinish = false;
 }
 
-// One line of standard input, split into words; false when it is not understood.
-bool RunCommand(TKmxBus &bus, const QStringList &words, bool hold)
+// One line of standard input: a command word and its argument (the rest of
+// the line, so an order may hold spaces); false when it is not understood.
+bool RunCommand(TKmxBus &bus, const QString &line, bool hold)
 {
-    if (words.size() == 2 && words.at(0) == QStringLiteral("point")) {
-        const std::optional<TPointCommand> c = ParsePoint(words.at(1));
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    const QString command = line.left(space);
+    const QString argument = space < 0 ? QString() : line.mid(space + 1).trimmed();
+    const QStringList words = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (command == QStringLiteral("point")) {
+        const std::optional<TPointCommand> c = ParsePoint(argument);
         if (!c || !bus.Controller(c->Address))
             return false;
         bus.SetPoint(c->Address, c->Point, c->State);
         return true;
     }
-    if (words.size() == 2 && words.at(0) == QStringLiteral("controller")) {
-        const QStringList f = words.at(1).split(QLatin1Char(':'));
+    if (command == QStringLiteral("controller")) {
+        const QStringList f = argument.split(QLatin1Char(':'));
         if (f.size() != 2 || f.at(0).size() != 1 || bus.Controller(f.at(0).at(0)))
             return false;
         TKmxController &controller = bus.AddController(f.at(0).at(0), f.at(1) == QStringLiteral("3") ? kgKmx3 : kgKmx2);
@@ -67,15 +73,14 @@ bool RunCommand(TKmxBus &bus, const QStringList &words, bool hold)
             Hold(controller);
         return true;
     }
-    if (words.size() == 3 && words.at(0) == QStringLiteral("hold-acknowledge") && words.at(1).size() == 1) {
-        TKmxController *controller = bus.Controller(words.at(1).at(0));
+    if (command == QStringLiteral("acknowledge-releases") && words.size() == 2 && words.at(0).size() == 1
+        && (words.at(1) == QStringLiteral("on") || words.at(1) == QStringLiteral("off"))) {
+        TKmxController *controller = bus.Controller(words.at(0).at(0));
         if (!controller)
             return false;
-        controller->HoldReleaseAcknowledge = words.at(2) == QStringLiteral("on");
+        controller->AcknowledgeRelease = words.at(1) == QStringLiteral("on");
         return true;
     }
-    if (words.size() == 2 && words.at(0) == QStringLiteral("acknowledge") && words.at(1).size() == 1)
-        return bus.AcknowledgeHeldRelease(words.at(1).at(0));
     return false;
 }
 
@@ -86,9 +91,9 @@ bool RunCommand(TKmxBus &bus, const QStringList &words, bool hold)
 // on the command line until the run time is over. With --commands a test
 // steers the bus line by line on standard input: "point <as --point>",
 // "controller <as --controller>" (one more controller comes online),
-// "hold-acknowledge <address> on|off", "acknowledge <address>" (the answer
-// to the last release, kept back until now) and "quit". Each command
-// understood is echoed as "ok <command>".
+// "acknowledge-releases <address> on|off" (off: the controller does not
+// answer a release, so the program retries and the point stays asking) and
+// "quit". Each command understood is echoed as "ok <command>".
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -105,7 +110,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption demoOption(QStringLiteral("demo-order"),
         QStringLiteral("Plays mechanics asking for these orders in turn, repeatable."), QStringLiteral("order"));
     const QCommandLineOption commandsOption(QStringLiteral("commands"),
-        QStringLiteral("Reads commands from standard input: point, controller, hold-acknowledge, acknowledge, quit."));
+        QStringLiteral("Reads commands from standard input: point, controller, acknowledge-releases, quit."));
     const QCommandLineOption holdOption(QStringLiteral("hold"),
         QStringLiteral("A released point keeps asking and a finished one stays finished until a command moves it."));
     parser.addOption(commandsOption);
@@ -151,14 +156,15 @@ int main(int argc, char *argv[])
         &bus, &TKmxBus::TelegramReceived, &app, [&out](const QString &t) { out << "<- " << t << Qt::endl; });
     QObject::connect(&bus, &TKmxBus::AnswerSent, &app, [&out](const QString &t) { out << "-> " << t << Qt::endl; });
     QByteArray input;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    commands.setEnabled(parser.isSet(commandsOption));
-    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
+    std::unique_ptr<QSocketNotifier> commands;
+    if (parser.isSet(commandsOption))
+        commands = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    const auto readCommands = [&] {
         char chunk[512];
         const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (n <= 0) {
-            // The test that steered the bus has gone: so does the bus.
-            commands.setEnabled(false);
+            // Whoever steered the bus has gone: so does the bus.
+            commands->setEnabled(false);
             app.quit();
             return;
         }
@@ -167,17 +173,19 @@ int main(int argc, char *argv[])
             const QString line = QString::fromUtf8(input.left(end)).trimmed();
             input.remove(0, end + 1);
             if (line == QStringLiteral("quit")) {
+                commands->setEnabled(false);
                 app.quit();
                 return;
             }
-            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (!RunCommand(bus, words, parser.isSet(holdOption))) {
+            if (!RunCommand(bus, line, parser.isSet(holdOption))) {
                 err << "bad command " << line << Qt::endl;
                 continue;
             }
             out << "ok " << line << Qt::endl;
         }
-    });
+    };
+    if (commands)
+        QObject::connect(commands.get(), &QSocketNotifier::activated, &app, readCommands);
     TDemoScenario demo(bus, parser.values(demoOption));
     if (parser.isSet(demoOption))
         demo.Start();
