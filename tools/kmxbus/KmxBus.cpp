@@ -256,8 +256,12 @@ void TKmxBus::HandleRelease(TKmxController &controller, const QString &payload)
             continue;
         if (controller.Generation == kgKmx3 && p.Position != position)
             continue;
-        // A released point starts dispensing; a refused one goes back to idle.
-        p.State = verdict == QLatin1Char('1') ? 2 : 0;
+        // A released point starts dispensing (or keeps asking until it is told
+        // to start); a refused one goes back to idle.
+        if (verdict != QLatin1Char('1'))
+            p.State = 0;
+        else if (controller.DispenseAfterRelease)
+            p.State = 2;
         break;
     }
     if (controller.AcknowledgeRelease)

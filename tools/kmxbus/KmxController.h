@@ -31,6 +31,7 @@ struct TKmxController
     bool Online = true; // answers at all
     bool AcknowledgeRelease = true; // answers "F" with "f"
     bool AcknowledgeFinish = true; // answers "L" with "l"
+    bool DispenseAfterRelease = true; // a released point starts dispensing at once
     bool IdleAfterFinish = true; // an acknowledged end report returns the point to 0
     int CorruptAnswers = 0; // this many next answers carry wrong check digits
     QString Date = QStringLiteral("011220");

@@ -16,6 +16,7 @@
       for (const p of c.points) {
         const line = element('p', 'point ' + p.phase, 'Point ' + p.point + ': ' + p.phase
           + (p.order ? ' – ' + p.order : '') + (p.litres ? ' – ' + p.litres.toFixed(2) + ' l' : ''));
+        line.id = 'point-' + c.adr + '-' + p.point;
         tile.append(line);
       }
       box.append(tile);
@@ -72,6 +73,43 @@
     }
   }
 
+  // Pause before a new stream when the browser gave up on the last one.
+  const RETRY_MS = 2000;
+  let retry = null;
+
+  // The browser reconnects a dropped stream by itself, but gives up for good
+  // when an answer is not a stream (the program is restarting, or restarted
+  // and the session ended with it). Then the page reads the overview once
+  // more, so what changed meanwhile shows at once, and opens a new stream; a
+  // session that ended leads to the login page there (401). The stream's
+  // first event is the whole overview, so a reconnect misses nothing.
+  function connect(status) {
+    const events = new EventSource('/api/events');
+    events.addEventListener('overview', (event) => {
+      status.textContent = 'Live';
+      render(JSON.parse(event.data));
+    });
+    events.onerror = () => {
+      status.textContent = 'Connection lost, reconnecting…';
+      if (events.readyState === EventSource.CLOSED) reconnectLater(status);
+    };
+  }
+
+  function reconnectLater(status) {
+    if (retry !== null) return;
+    retry = setTimeout(async () => {
+      retry = null;
+      try {
+        render(await Tarvex.request('GET', '/api/overview'));
+      } catch (e) {
+        // Still down (or on the way to the login page): try again later.
+        reconnectLater(status);
+        return;
+      }
+      connect(status);
+    }, RETRY_MS);
+  }
+
   document.addEventListener('DOMContentLoaded', async () => {
     const status = document.getElementById('overview-status');
     try {
@@ -81,11 +119,6 @@
       status.textContent = e.message;
       return;
     }
-    const events = new EventSource('/api/events');
-    events.addEventListener('overview', (event) => {
-      status.textContent = 'Live';
-      render(JSON.parse(event.data));
-    });
-    events.onerror = () => { status.textContent = 'Connection lost, reconnecting…'; };
+    connect(status);
   });
 })();
