@@ -54,9 +54,9 @@ private:
 
     THub &FHub;
     TWebSessions FSessions;
-    TWebLogin *FLogin;
-    TWebOverview *FOverview;
-    TWebEvents *FEvents;
+    TWebLogin *FLogin = nullptr;
+    TWebOverview *FOverview = nullptr;
+    TWebEvents *FEvents = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
     QList<TRoute> FRoutes;
 };
