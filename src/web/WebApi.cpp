@@ -10,8 +10,10 @@
 #include "WebAuditTable.h"
 #include "WebEvents.h"
 #include "WebLogin.h"
+#include "WebOrders.h"
 #include "WebOverview.h"
 #include "WebPages.h"
+#include "WebRecords.h"
 #include "WebSettings.h"
 
 namespace {
@@ -28,8 +30,12 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FLogin(new TWebLogin(hub, FSessions, https, this))
     , FOverview(new TWebOverview(hub, this))
     , FEvents(new TWebEvents(FSessions, this))
+    , FRecords(new TWebRecords(hub, this))
+    , FOrders(new TWebOrders(hub, this))
     , FSettings(std::make_unique<TWebSettings>(hub))
 {
+    // Pages showing records read their current page again.
+    connect(FRecords, &TWebRecords::Changed, this, [this] { FEvents->Publish("records", "{}"); });
     connect(
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
     // A change from the window or from another browser reaches every page.
@@ -76,6 +82,28 @@ void TWebApi::AddRoutes()
     Route("PUT", QStringLiteral("/api/settings"), wrAdministrator,
         [this](const TWebRequest &request, const TWebSession &session, QTcpSocket *, const TReplyFunction &reply) {
             PutSettings(request, session, reply);
+        });
+    Route("GET", QStringLiteral("/api/records"), wrViewer,
+        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *socket, const TReplyFunction &reply) {
+            const QString format = request.Query.queryItemValue(QStringLiteral("format"));
+            if (format == QLatin1String("csv"))
+                FRecords->Csv(request, socket, reply);
+            else if (format.isEmpty() || format == QLatin1String("json"))
+                FRecords->List(request, reply);
+            else
+                reply(TWebReply::Error(400, QStringLiteral("'format' must be json or csv")));
+        });
+    Route("GET", QStringLiteral("/api/records.csv"), wrViewer,
+        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *socket, const TReplyFunction &reply) {
+            const QString format = request.Query.queryItemValue(QStringLiteral("format"));
+            if (!format.isEmpty() && format != QLatin1String("csv"))
+                reply(TWebReply::Error(400, QStringLiteral("'format' must be csv here")));
+            else
+                FRecords->Csv(request, socket, reply);
+        });
+    Route("GET", QStringLiteral("/api/orders"), wrViewer,
+        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {
+            FOrders->Search(request, reply);
         });
     Route("GET", QStringLiteral("/api/audit"), wrAdministrator,
         [this](const TWebRequest &request, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {

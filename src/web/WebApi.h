@@ -13,7 +13,9 @@
 class THub;
 class TWebEvents;
 class TWebLogin;
+class TWebOrders;
 class TWebOverview;
+class TWebRecords;
 class TWebSettings;
 
 // The routes of the web interface and the rules every request passes: a
@@ -35,6 +37,7 @@ public:
 
     TWebSessions &Sessions() { return FSessions; }
     TWebLogin &Login() { return *FLogin; }
+    TWebRecords &Records() { return *FRecords; }
 
 private:
     using THandler = std::function<void(
@@ -57,6 +60,8 @@ private:
     TWebLogin *FLogin = nullptr;
     TWebOverview *FOverview = nullptr;
     TWebEvents *FEvents = nullptr;
+    TWebRecords *FRecords = nullptr;
+    TWebOrders *FOrders = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
     QList<TRoute> FRoutes;
 };
