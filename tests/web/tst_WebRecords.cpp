@@ -536,7 +536,7 @@ void TestWebRecords::ordersAreSearched_data()
                                       << false;
     QTest::newRow("bounded") << "q=471&limit=2" << QStringList { "00000004711", "00000004711" } << true;
     QTest::newRow("a position") << "q=0002" << QStringList { "00000004711" } << false;
-    QTest::newRow("not the quantity") << "q=1,500" << QStringList {} << false;
+    QTest::newRow("not the quantity") << "q=333" << QStringList {} << false;
     QTest::newRow("nothing") << "q=ZZZ" << QStringList {} << false;
     QTest::newRow("far down the list") << "q=" + FillerOrder(49999) << QStringList { FillerOrder(49999) } << false;
     QTest::newRow("no search, first ones")
@@ -552,7 +552,7 @@ void TestWebRecords::ordersAreSearched()
     list.BeginUpdate();
     list.Clear();
     QCOMPARE(
-        list.MergeLine(QStringLiteral("01000000000004711000101") + QStringLiteral("0001500"), QStringLiteral("0042")),
+        list.MergeLine(QStringLiteral("01000000000004711000101") + QStringLiteral("0003333"), QStringLiteral("0042")),
         mrApplied);
     QCOMPARE(
         list.MergeLine(QStringLiteral("01000000000004711000211") + QStringLiteral("0002000"), QStringLiteral("0042")),
