@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "AppContext.h"
 #include "Database.h"
 #include "Hub.h"
 #include "SettingsFacade.h"
@@ -15,10 +16,13 @@
 #include "WebPages.h"
 #include "WebRecords.h"
 #include "WebSettings.h"
+#include "WebTexts.h"
 
 namespace {
 
 const QString SESSION_PATH = QStringLiteral("/api/session");
+// The login page needs its texts before anybody has logged in.
+const QString TEXTS_PATH = QStringLiteral("/api/texts");
 
 QByteArray Compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -31,11 +35,9 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FOverview(new TWebOverview(hub, this))
     , FEvents(new TWebEvents(FSessions, this))
     , FRecords(new TWebRecords(hub, this))
-    , FOrders(new TWebOrders(hub, this))
     , FSettings(std::make_unique<TWebSettings>(hub))
 {
-    // Pages showing records read their current page again.
-    connect(FRecords, &TWebRecords::Changed, this, [this] { FEvents->Publish("records", "{}"); });
+    FSessions.SetDatabase([&hub] { return hub.DataModule().Database(); });
     connect(
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
     // A change from the window or from another browser reaches every page.
@@ -47,6 +49,8 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     connect(&settings, &TSettingsFacade::Tarvex1000Changed, this, settingsChanged);
     connect(&settings, &TSettingsFacade::AutoRestartChanged, this, settingsChanged);
     AddRoutes();
+    FRecords->AddRoutes(*this);
+    (new TWebOrders(hub, this))->AddRoutes(*this);
     FOverview->Refresh();
 }
 
@@ -55,6 +59,18 @@ TWebApi::~TWebApi() = default;
 void TWebApi::Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler)
 {
     FRoutes.append({ method, path, role, std::move(handler) });
+}
+
+bool TWebApi::TRoute::Matches(const QString &path) const
+{
+    if (Path.endsWith(QLatin1Char('/')))
+        return path.size() > Path.size() && path.startsWith(Path);
+    return path == Path;
+}
+
+QString TWebApi::PathRest(const TWebRequest &request, const QString &prefix)
+{
+    return request.Path.startsWith(prefix) ? request.Path.mid(prefix.size()) : QString();
 }
 
 void TWebApi::AddRoutes()
@@ -83,28 +99,6 @@ void TWebApi::AddRoutes()
         [this](const TWebRequest &request, const TWebSession &session, QTcpSocket *, const TReplyFunction &reply) {
             PutSettings(request, session, reply);
         });
-    Route("GET", QStringLiteral("/api/records"), wrViewer,
-        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *socket, const TReplyFunction &reply) {
-            const QString format = request.Query.queryItemValue(QStringLiteral("format"));
-            if (format == QLatin1String("csv"))
-                FRecords->Csv(request, socket, reply);
-            else if (format.isEmpty() || format == QLatin1String("json"))
-                FRecords->List(request, reply);
-            else
-                reply(TWebReply::Error(400, QStringLiteral("'format' must be json or csv")));
-        });
-    Route("GET", QStringLiteral("/api/records.csv"), wrViewer,
-        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *socket, const TReplyFunction &reply) {
-            const QString format = request.Query.queryItemValue(QStringLiteral("format"));
-            if (!format.isEmpty() && format != QLatin1String("csv"))
-                reply(TWebReply::Error(400, QStringLiteral("'format' must be csv here")));
-            else
-                FRecords->Csv(request, socket, reply);
-        });
-    Route("GET", QStringLiteral("/api/orders"), wrViewer,
-        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {
-            FOrders->Search(request, reply);
-        });
     Route("GET", QStringLiteral("/api/audit"), wrAdministrator,
         [this](const TWebRequest &request, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {
             GetAudit(request, reply);
@@ -116,6 +110,10 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
     const bool api = request.Path.startsWith(QLatin1String("/api/"));
     if (api && request.Method == "POST" && request.Path == SESSION_PATH) {
         FLogin->Login(request, reply);
+        return;
+    }
+    if (api && request.Method == "GET" && request.Path == TEXTS_PATH) {
+        GetTexts(request, reply);
         return;
     }
     const TWebSession *session = FSessions.Find(request.Cookie(TWebLogin::COOKIE));
@@ -131,7 +129,7 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
     const TRoute *route = nullptr;
     bool pathKnown = false;
     for (const TRoute &candidate : std::as_const(FRoutes)) {
-        if (candidate.Path != request.Path)
+        if (!candidate.Matches(request.Path))
             continue;
         pathKnown = true;
         if (candidate.Method == request.Method)
@@ -204,4 +202,16 @@ void TWebApi::GetAudit(const TWebRequest &request, const TReplyFunction &reply)
             { QStringLiteral("old"), entry.OldValue }, { QStringLiteral("new"), entry.NewValue } });
     }
     reply(TWebReply::Json(QJsonDocument(QJsonObject { { QStringLiteral("entries"), rows } })));
+}
+
+void TWebApi::GetTexts(const TWebRequest &request, const TReplyFunction &reply)
+{
+    const QString language = request.Query.hasQueryItem(QStringLiteral("lang"))
+        ? request.Query.queryItemValue(QStringLiteral("lang"))
+        : QStringLiteral("english");
+    if (!TWebTexts::KnownLanguage(language)) {
+        reply(TWebReply::Error(400, QStringLiteral("lang must be english, german, spanish or custom")));
+        return;
+    }
+    reply(TWebReply::Json(QJsonDocument(TWebTexts::Json(FHub.Context().Paths().DirUserSpeechFiles, language))));
 }

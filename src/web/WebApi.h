@@ -13,7 +13,6 @@
 class THub;
 class TWebEvents;
 class TWebLogin;
-class TWebOrders;
 class TWebOverview;
 class TWebRecords;
 class TWebSettings;
@@ -38,22 +37,32 @@ public:
     TWebSessions &Sessions() { return FSessions; }
     TWebLogin &Login() { return *FLogin; }
     TWebRecords &Records() { return *FRecords; }
+    TWebEvents &Events() { return *FEvents; }
 
-private:
     using THandler = std::function<void(
         const TWebRequest &request, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &reply)>;
+    // Each feature class adds its routes here. A path ending in "/" takes
+    // every longer path below it (an id: "/api/units/" answers
+    // "/api/units/17"); the handler checks the rest.
+    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
+    // What follows the route's prefix ("17" for "/api/units/17").
+    static QString PathRest(const TWebRequest &request, const QString &prefix);
+
+private:
     struct TRoute
     {
         QByteArray Method;
         QString Path;
         TWebRole Role;
         THandler Handler;
+
+        bool Matches(const QString &path) const;
     };
 
     void AddRoutes();
-    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
     void PutSettings(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply);
     void GetAudit(const TWebRequest &request, const TReplyFunction &reply);
+    void GetTexts(const TWebRequest &request, const TReplyFunction &reply);
 
     THub &FHub;
     TWebSessions FSessions;
@@ -61,7 +70,6 @@ private:
     TWebOverview *FOverview = nullptr;
     TWebEvents *FEvents = nullptr;
     TWebRecords *FRecords = nullptr;
-    TWebOrders *FOrders = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
     QList<TRoute> FRoutes;
 };

@@ -11,6 +11,7 @@
 #include "Hub.h"
 #include "OrderList.h"
 #include "OrderListModel.h"
+#include "WebApi.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ TWebOrders::TWebOrders(THub &hub, QObject *parent)
 }
 
 TWebOrders::~TWebOrders() = default;
+
+void TWebOrders::AddRoutes(TWebApi &api)
+{
+    api.Route("GET", QStringLiteral("/api/orders"), wrViewer,
+        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {
+            Search(request, reply);
+        });
+}
 
 QStringList TWebOrders::ColumnNames() const
 {

@@ -7,6 +7,7 @@
 
 class THub;
 class TOrderListModel;
+class TWebApi;
 
 // The open order list for the web interface, searchable: the cells as the
 // window's Orders tab shows them (TOrderListModel), matched on the main
@@ -28,6 +29,8 @@ public:
     explicit TWebOrders(THub &hub, QObject *parent = nullptr);
     ~TWebOrders() override;
 
+    // GET /api/orders (viewer).
+    void AddRoutes(TWebApi &api);
     // GET /api/orders?q=&limit=
     void Search(const TWebRequest &request, const TReplyFunction &reply);
 

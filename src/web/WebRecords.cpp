@@ -12,14 +12,19 @@
 #include "AppContext.h"
 #include "ConnectionGuard.h"
 #include "DataExport.h"
+#include "DataPaths.h"
 #include "DataViewModel.h"
 #include "DeliveryCondition.h"
 #include "Hub.h"
 #include "IniFile.h"
+#include "LanguageText.h"
 #include "RecordDelivery.h"
 #include "ReportWorker.h"
 #include "Reports.h"
 #include "SoftwareProfile.h"
+#include "WebApi.h"
+#include "WebEvents.h"
+#include "WebTexts.h"
 
 namespace {
 
@@ -54,7 +59,7 @@ QJsonObject RowJson(const QSqlRecord &row)
 class TWebRecordStream : public QObject
 {
 public:
-    TWebRecordStream(TWebRecords &owner, const TRecordQuery &query, QTcpSocket *socket)
+    TWebRecordStream(TWebRecords &owner, const TRecordQuery &query, const QString &language, QTcpSocket *socket)
         : QObject(socket)
         , FOwner(owner)
         , FQuery(query)
@@ -64,9 +69,12 @@ public:
         FSeparator = TDataExport::SeparatorText(ini.ReadInteger(QLatin1String(TDataExport::SEPARATOR_SECTION),
             QLatin1String(TDataExport::SEPARATOR_KEY), TDataExport::DEFAULT_SEPARATOR));
         const bool costCentre = SoftwareProfile(owner.FHub.Software()).CostCentreColumn;
+        // The titles as the window shows them in that language.
+        const QString speech = owner.FHub.Context().Paths().DirUserSpeechFiles;
         for (int column : TDataExport::ExportedColumns(costCentre)) {
-            FFields << QString::fromLatin1(TDataViewModel::Columns().at(column).Field);
-            FTitles << TDataViewModel().Title(column);
+            const TDataColumn &field = TDataViewModel::Columns().at(column);
+            FFields << QString::fromLatin1(field.Field);
+            FTitles << LanguageText(speech, language, field.Tag, QString::fromUtf8(field.Title));
         }
         ++FOwner.FStreams;
         connect(socket, &QTcpSocket::bytesWritten, this, &TWebRecordStream::Drained);
@@ -249,7 +257,8 @@ TWebRecords::TParsed TWebRecords::Parse(const TWebRequest &request, bool csv) co
     TParsed parsed;
     static const QSet<QString> KNOWN { QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("order"),
         QStringLiteral("product"), QStringLiteral("point"), QStringLiteral("unit"), QStringLiteral("state"),
-        QStringLiteral("limit"), QStringLiteral("after"), QStringLiteral("headline"), QStringLiteral("format") };
+        QStringLiteral("limit"), QStringLiteral("after"), QStringLiteral("headline"), QStringLiteral("format"),
+        QStringLiteral("lang") };
     QSet<QString> seen;
     for (const auto &[key, value] : request.Query.queryItems(QUrl::FullyDecoded)) {
         if (!KNOWN.contains(key)) {
@@ -339,10 +348,17 @@ TWebRecords::TParsed TWebRecords::Parse(const TWebRequest &request, bool csv) co
             return parsed;
         }
         parsed.Headline = headline != QLatin1String("0");
+        if (seen.contains(QStringLiteral("lang"))) {
+            parsed.Language = value("lang");
+            if (!TWebTexts::KnownLanguage(parsed.Language)) {
+                parsed.Error = QStringLiteral("'lang' must be english, german, spanish or custom");
+                return parsed;
+            }
+        }
         return parsed;
     }
-    if (seen.contains(QStringLiteral("headline"))) {
-        parsed.Error = QStringLiteral("'headline' belongs to the download");
+    if (seen.contains(QStringLiteral("headline")) || seen.contains(QStringLiteral("lang"))) {
+        parsed.Error = QStringLiteral("'headline' and 'lang' belong to the download");
         return parsed;
     }
     if (seen.contains(QStringLiteral("limit"))) {
@@ -361,6 +377,29 @@ TWebRecords::TParsed TWebRecords::Parse(const TWebRequest &request, bool csv) co
         }
     }
     return parsed;
+}
+
+void TWebRecords::AddRoutes(TWebApi &api)
+{
+    connect(this, &TWebRecords::Changed, &api, [&api] { api.Events().Publish("records", "{}"); });
+    api.Route("GET", QStringLiteral("/api/records"), wrViewer,
+        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *socket, const TReplyFunction &reply) {
+            const QString format = request.Query.queryItemValue(QStringLiteral("format"));
+            if (format == QLatin1String("csv"))
+                Csv(request, socket, reply);
+            else if (format.isEmpty() || format == QLatin1String("json"))
+                List(request, reply);
+            else
+                reply(TWebReply::Error(400, QStringLiteral("'format' must be json or csv")));
+        });
+    api.Route("GET", QStringLiteral("/api/records.csv"), wrViewer,
+        [this](const TWebRequest &request, const TWebSession &, QTcpSocket *socket, const TReplyFunction &reply) {
+            const QString format = request.Query.queryItemValue(QStringLiteral("format"));
+            if (!format.isEmpty() && format != QLatin1String("csv"))
+                reply(TWebReply::Error(400, QStringLiteral("'format' must be csv here")));
+            else
+                Csv(request, socket, reply);
+        });
 }
 
 void TWebRecords::List(const TWebRequest &request, const TReplyFunction &reply)
@@ -403,6 +442,6 @@ void TWebRecords::Csv(const TWebRequest &request, QTcpSocket *socket, const TRep
         reply(TWebReply::Error(400, parsed.Error));
         return;
     }
-    auto *stream = new TWebRecordStream(*this, TRecordQuery(parsed.Filter, FHub.Software()), socket);
+    auto *stream = new TWebRecordStream(*this, TRecordQuery(parsed.Filter, FHub.Software()), parsed.Language, socket);
     stream->Start(parsed.Headline);
 }

@@ -14,6 +14,7 @@
 
 class QTcpSocket;
 class THub;
+class TWebApi;
 
 // The stored dispensings for the web interface: a page of them as JSON, and
 // all of a filter as the window's CSV export writes them, streamed. Every
@@ -36,6 +37,11 @@ public:
 
     explicit TWebRecords(THub &hub, QObject *parent = nullptr);
 
+    // GET /api/records (JSON, or the download with format=csv),
+    // GET /api/records.csv; a change of the records goes out on the live
+    // stream as the event "records".
+    void AddRoutes(TWebApi &api);
+
     // What a request asks for, or why it cannot be answered (400).
     struct TParsed
     {
@@ -43,6 +49,7 @@ public:
         std::optional<TRecordCursor> After;
         int Limit = DEFAULT_LIMIT;
         bool Headline = true;
+        QString Language = QStringLiteral("english"); // of the headline
         QString Error;
     };
     TParsed Parse(const TWebRequest &request, bool csv) const;

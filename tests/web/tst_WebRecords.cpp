@@ -9,10 +9,13 @@
 #include <QTimer>
 
 #include "DataExport.h"
+#include "DataPaths.h"
 #include "DataView.h"
+#include "DataViewModel.h"
 #include "Database.h"
 #include "HubRig.h"
 #include "IniFile.h"
+#include "LanguageText.h"
 #include "OrderList.h"
 #include "RecordDelivery.h"
 #include "SettingsFacade.h"
@@ -333,6 +336,9 @@ void TestWebRecords::badInputIsRefusedAlone_data()
     QTest::newRow("download with cursor") << "/api/records?format=csv&after=2026-03-02_3";
     QTest::newRow("download bad date") << "/api/records.csv?from=2026-02-30";
     QTest::newRow("download headline 2") << "/api/records.csv?headline=2";
+    QTest::newRow("download unknown language") << "/api/records.csv?lang=klingon";
+    QTest::newRow("download language as path") << "/api/records.csv?lang=../../etc/passwd";
+    QTest::newRow("language on a page") << "/api/records?lang=german";
     QTest::newRow("orders long search") << "/api/orders?q=" + QString(41, QLatin1Char('x'));
     QTest::newRow("orders limit 0") << "/api/orders?limit=0";
     QTest::newRow("orders unknown parameter") << "/api/orders?order=1";
@@ -376,14 +382,11 @@ void TestWebRecords::downloadEqualsTheWindowsExport_data()
     QTest::addColumn<int>("software");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("tab, headline") << 3 << true << int(pFile) << "2026-03-01"
-                                   << "2026-03-05";
-    QTest::newRow("semicolon, no headline") << 1 << false << int(pFile) << "2026-03-02"
-                                            << "2026-03-03";
-    QTest::newRow("comma, cost centre") << 0 << true << int(pQNT) << "2026-03-01"
-                                        << "2026-03-05";
-    QTest::newRow("blank, empty range") << 4 << true << int(pFile) << "2027-01-01"
-                                        << "2027-01-02";
+    QTest::addColumn<QString>("language");
+    QTest::newRow("tab, headline") << 3 << true << int(pFile) << "2026-03-01" << "2026-03-05" << "english";
+    QTest::newRow("semicolon, no headline") << 1 << false << int(pFile) << "2026-03-02" << "2026-03-03" << "english";
+    QTest::newRow("comma, cost centre") << 0 << true << int(pQNT) << "2026-03-01" << "2026-03-05" << "german";
+    QTest::newRow("blank, empty range") << 4 << true << int(pFile) << "2027-01-01" << "2027-01-02" << "spanish";
 }
 
 void TestWebRecords::downloadEqualsTheWindowsExport()
@@ -393,6 +396,7 @@ void TestWebRecords::downloadEqualsTheWindowsExport()
     QFETCH(int, software);
     QFETCH(QString, from);
     QFETCH(QString, to);
+    QFETCH(QString, language);
     THub &hub = FRig->Hub();
     QVERIFY(FRig->Ini().WriteString(QLatin1String(TDataExport::SEPARATOR_SECTION),
         QLatin1String(TDataExport::SEPARATOR_KEY), QString::number(separator)));
@@ -402,6 +406,11 @@ void TestWebRecords::downloadEqualsTheWindowsExport()
     // The window's export of the same range, as its Transact tab writes it.
     TDataView view(hub.DataModule().ConnectionName());
     view.DateTimePickerDataStartChange(QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate));
+    // Its titles in the language the page asks for, as the window sets them.
+    QStringList titles;
+    for (int tag : TDataViewModel::TitleTags())
+        titles << LanguageText(FRig->Context().Paths().DirUserSpeechFiles, language, tag);
+    view.Model().SetTitles(titles);
     TDataExport windowExport(view.Model());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("export.csv"));
@@ -415,13 +424,16 @@ void TestWebRecords::downloadEqualsTheWindowsExport()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray expected = file.readAll();
 
-    const TWebClient::TAnswer answer = Get(QStringLiteral("/api/records.csv?from=%1&to=%2&headline=%3")
-                                               .arg(from, to, headline ? QStringLiteral("1") : QStringLiteral("0")));
+    const TWebClient::TAnswer answer =
+        Get(QStringLiteral("/api/records.csv?from=%1&to=%2&headline=%3&lang=%4")
+                .arg(from, to, headline ? QStringLiteral("1") : QStringLiteral("0"), language));
     QCOMPARE(answer.Status, 200);
     QVERIFY(answer.Header("Content-Disposition").startsWith("attachment; filename=\"Export-"));
     QVERIFY(answer.Header("Content-Type").startsWith("text/csv"));
     QCOMPARE(answer.Header("X-Record-Count").toInt(), view.TotalRows());
     QCOMPARE(answer.Body, expected);
+    if (headline && language == QLatin1String("german"))
+        QVERIFY(answer.Body.startsWith("Auftrags"));
 }
 
 void TestWebRecords::largeDownloadArrivesWhileTheLoopTurns()
