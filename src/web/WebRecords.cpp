@@ -77,9 +77,14 @@ public:
             FTitles << LanguageText(speech, language, field.Tag, QString::fromUtf8(field.Title));
         }
         ++FOwner.FStreams;
+        FOwner.FLive.append(this);
         connect(socket, &QTcpSocket::bytesWritten, this, &TWebRecordStream::Drained);
     }
-    ~TWebRecordStream() override { --FOwner.FStreams; }
+    ~TWebRecordStream() override
+    {
+        --FOwner.FStreams;
+        FOwner.FLive.removeIf([this](const QPointer<QObject> &live) { return live.isNull() || live.data() == this; });
+    }
 
     void Start(bool headline)
     {
@@ -241,6 +246,13 @@ TWebRecords::TWebRecords(THub &hub, QObject *parent)
         if (!FCoalesce.isActive())
             FCoalesce.start();
     });
+}
+
+TWebRecords::~TWebRecords()
+{
+    const QList<QPointer<QObject>> live = FLive;
+    for (const QPointer<QObject> &stream : live)
+        delete stream.data();
 }
 
 QStringList TWebRecords::StateNames() const

@@ -18,6 +18,8 @@
 #include "LanguageText.h"
 #include "OrderList.h"
 #include "RecordDelivery.h"
+#include "ReportWorker.h"
+#include "Reports.h"
 #include "SettingsFacade.h"
 #include "SoftwareProfile.h"
 #include "WebApi.h"
@@ -91,6 +93,7 @@ private slots:
     void downloadEqualsTheWindowsExport();
     void largeDownloadArrivesWhileTheLoopTurns();
     void slowReaderHoldsTheDownloadBack();
+    void serverEndsWhileADownloadWaits();
     void storedRecordIsAnnouncedOnTheLiveStream();
     void ordersAreSearched_data();
     void ordersAreSearched();
@@ -383,10 +386,18 @@ void TestWebRecords::downloadEqualsTheWindowsExport_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("language");
-    QTest::newRow("tab, headline") << 3 << true << int(pFile) << "2026-03-01" << "2026-03-05" << "english";
-    QTest::newRow("semicolon, no headline") << 1 << false << int(pFile) << "2026-03-02" << "2026-03-03" << "english";
-    QTest::newRow("comma, cost centre") << 0 << true << int(pQNT) << "2026-03-01" << "2026-03-05" << "german";
-    QTest::newRow("blank, empty range") << 4 << true << int(pFile) << "2027-01-01" << "2027-01-02" << "spanish";
+    QTest::newRow("tab, headline") << 3 << true << int(pFile) << "2026-03-01"
+                                   << "2026-03-05"
+                                   << "english";
+    QTest::newRow("semicolon, no headline") << 1 << false << int(pFile) << "2026-03-02"
+                                            << "2026-03-03"
+                                            << "english";
+    QTest::newRow("comma, cost centre") << 0 << true << int(pQNT) << "2026-03-01"
+                                        << "2026-03-05"
+                                        << "german";
+    QTest::newRow("blank, empty range") << 4 << true << int(pFile) << "2027-01-01"
+                                        << "2027-01-02"
+                                        << "spanish";
 }
 
 void TestWebRecords::downloadEqualsTheWindowsExport()
@@ -524,6 +535,34 @@ void TestWebRecords::slowReaderHoldsTheDownloadBack()
         at = lineEnd + 2 + size + 2;
     }
     QCOMPARE(body.count("\r\n"), ROWS + 2);
+}
+
+void TestWebRecords::serverEndsWhileADownloadWaits()
+{
+    Fill(100000);
+    QByteArray cookie;
+    for (const QNetworkCookie &c : FClient->Manager().cookieJar()->cookiesForUrl(QUrl(FClient->Url("/"))))
+        cookie = c.toRawForm(QNetworkCookie::NameAndValueOnly);
+    QTcpSocket slow;
+    slow.setReadBufferSize(16 * 1024);
+    slow.connectToHost(QHostAddress::LocalHost, FWeb->Port());
+    QVERIFY(slow.waitForConnected(5000));
+    slow.write("GET /api/records.csv HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n");
+    QSignalSpy waiting(&FWeb->Api()->Records(), &TWebRecords::StreamWaiting);
+    QVERIFY(waiting.wait(60000));
+    // A chunk may still be on the worker when the server goes: nothing of
+    // the download may outlive it or reach back into it.
+    FRig->Hub().Reports().Worker().Run([](const QSqlDatabase &, QString *) {}, [](const QString &) {});
+    FWeb.reset();
+    QSignalSpy idle(&FRig->Hub().Reports().Worker(), &TReportWorker::Idle);
+    QVERIFY(FRig->Hub().Reports().Worker().Pending() == 0 || idle.wait(10000));
+    slow.setReadBufferSize(0);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            slow.readAll();
+            return slow.state() == QAbstractSocket::UnconnectedState;
+        },
+        30000));
 }
 
 void TestWebRecords::storedRecordIsAnnouncedOnTheLiveStream()
