@@ -73,19 +73,21 @@ QString TRecordQuery::CountSql() const
 
 void TRecordQuery::Bind(QSqlQuery &query) const
 {
-    // Only the placeholders the text holds: QSqlQuery refuses unknown ones.
-    const QString text = query.lastQuery();
-    const auto bind = [&](const QString &name, const QVariant &value) {
-        if (text.contains(name))
-            query.bindValue(name, value);
-    };
-    bind(QStringLiteral(":FROM"), DateText(FFilter.From));
-    bind(QStringLiteral(":TO"), DateText(FFilter.To));
-    bind(QStringLiteral(":ORDER"), FFilter.Order);
-    bind(QStringLiteral(":PRODUCT"), FFilter.Product);
-    bind(QStringLiteral(":KMX"), FFilter.Kmx);
+    // The same conditions as Where: QSqlQuery refuses a placeholder the
+    // statement does not hold.
+    if (FFilter.From.isValid())
+        query.bindValue(QStringLiteral(":FROM"), DateText(FFilter.From));
+    if (FFilter.To.isValid())
+        query.bindValue(QStringLiteral(":TO"), DateText(FFilter.To));
+    if (!FFilter.Order.isEmpty())
+        query.bindValue(QStringLiteral(":ORDER"), FFilter.Order);
+    if (!FFilter.Product.isEmpty())
+        query.bindValue(QStringLiteral(":PRODUCT"), FFilter.Product);
+    if (!FFilter.Kmx.isEmpty())
+        query.bindValue(QStringLiteral(":KMX"), FFilter.Kmx);
     // POINT is stored as text.
-    bind(QStringLiteral(":POINT"), QString::number(FFilter.Point));
+    if (FFilter.Point > 0)
+        query.bindValue(QStringLiteral(":POINT"), QString::number(FFilter.Point));
 }
 
 TRecordPage TRecordQuery::Read(

@@ -83,6 +83,8 @@ private slots:
     void cleanup();
     void eachFilterNarrowsTheRows_data();
     void eachFilterNarrowsTheRows();
+    void statesOfAWebServiceSystem_data();
+    void statesOfAWebServiceSystem();
     void pagesHaveNoGapsOrRepeats_data();
     void pagesHaveNoGapsOrRepeats();
     void badInputIsRefusedAlone_data();
@@ -235,6 +237,40 @@ void TestWebRecords::eachFilterNarrowsTheRows()
         QCOMPARE(six.value(QStringLiteral("state")).toString(), QStringLiteral("written"));
         QCOMPARE(six.value(QStringLiteral("userName")).toString(), QStringLiteral("Bond"));
     }
+}
+
+void TestWebRecords::statesOfAWebServiceSystem_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::newRow("not sent") << "notSent" << 200 << QList<qint64> { 6, 4 };
+    QTest::newRow("waiting") << "waiting" << 200 << QList<qint64> { 3 };
+    QTest::newRow("confirmed") << "confirmed" << 200 << QList<qint64> { 5, 1 };
+    QTest::newRow("given up") << "givenUp" << 200 << QList<qint64> { 2 };
+    QTest::newRow("a file system's state") << "pending" << 400 << QList<qint64> {};
+}
+
+void TestWebRecords::statesOfAWebServiceSystem()
+{
+    QFETCH(QString, state);
+    QFETCH(int, status);
+    QFETCH(QList<qint64>, ids);
+    QCOMPARE(FRig->Hub().Settings().SetSoftware(pEcaros), TSoftwareSelection::srChanged);
+    // The marks a web-service connector leaves; "+" with no failed attempt
+    // yet counts as not sent.
+    QVERIFY(Exec(QStringLiteral("UPDATE T_DISPENSING_DATA SET Region = '0', Xml = CASE ID WHEN 1 THEN 'T' "
+                                "WHEN 2 THEN '?' WHEN 3 THEN '-' WHEN 4 THEN NULL WHEN 5 THEN 'd' ELSE '+' END")));
+    const TWebClient::TAnswer answer = Get(QStringLiteral("/api/records?state=") + state);
+    QCOMPARE(answer.Status, status);
+    if (status != 200)
+        return;
+    QCOMPARE(Ids(answer.Json.value(QStringLiteral("rows")).toArray()), ids);
+    QCOMPARE(answer.Json.value(QStringLiteral("states")).toArray(),
+        QJsonArray({ QStringLiteral("notSent"), QStringLiteral("waiting"), QStringLiteral("confirmed"),
+            QStringLiteral("givenUp") }));
+    for (const QJsonValue &row : answer.Json.value(QStringLiteral("rows")).toArray())
+        QCOMPARE(row.toObject().value(QStringLiteral("state")).toString(), state);
 }
 
 void TestWebRecords::pagesHaveNoGapsOrRepeats_data()
