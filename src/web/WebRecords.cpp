@@ -55,7 +55,9 @@ QJsonObject RowJson(const QSqlRecord &row)
 // One download: head, headline, then a chunk read on the worker, written,
 // and the next read once the socket has drained below LOW_WATER. Lives as
 // the socket's child, so a client that goes ends it; a chunk that comes back
-// after that is dropped.
+// after that is dropped. The server's connections are children of its
+// listener, which is older than the API: they, and with them the downloads,
+// go before the owner.
 class TWebRecordStream : public QObject
 {
 public:
@@ -77,14 +79,9 @@ public:
             FTitles << LanguageText(speech, language, field.Tag, QString::fromUtf8(field.Title));
         }
         ++FOwner.FStreams;
-        FOwner.FLive.append(this);
         connect(socket, &QTcpSocket::bytesWritten, this, &TWebRecordStream::Drained);
     }
-    ~TWebRecordStream() override
-    {
-        --FOwner.FStreams;
-        FOwner.FLive.removeIf([this](const QPointer<QObject> &live) { return live.isNull() || live.data() == this; });
-    }
+    ~TWebRecordStream() override { --FOwner.FStreams; }
 
     void Start(bool headline)
     {
@@ -246,13 +243,6 @@ TWebRecords::TWebRecords(THub &hub, QObject *parent)
         if (!FCoalesce.isActive())
             FCoalesce.start();
     });
-}
-
-TWebRecords::~TWebRecords()
-{
-    const QList<QPointer<QObject>> live = FLive;
-    for (const QPointer<QObject> &stream : live)
-        delete stream.data();
 }
 
 QStringList TWebRecords::StateNames() const

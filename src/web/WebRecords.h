@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -37,8 +36,6 @@ public:
     static constexpr std::chrono::milliseconds COALESCE { 500 };
 
     explicit TWebRecords(THub &hub, QObject *parent = nullptr);
-    // Ends the downloads still running: they refer to this object.
-    ~TWebRecords() override;
 
     // GET /api/records (JSON, or the download with format=csv),
     // GET /api/records.csv; a change of the records goes out on the live
@@ -78,7 +75,6 @@ private:
 
     THub &FHub;
     QTimer FCoalesce;
-    QList<QPointer<QObject>> FLive;
     qint64 FRowsStreamed = 0;
     int FStreams = 0;
 };

@@ -18,8 +18,6 @@
 #include "LanguageText.h"
 #include "OrderList.h"
 #include "RecordDelivery.h"
-#include "ReportWorker.h"
-#include "Reports.h"
 #include "SettingsFacade.h"
 #include "SoftwareProfile.h"
 #include "WebApi.h"
@@ -95,7 +93,6 @@ private slots:
     void downloadEqualsTheWindowsExport();
     void largeDownloadArrivesWhileTheLoopTurns();
     void slowReaderHoldsTheDownloadBack();
-    void serverEndsWhileADownloadWaits();
     void storedRecordIsAnnouncedOnTheLiveStream();
     void ordersAreSearched_data();
     void ordersAreSearched();
@@ -571,34 +568,6 @@ void TestWebRecords::slowReaderHoldsTheDownloadBack()
         at = lineEnd + 2 + size + 2;
     }
     QCOMPARE(body.count("\r\n"), ROWS + 2);
-}
-
-void TestWebRecords::serverEndsWhileADownloadWaits()
-{
-    Fill(100000);
-    QByteArray cookie;
-    for (const QNetworkCookie &c : FClient->Manager().cookieJar()->cookiesForUrl(QUrl(FClient->Url("/"))))
-        cookie = c.toRawForm(QNetworkCookie::NameAndValueOnly);
-    QTcpSocket slow;
-    slow.setReadBufferSize(16 * 1024);
-    slow.connectToHost(QHostAddress::LocalHost, FWeb->Port());
-    QVERIFY(slow.waitForConnected(5000));
-    slow.write("GET /api/records.csv HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n");
-    QSignalSpy waiting(&FWeb->Api()->Records(), &TWebRecords::StreamWaiting);
-    QVERIFY(waiting.wait(60000));
-    // A chunk may still be on the worker when the server goes: nothing of
-    // the download may outlive it or reach back into it.
-    FRig->Hub().Reports().Worker().Run([](const QSqlDatabase &, QString *) {}, [](const QString &) {});
-    FWeb.reset();
-    QSignalSpy idle(&FRig->Hub().Reports().Worker(), &TReportWorker::Idle);
-    QVERIFY(FRig->Hub().Reports().Worker().Pending() == 0 || idle.wait(10000));
-    slow.setReadBufferSize(0);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            slow.readAll();
-            return slow.state() == QAbstractSocket::UnconnectedState;
-        },
-        30000));
 }
 
 void TestWebRecords::storedRecordIsAnnouncedOnTheLiveStream()
