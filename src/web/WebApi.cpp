@@ -12,7 +12,9 @@
 #include "WebLogin.h"
 #include "WebOverview.h"
 #include "WebPages.h"
+#include "WebReports.h"
 #include "WebSettings.h"
+#include "WebStock.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FOverview(new TWebOverview(hub, this))
     , FEvents(new TWebEvents(FSessions, this))
     , FSettings(std::make_unique<TWebSettings>(hub))
+    , FReports(new TWebReports(hub, this))
+    , FStock(new TWebStock(hub, this))
 {
     connect(
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
@@ -41,6 +45,8 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     connect(&settings, &TSettingsFacade::Tarvex1000Changed, this, settingsChanged);
     connect(&settings, &TSettingsFacade::AutoRestartChanged, this, settingsChanged);
     AddRoutes();
+    FReports->AddRoutes(*this);
+    FStock->AddRoutes(*this);
     FOverview->Refresh();
 }
 
@@ -103,7 +109,9 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
     const TRoute *route = nullptr;
     bool pathKnown = false;
     for (const TRoute &candidate : std::as_const(FRoutes)) {
-        if (candidate.Path != request.Path)
+        const bool below = candidate.Path.endsWith(QLatin1Char('/')) && request.Path.startsWith(candidate.Path)
+            && request.Path.size() > candidate.Path.size();
+        if (candidate.Path != request.Path && !below)
             continue;
         pathKnown = true;
         if (candidate.Method == request.Method)

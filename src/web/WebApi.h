@@ -14,7 +14,9 @@ class THub;
 class TWebEvents;
 class TWebLogin;
 class TWebOverview;
+class TWebReports;
 class TWebSettings;
+class TWebStock;
 
 // The routes of the web interface and the rules every request passes: a
 // session for everything but the login page, its files and POST /api/session;
@@ -36,9 +38,13 @@ public:
     TWebSessions &Sessions() { return FSessions; }
     TWebLogin &Login() { return *FLogin; }
 
-private:
     using THandler = std::function<void(
         const TWebRequest &request, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &reply)>;
+    // A path ending in "/" takes every path below it (the handler checks the
+    // rest, an id).
+    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
+
+private:
     struct TRoute
     {
         QByteArray Method;
@@ -48,7 +54,6 @@ private:
     };
 
     void AddRoutes();
-    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
     void PutSettings(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply);
     void GetAudit(const TWebRequest &request, const TReplyFunction &reply);
 
@@ -58,5 +63,7 @@ private:
     TWebOverview *FOverview = nullptr;
     TWebEvents *FEvents = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
+    TWebReports *FReports = nullptr;
+    TWebStock *FStock = nullptr;
     QList<TRoute> FRoutes;
 };
