@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "AppContext.h"
 #include "Database.h"
 #include "Hub.h"
 #include "SettingsFacade.h"
@@ -15,10 +16,13 @@
 #include "WebReports.h"
 #include "WebSettings.h"
 #include "WebStock.h"
+#include "WebTexts.h"
 
 namespace {
 
 const QString SESSION_PATH = QStringLiteral("/api/session");
+// The login page needs its texts before anybody has logged in.
+const QString TEXTS_PATH = QStringLiteral("/api/texts");
 
 QByteArray Compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -31,8 +35,6 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FOverview(new TWebOverview(hub, this))
     , FEvents(new TWebEvents(FSessions, this))
     , FSettings(std::make_unique<TWebSettings>(hub))
-    , FReports(new TWebReports(hub, this))
-    , FStock(new TWebStock(hub, this))
 {
     connect(
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
@@ -45,8 +47,8 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     connect(&settings, &TSettingsFacade::Tarvex1000Changed, this, settingsChanged);
     connect(&settings, &TSettingsFacade::AutoRestartChanged, this, settingsChanged);
     AddRoutes();
-    FReports->AddRoutes(*this);
-    FStock->AddRoutes(*this);
+    (new TWebReports(hub, this))->AddRoutes(*this);
+    (new TWebStock(hub, this))->AddRoutes(*this);
     FOverview->Refresh();
 }
 
@@ -55,6 +57,18 @@ TWebApi::~TWebApi() = default;
 void TWebApi::Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler)
 {
     FRoutes.append({ method, path, role, std::move(handler) });
+}
+
+bool TWebApi::TRoute::Matches(const QString &path) const
+{
+    if (Path.endsWith(QLatin1Char('/')))
+        return path.size() > Path.size() && path.startsWith(Path);
+    return path == Path;
+}
+
+QString TWebApi::PathRest(const TWebRequest &request, const QString &prefix)
+{
+    return request.Path.startsWith(prefix) ? request.Path.mid(prefix.size()) : QString();
 }
 
 void TWebApi::AddRoutes()
@@ -96,6 +110,10 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
         FLogin->Login(request, reply);
         return;
     }
+    if (api && request.Method == "GET" && request.Path == TEXTS_PATH) {
+        GetTexts(request, reply);
+        return;
+    }
     const TWebSession *session = FSessions.Find(request.Cookie(TWebLogin::COOKIE));
     if (!api) {
         if (request.Method != "GET") {
@@ -109,9 +127,7 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
     const TRoute *route = nullptr;
     bool pathKnown = false;
     for (const TRoute &candidate : std::as_const(FRoutes)) {
-        const bool below = candidate.Path.endsWith(QLatin1Char('/')) && request.Path.startsWith(candidate.Path)
-            && request.Path.size() > candidate.Path.size();
-        if (candidate.Path != request.Path && !below)
+        if (!candidate.Matches(request.Path))
             continue;
         pathKnown = true;
         if (candidate.Method == request.Method)
@@ -184,4 +200,16 @@ void TWebApi::GetAudit(const TWebRequest &request, const TReplyFunction &reply)
             { QStringLiteral("old"), entry.OldValue }, { QStringLiteral("new"), entry.NewValue } });
     }
     reply(TWebReply::Json(QJsonDocument(QJsonObject { { QStringLiteral("entries"), rows } })));
+}
+
+void TWebApi::GetTexts(const TWebRequest &request, const TReplyFunction &reply)
+{
+    const QString language = request.Query.hasQueryItem(QStringLiteral("lang"))
+        ? request.Query.queryItemValue(QStringLiteral("lang"))
+        : QStringLiteral("english");
+    if (!TWebTexts::KnownLanguage(language)) {
+        reply(TWebReply::Error(400, QStringLiteral("lang must be english, german, spanish or custom")));
+        return;
+    }
+    reply(TWebReply::Json(QJsonDocument(TWebTexts::Json(FHub.Context().Paths().DirUserSpeechFiles, language))));
 }

@@ -14,9 +14,7 @@ class THub;
 class TWebEvents;
 class TWebLogin;
 class TWebOverview;
-class TWebReports;
 class TWebSettings;
-class TWebStock;
 
 // The routes of the web interface and the rules every request passes: a
 // session for everything but the login page, its files and POST /api/session;
@@ -37,12 +35,16 @@ public:
 
     TWebSessions &Sessions() { return FSessions; }
     TWebLogin &Login() { return *FLogin; }
+    TWebEvents &Events() { return *FEvents; }
 
     using THandler = std::function<void(
         const TWebRequest &request, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &reply)>;
-    // A path ending in "/" takes every path below it (the handler checks the
-    // rest, an id).
+    // Each feature class adds its routes here. A path ending in "/" takes
+    // every longer path below it (an id: "/api/units/" answers
+    // "/api/units/17"); the handler checks the rest.
     void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
+    // What follows the route's prefix ("17" for "/api/units/17").
+    static QString PathRest(const TWebRequest &request, const QString &prefix);
 
 private:
     struct TRoute
@@ -51,11 +53,14 @@ private:
         QString Path;
         TWebRole Role;
         THandler Handler;
+
+        bool Matches(const QString &path) const;
     };
 
     void AddRoutes();
     void PutSettings(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply);
     void GetAudit(const TWebRequest &request, const TReplyFunction &reply);
+    void GetTexts(const TWebRequest &request, const TReplyFunction &reply);
 
     THub &FHub;
     TWebSessions FSessions;
@@ -63,7 +68,5 @@ private:
     TWebOverview *FOverview = nullptr;
     TWebEvents *FEvents = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
-    TWebReports *FReports = nullptr;
-    TWebStock *FStock = nullptr;
     QList<TRoute> FRoutes;
 };

@@ -175,7 +175,7 @@ void TWebStock::AddDelivery(const TWebRequest &request, const TWebSession &sessi
 
 void TWebStock::DeleteDelivery(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply)
 {
-    const QString idText = request.Path.mid(DELIVERY_PREFIX.size());
+    const QString idText = TWebApi::PathRest(request, DELIVERY_PREFIX);
     bool ok = false;
     const qint64 id = idText.toLongLong(&ok);
     if (!ok || id < 1 || idText != QString::number(id)) {
@@ -207,7 +207,7 @@ void TWebStock::DeleteDelivery(const TWebRequest &request, const TWebSession &se
 
 void TWebStock::SetReorderLevel(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply)
 {
-    const QString product = request.Path.mid(REORDER_PREFIX.size());
+    const QString product = TWebApi::PathRest(request, REORDER_PREFIX);
     const auto body = BodyObject(request, reply);
     if (!body)
         return;
