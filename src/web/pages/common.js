@@ -10,6 +10,8 @@ const Tarvex = (() => {
   const PAGES = [
     { name: 'overview', text: 7001, label: 'Overview', role: 'viewer' },
     { name: 'settings', text: 7002, label: 'Settings', role: 'manager' },
+    { name: 'reports', text: 7400, label: 'Reports', role: 'viewer' },
+    { name: 'stock', text: 7401, label: 'Stock', role: 'viewer' },
   ];
   const RANK = { viewer: 0, manager: 1, administrator: 2 };
   const LANGUAGE_NAMES = { english: 'English', german: 'Deutsch', spanish: 'Español', custom: 'Custom' };
