@@ -185,12 +185,18 @@ void TWebReports::Get(const TWebRequest &request, QTcpSocket *socket, const TRep
 
 void TWebReports::GetPdf(const TQuery &query, QTcpSocket *socket, const TReplyFunction &reply)
 {
+    if (FPdfRuns >= MAX_PDF_RUNS) {
+        reply(TWebReply::Error(503, QStringLiteral("other PDFs are being made: try again in a moment")));
+        return;
+    }
     const QString program = FHub.Context().Paths().DirProgramFiles + QStringLiteral("tarvex-report");
     auto *run = new TReportProgramRun(this);
+    ++FPdfRuns;
     const QPointer<QTcpSocket> guard(socket);
     connect(run, &TReportProgramRun::Finished, this,
-        [run, guard, query, reply](const QByteArray &output, const QString &error) {
+        [this, run, guard, query, reply](const QByteArray &output, const QString &error) {
             run->deleteLater();
+            --FPdfRuns;
             if (!guard || guard->state() != QAbstractSocket::ConnectedState)
                 return;
             if (!error.isEmpty() || !output.startsWith("%PDF")) {

@@ -24,6 +24,8 @@ public:
     // A chart over more periods than this is no chart any more: the JSON
     // answer asks for a longer grouping (CSV and PDF have no such bound).
     static constexpr int MAX_PERIODS = 1000;
+    // PDFs made at once: each is a process of its own.
+    static constexpr int MAX_PDF_RUNS = 2;
 
     struct TQuery
     {
@@ -47,4 +49,5 @@ private:
     void GetPdf(const TQuery &query, QTcpSocket *socket, const TReplyFunction &reply);
 
     THub &FHub;
+    int FPdfRuns = 0;
 };
