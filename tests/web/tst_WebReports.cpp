@@ -421,24 +421,38 @@ void TestWebReports::stockChangesGoThroughTheEngineWithAuditRows()
                  .Status,
         200);
 
+    // 0 removes the level; the row names the level it had.
+    QCOMPARE(FManager
+                 ->Change("PUT", QStringLiteral("/api/stock/reorder-levels/011"),
+                     JsonBody({ { QStringLiteral("litres"), 0 } }))
+                 .Status,
+        200);
+    level = Stock().value(QStringLiteral("levels")).toArray().at(0).toObject();
+    QCOMPARE(level.value(QStringLiteral("reorderLevel")).toDouble(), 0.0);
+    QCOMPARE(level.value(QStringLiteral("belowReorderLevel")).toBool(), false);
+
     answer = FManager->Change("DELETE", QStringLiteral("/api/stock/deliveries/%1").arg(id));
     QCOMPARE(answer.Status, 200);
     QCOMPARE(Stock().value(QStringLiteral("deliveries")).toArray().size(), 0);
 
     const QJsonArray audit = Audit();
-    QCOMPARE(audit.size(), auditBefore + 3);
-    // Newest first: the deletion, the level, the delivery.
+    QCOMPARE(audit.size(), auditBefore + 4);
+    // Newest first: the deletion, the level removed, the level set, the delivery.
     const QString deliveryText = QStringLiteral("011 2026-03-01 200.500 l drum 4");
     const QJsonObject removed = audit.at(0).toObject();
     QCOMPARE(removed.value(QStringLiteral("user")).toString(), QStringLiteral("manager"));
     QCOMPARE(removed.value(QStringLiteral("what")).toString(), QStringLiteral("stock delivery %1").arg(id));
     QCOMPARE(removed.value(QStringLiteral("old")).toString(), deliveryText);
     QCOMPARE(removed.value(QStringLiteral("new")).toString(), QString());
-    const QJsonObject levelRow = audit.at(1).toObject();
+    const QJsonObject levelRemoved = audit.at(1).toObject();
+    QCOMPARE(levelRemoved.value(QStringLiteral("what")).toString(), QStringLiteral("reorder level 011"));
+    QCOMPARE(levelRemoved.value(QStringLiteral("old")).toString(), QStringLiteral("250.000"));
+    QCOMPARE(levelRemoved.value(QStringLiteral("new")).toString(), QStringLiteral("0.000"));
+    const QJsonObject levelRow = audit.at(2).toObject();
     QCOMPARE(levelRow.value(QStringLiteral("what")).toString(), QStringLiteral("reorder level 011"));
     QCOMPARE(levelRow.value(QStringLiteral("old")).toString(), QStringLiteral("0.000"));
     QCOMPARE(levelRow.value(QStringLiteral("new")).toString(), QStringLiteral("250.000"));
-    const QJsonObject added = audit.at(2).toObject();
+    const QJsonObject added = audit.at(3).toObject();
     QCOMPARE(added.value(QStringLiteral("what")).toString(), QStringLiteral("stock delivery %1").arg(id));
     QCOMPARE(added.value(QStringLiteral("old")).toString(), QString());
     QCOMPARE(added.value(QStringLiteral("new")).toString(), deliveryText);

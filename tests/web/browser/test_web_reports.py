@@ -68,6 +68,15 @@ def seed(rig):
         connection.close()
 
 
+def download_complete(folder, path):
+    """Chromium reserves the name with an empty file, writes
+    "<something>.crdownload" and renames that over it when complete (a CSV
+    always holds its header line)."""
+    if any(name.endswith('.crdownload') for name in os.listdir(folder)):
+        return False
+    return os.path.exists(path) and os.path.getsize(path) > 0
+
+
 def report_program(rig, grouping, dimension, output_format='csv'):
     return subprocess.run(
         [os.path.join(BIN, 'tarvex-report'), '--database', database_file(rig), '--from', FROM, '--to', TO,
@@ -144,8 +153,7 @@ class WebReportsTest(unittest.TestCase):
                 driver.find_element(By.ID, 'report-csv').click()
                 name = 'report-%s-%s-%s-%s.csv' % (FROM, TO, grouping, dimension)
                 path = os.path.join(downloads, name)
-                # Chromium writes "<name>.crdownload" and renames it when complete.
-                wait(driver, lambda d: os.path.exists(path), 'no download: %s' % os.listdir(downloads))
+                wait(driver, lambda d: download_complete(downloads, path), 'no download: %s' % os.listdir(downloads))
                 with open(path, 'rb') as downloaded:
                     self.assertEqual(downloaded.read(), report_program(self.rig, grouping, dimension))
 
