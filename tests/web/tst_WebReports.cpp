@@ -31,6 +31,7 @@ private slots:
     void csvEqualsTheReportProgram_data();
     void csvEqualsTheReportProgram();
     void pdfIsAnAttachment();
+    void longAnswersArriveWhole();
     void badReportRequestsAre400_data();
     void badReportRequestsAre400();
     void chartLibraryFromTheSystemPackageOnly_data();
@@ -316,6 +317,48 @@ void TestWebReports::pdfIsAnAttachment()
         QByteArray("attachment; filename=\"report-2026-03-01-2026-04-30-week-product.pdf\""));
     QVERIFY(answer.Body.startsWith("%PDF"));
     QVERIFY(answer.Body.trimmed().endsWith("%%EOF"));
+}
+
+// Answers far beyond one part of the writer (64 KB): thousands of orders.
+void TestWebReports::longAnswersArriveWhole()
+{
+    constexpr int ORDERS = 6000;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many"));
+        db.setDatabaseName(FRig->Folder().DatabaseFile());
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        for (int i = 0; i < ORDERS; ++i) {
+            TFixtureRecord r = Rec(i % 2 ? "2026-06-01" : "2026-06-02", "10:00:00", "011", "Motor oil 1", 0.5 + i);
+            r.Order = QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'));
+            QVERIFY(AddRecord(db, r));
+        }
+        QVERIFY(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("many"));
+
+    const QString from = QStringLiteral("2026-06-01");
+    const QString to = QStringLiteral("2026-06-30");
+    const TWebClient::TAnswer json = FViewer->Send(
+        "GET", ReportUrl(from, to, QStringLiteral("day"), QStringLiteral("order"), QStringLiteral("json")));
+    QCOMPARE(json.Status, 200);
+    QVERIFY(json.Body.size() > 10 * 64 * 1024);
+    QCOMPARE(json.Json.value(QStringLiteral("rows")).toArray().size(), ORDERS);
+
+    const TWebClient::TAnswer csv = FViewer->Send(
+        "GET", ReportUrl(from, to, QStringLiteral("day"), QStringLiteral("order"), QStringLiteral("csv")));
+    QCOMPARE(csv.Status, 200);
+    QProcess program;
+    program.start(TestProcess::BinDir() + QStringLiteral("/tarvex-report"),
+        { QStringLiteral("--database"), FRig->Folder().DatabaseFile(), QStringLiteral("--from"), from,
+            QStringLiteral("--to"), to, QStringLiteral("--by"), QStringLiteral("order") });
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 0);
+    const QByteArray expected = program.readAllStandardOutput();
+    QVERIFY(expected.size() > 2 * 64 * 1024);
+    QCOMPARE(csv.Body.size(), expected.size());
+    QVERIFY(csv.Body == expected);
 }
 
 void TestWebReports::badReportRequestsAre400_data()

@@ -190,6 +190,18 @@ class WebReportsTest(unittest.TestCase):
         wait(driver, lambda d: d.find_elements(By.CSS_SELECTOR, '#stock-levels tbody tr'), 'no levels shown')
         self.assertFalse(driver.find_element(By.ID, 'stock-entry').is_displayed())
 
+    def test_5_without_the_chart_library_the_table_stands_alone(self):
+        driver = self.browser(DESK)
+        # As if libjs-chart.js were not installed: the library does not load.
+        driver.execute_cdp_cmd('Network.enable', {})
+        driver.execute_cdp_cmd('Network.setBlockedURLs', {'urls': ['*/lib/chart.js']})
+        log_in(driver, self.rig.url, *VIEWER, '/reports.html')
+        show_report(driver, self.rig.url, 'day', 'product')
+        wait(driver, lambda d: d.find_element(By.ID, 'report-chart-unavailable').is_displayed(),
+             'the page does not say that the chart is unavailable')
+        self.assertFalse(driver.find_element(By.ID, 'report-chart-box').is_displayed())
+        self.assertEqual(text_of(driver, 'report-total-litres'), '%.3f' % sum(r[3] for r in RECORDS if r[0] <= TO))
+
 
 def take_screenshots(folder):
     os.makedirs(folder, exist_ok=True)
