@@ -425,8 +425,16 @@ void TestWebServer::connectionsBeyondTheBoundGet503()
     for (int i = 0; i < TWebServer::MAX_CONNECTIONS; ++i) {
         open.push_back(std::make_unique<QTcpSocket>());
         open.back()->connectToHost(QHostAddress::LocalHost, FWeb->Port());
-        QVERIFY(open.back()->waitForConnected(5000));
     }
+    // Waited for with the event loop running: the server accepts from it,
+    // and more connections than the listen backlog holds would not complete
+    // while this thread blocked.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::all_of(open.begin(), open.end(),
+                [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+        },
+        20000));
     // The server takes them over from its event loop; a request on the last
     // one shows that it has.
     QTcpSocket &last = *open.back();
