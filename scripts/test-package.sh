@@ -29,6 +29,13 @@ listing="$root.list"
 trap 'rm -rf "$root" "$listing"' EXIT
 dpkg-deb -c "$deb" >"$listing"
 
+# What the package needs at run time beyond the library scan: the web
+# interface's server libraries and the chart library its reports page loads.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6httpserver6 libqt6websockets6 libjs-chart.js libqt6sql6-sqlite qt6-qpa-plugins; do
+  grep -Eq "(^|, )$package( |,|\$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
 # File list: the programs, their links, both units; nothing below /usr/local.
 grep -q '\./usr/local' "$listing" && fail "files below /usr/local: $(grep -c '\./usr/local' "$listing")"
 programs=(TarvexFile Watchdog tarvex-hub tarvex-setup tarvex-report)

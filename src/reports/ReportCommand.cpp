@@ -14,14 +14,6 @@ bool Fail(const QString &text, QString *error)
     return false;
 }
 
-std::optional<QDate> ParseDate(const QString &text)
-{
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
 // Named ranges ending yesterday, for a report sent in the morning.
 bool NamedRange(const QString &name, const QDate &today, QDate &from, QDate &to)
 {
@@ -167,8 +159,8 @@ std::optional<TReportOptions> ParseReportOptions(
     } else if (from.isEmpty() && to.isEmpty()) {
         NamedRange(QStringLiteral("yesterday"), today, first, last);
     } else {
-        const auto f = ParseDate(from.isEmpty() ? to : from);
-        const auto t = ParseDate(to.isEmpty() ? from : to);
+        const auto f = DateFromText(from.isEmpty() ? to : from);
+        const auto t = DateFromText(to.isEmpty() ? from : to);
         if (!f || !t) {
             Fail(QStringLiteral("dates are written yyyy-MM-dd: ") + (f ? to : from), error);
             return std::nullopt;

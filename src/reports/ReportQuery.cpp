@@ -63,6 +63,14 @@ QString NameExpr(TReportDimension dimension)
 
 QString DateText(const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
+std::optional<QDate> DateFromText(const QString &text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 QString GroupingName(TReportGrouping grouping)
 {
     switch (grouping) {

@@ -80,5 +80,7 @@ TReportResult RunReport(const QSqlDatabase &db, const TReportRequest &request);
 QString ReportSql(TReportGrouping grouping, TReportDimension dimension);
 // The text DispensingDate is compared with: "yyyy-MM-dd".
 QString DateText(const QDate &date);
+// A day written "yyyy-MM-dd"; nullopt for anything else.
+std::optional<QDate> DateFromText(const QString &text);
 
 Q_DECLARE_METATYPE(TReportResult)

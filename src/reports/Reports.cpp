@@ -94,38 +94,44 @@ void TReports::LoadStock()
         });
 }
 
-void TReports::AddDelivery(const TStockDelivery &delivery)
+void TReports::ChangeStock(std::function<bool(const QSqlDatabase &db, TStockOutcome &outcome)> change, TStockDone done)
 {
-    auto failure = std::make_shared<QString>();
-    FWorker->Run([delivery, failure](
-                     const QSqlDatabase &db, QString *) { TStockStore::AddDelivery(db, delivery, failure.get()); },
-        [this, failure](const QString &error) {
-            if (!error.isEmpty() || !failure->isEmpty())
-                emit StockError(error.isEmpty() ? *failure : error);
+    auto outcome = std::make_shared<TStockOutcome>();
+    FWorker->Run([change, outcome](const QSqlDatabase &db, QString *) { change(db, *outcome); },
+        [this, outcome, done](const QString &error) {
+            if (!error.isEmpty())
+                outcome->Error = error;
+            if (!outcome->Error.isEmpty())
+                emit StockError(outcome->Error);
+            if (done)
+                done(*outcome);
         });
     LoadStock();
 }
 
-void TReports::DeleteDelivery(qint64 id)
+void TReports::AddDelivery(const TStockDelivery &delivery, TStockDone done)
 {
-    auto failure = std::make_shared<QString>();
-    FWorker->Run(
-        [id, failure](const QSqlDatabase &db, QString *) { TStockStore::DeleteDelivery(db, id, failure.get()); },
-        [this, failure](const QString &error) {
-            if (!error.isEmpty() || !failure->isEmpty())
-                emit StockError(error.isEmpty() ? *failure : error);
-        });
-    LoadStock();
+    ChangeStock(
+        [delivery](const QSqlDatabase &db, TStockOutcome &outcome) {
+            return TStockStore::AddDelivery(db, delivery, &outcome.Error, &outcome.Id);
+        },
+        std::move(done));
 }
 
-void TReports::SetReorderLevel(const QString &product, double litres)
+void TReports::DeleteDelivery(qint64 id, TStockDone done)
 {
-    auto failure = std::make_shared<QString>();
-    FWorker->Run([product, litres, failure](const QSqlDatabase &db,
-                     QString *) { TStockStore::SetReorderLevel(db, product, litres, failure.get()); },
-        [this, failure](const QString &error) {
-            if (!error.isEmpty() || !failure->isEmpty())
-                emit StockError(error.isEmpty() ? *failure : error);
-        });
-    LoadStock();
+    ChangeStock(
+        [id](const QSqlDatabase &db, TStockOutcome &outcome) {
+            return TStockStore::DeleteDelivery(db, id, &outcome.Error, &outcome.Removed);
+        },
+        std::move(done));
+}
+
+void TReports::SetReorderLevel(const QString &product, double litres, TStockDone done)
+{
+    ChangeStock(
+        [product, litres](const QSqlDatabase &db, TStockOutcome &outcome) {
+            return TStockStore::SetReorderLevel(db, product, litres, &outcome.Error, &outcome.PreviousLevel);
+        },
+        std::move(done));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDateTime>
 #include <QObject>
@@ -13,6 +14,15 @@
 
 class QTimer;
 class TReportWorker;
+
+// How one change of the stock went, for the one who asked for it.
+struct TStockOutcome
+{
+    QString Error; // empty: stored
+    qint64 Id = 0; // a new delivery's number
+    std::optional<TStockDelivery> Removed; // the deleted delivery; nullopt when there was none
+    double PreviousLevel = 0.0; // the reorder level before (0: none)
+};
 
 // The reporting engine: consumption reports, delivery counts, today's
 // summary and the hand-entered stock. Every database access runs on the
@@ -47,9 +57,13 @@ public:
     // A record was stored or changed: refresh after REFRESH_DELAY_MS.
     void ScheduleRefresh();
 
-    void AddDelivery(const TStockDelivery &delivery);
-    void DeleteDelivery(qint64 id);
-    void SetReorderLevel(const QString &product, double litres);
+    // Each change runs on the worker; StockError tells of a failure, the
+    // stock read afterwards comes with StockReady; done (when given) hears
+    // the outcome before that.
+    using TStockDone = std::function<void(const TStockOutcome &outcome)>;
+    void AddDelivery(const TStockDelivery &delivery, TStockDone done = {});
+    void DeleteDelivery(qint64 id, TStockDone done = {});
+    void SetReorderLevel(const QString &product, double litres, TStockDone done = {});
 
     // The main connection was closed or reopened.
     void DatabaseConnectionChanged();
@@ -69,6 +83,7 @@ signals:
 
 private:
     void LoadStock();
+    void ChangeStock(std::function<bool(const QSqlDatabase &db, TStockOutcome &outcome)> change, TStockDone done);
 
     TReportWorker *FWorker = nullptr;
     QTimer *FRefreshTimer = nullptr;

@@ -11,14 +11,23 @@
 
 namespace {
 
-constexpr double MAX_LITRES = 1e7;
-constexpr int MAX_NOTE = 100;
-
 bool Fail(const QString &text, QString *error)
 {
     if (error)
         *error = text;
     return false;
+}
+
+// As the window's field takes it: one to three digits, 1 to 999.
+bool ProductText(const QString &product)
+{
+    const QString text = product.trimmed();
+    if (text.isEmpty() || text.size() > 3)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return !TStockStore::NormalProduct(text).isEmpty();
 }
 
 bool Exec(QSqlQuery &query, QString *error)
@@ -56,47 +65,101 @@ QString TStockStore::NormalProduct(const QString &product)
     return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-bool TStockStore::AddDelivery(const QSqlDatabase &db, const TStockDelivery &delivery, QString *error)
+QString TStockStore::CheckDelivery(const TStockDelivery &delivery)
 {
-    const QString product = NormalProduct(delivery.Productnumber);
-    if (product.isEmpty())
-        return Fail(QStringLiteral("no product number: ") + delivery.Productnumber, error);
+    if (!ProductText(delivery.Productnumber))
+        return QStringLiteral("no product number: ") + delivery.Productnumber.left(20);
     if (!delivery.DeliveryDate.isValid())
-        return Fail(QStringLiteral("no delivery date"), error);
+        return QStringLiteral("no delivery date");
     if (!std::isfinite(delivery.Litres) || delivery.Litres <= 0.0 || delivery.Litres > MAX_LITRES)
-        return Fail(QStringLiteral("litres out of range"), error);
+        return QStringLiteral("litres out of range");
+    if (delivery.Note.trimmed().size() > MAX_NOTE)
+        return QStringLiteral("the note is longer than %1 characters").arg(MAX_NOTE);
+    return QString();
+}
+
+QString TStockStore::CheckReorderLevel(const QString &product, double litres)
+{
+    if (!ProductText(product))
+        return QStringLiteral("no product number: ") + product.left(20);
+    if (!std::isfinite(litres) || litres < 0.0 || litres > MAX_LITRES)
+        return QStringLiteral("litres out of range");
+    return QString();
+}
+
+bool TStockStore::AddDelivery(const QSqlDatabase &db, const TStockDelivery &delivery, QString *error, qint64 *id)
+{
+    const QString refused = CheckDelivery(delivery);
+    if (!refused.isEmpty())
+        return Fail(refused, error);
     if (!EnsureTables(db, error))
         return false;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO T_STOCK_DELIVERY (Productnumber, DeliveryDate, Litres, Note) "
                                  "VALUES (:Productnumber, :DeliveryDate, :Litres, :Note)"));
-    query.bindValue(QStringLiteral(":Productnumber"), product);
+    query.bindValue(QStringLiteral(":Productnumber"), NormalProduct(delivery.Productnumber));
     query.bindValue(QStringLiteral(":DeliveryDate"), DateText(delivery.DeliveryDate));
     query.bindValue(QStringLiteral(":Litres"), delivery.Litres);
-    query.bindValue(QStringLiteral(":Note"), delivery.Note.trimmed().left(MAX_NOTE));
-    return Exec(query, error);
+    query.bindValue(QStringLiteral(":Note"), delivery.Note.trimmed());
+    if (!Exec(query, error))
+        return false;
+    if (id)
+        *id = query.lastInsertId().toLongLong();
+    return true;
 }
 
-bool TStockStore::DeleteDelivery(const QSqlDatabase &db, qint64 id, QString *error)
+bool TStockStore::DeleteDelivery(
+    const QSqlDatabase &db, qint64 id, QString *error, std::optional<TStockDelivery> *removed)
 {
     if (!EnsureTables(db, error))
         return false;
+    if (removed) {
+        // Read and delete on the one connection of the worker, one job after
+        // the other: nothing else deletes in between.
+        QSqlQuery read(db);
+        read.prepare(QStringLiteral(
+            "SELECT ID, Productnumber, DeliveryDate, Litres, Note FROM T_STOCK_DELIVERY WHERE ID = :ID"));
+        read.bindValue(QStringLiteral(":ID"), id);
+        if (!Exec(read, error))
+            return false;
+        removed->reset();
+        if (read.next()) {
+            TStockDelivery d;
+            d.Id = read.value(0).toLongLong();
+            d.Productnumber = read.value(1).toString();
+            d.DeliveryDate = QDate::fromString(read.value(2).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            d.Litres = read.value(3).toDouble();
+            d.Note = read.value(4).toString();
+            *removed = d;
+        }
+        read.finish();
+        if (!removed->has_value())
+            return true;
+    }
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM T_STOCK_DELIVERY WHERE ID = :ID"));
     query.bindValue(QStringLiteral(":ID"), id);
     return Exec(query, error);
 }
 
-bool TStockStore::SetReorderLevel(const QSqlDatabase &db, const QString &productText, double litres, QString *error)
+bool TStockStore::SetReorderLevel(
+    const QSqlDatabase &db, const QString &productText, double litres, QString *error, double *previous)
 {
+    const QString refused = CheckReorderLevel(productText, litres);
+    if (!refused.isEmpty())
+        return Fail(refused, error);
     const QString product = NormalProduct(productText);
-    if (product.isEmpty())
-        return Fail(QStringLiteral("no product number: ") + productText, error);
-    if (!std::isfinite(litres) || litres > MAX_LITRES)
-        return Fail(QStringLiteral("litres out of range"), error);
     if (!EnsureTables(db, error))
         return false;
     QSqlQuery query(db);
+    if (previous) {
+        query.prepare(QStringLiteral("SELECT ReorderLevel FROM T_STOCK_REORDER WHERE Productnumber = :Productnumber"));
+        query.bindValue(QStringLiteral(":Productnumber"), product);
+        if (!Exec(query, error))
+            return false;
+        *previous = query.next() ? query.value(0).toDouble() : 0.0;
+        query.finish();
+    }
     if (litres <= 0.0) {
         query.prepare(QStringLiteral("DELETE FROM T_STOCK_REORDER WHERE Productnumber = :Productnumber"));
     } else {

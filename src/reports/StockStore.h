@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QList>
 #include <QMetaType>
@@ -49,15 +51,31 @@ class TStockStore
 public:
     static constexpr const char *DELIVERY_TABLE = "T_STOCK_DELIVERY";
     static constexpr const char *REORDER_TABLE = "T_STOCK_REORDER";
+    // Litres of one delivery or one reorder level at most, and the note's length.
+    static constexpr double MAX_LITRES = 1e7;
+    static constexpr int MAX_NOTE = 100;
 
     static bool EnsureTables(const QSqlDatabase &db, QString *error);
     // Product number to three digits ("11" -> "011"); empty when it is none.
     static QString NormalProduct(const QString &product);
 
-    static bool AddDelivery(const QSqlDatabase &db, const TStockDelivery &delivery, QString *error);
-    static bool DeleteDelivery(const QSqlDatabase &db, qint64 id, QString *error);
-    // A level of 0 or less removes the product's level.
-    static bool SetReorderLevel(const QSqlDatabase &db, const QString &product, double litres, QString *error);
+    // What a delivery or a reorder level must be before it is stored: the
+    // reason it is refused, empty when it may be stored. The window's form
+    // and the web interface ask the same, so both refuse alike.
+    static QString CheckDelivery(const TStockDelivery &delivery);
+    static QString CheckReorderLevel(const QString &product, double litres);
+
+    // id: the new delivery's number.
+    static bool AddDelivery(
+        const QSqlDatabase &db, const TStockDelivery &delivery, QString *error, qint64 *id = nullptr);
+    // removed: the delivery as it was, nullopt when there was none (which is
+    // no failure: it is gone either way).
+    static bool DeleteDelivery(
+        const QSqlDatabase &db, qint64 id, QString *error, std::optional<TStockDelivery> *removed = nullptr);
+    // A level of 0 removes the product's level. previous: the level before
+    // (0 for none).
+    static bool SetReorderLevel(
+        const QSqlDatabase &db, const QString &product, double litres, QString *error, double *previous = nullptr);
 
     // Every product with a delivery or a reorder level.
     static TStockResult Load(const QSqlDatabase &db);

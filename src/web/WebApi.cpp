@@ -15,7 +15,9 @@
 #include "WebOverview.h"
 #include "WebPages.h"
 #include "WebRecords.h"
+#include "WebReports.h"
 #include "WebSettings.h"
+#include "WebStock.h"
 #include "WebTexts.h"
 
 namespace {
@@ -51,6 +53,8 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     AddRoutes();
     FRecords->AddRoutes(*this);
     (new TWebOrders(hub, this))->AddRoutes(*this);
+    (new TWebReports(hub, this))->AddRoutes(*this);
+    (new TWebStock(hub, this))->AddRoutes(*this);
     FOverview->Refresh();
 }
 

@@ -34,7 +34,10 @@ const QSet<QString> &Files()
 
 } // namespace
 
-bool TWebPages::Exists(const QString &path) { return path == QLatin1String("/") || Files().contains(path); }
+bool TWebPages::Exists(const QString &path)
+{
+    return path == QLatin1String("/") || path == QLatin1String(CHART_LIBRARY_PATH) || Files().contains(path);
+}
 
 bool TWebPages::Public(const QString &path)
 {
@@ -46,6 +49,17 @@ TWebReply TWebPages::Serve(const QString &path, bool loggedIn)
 {
     if (path == QLatin1String("/"))
         return TWebReply::Redirect(loggedIn ? "/overview.html" : "/login.html");
+    if (path == QLatin1String(CHART_LIBRARY_PATH)) {
+        if (!loggedIn)
+            return TWebReply::Error(401, QStringLiteral("login required"));
+        QFile library(QString::fromLatin1(CHART_LIBRARY_FILE));
+        if (!library.open(QIODevice::ReadOnly))
+            return TWebReply::Error(404, QStringLiteral("the chart library is not installed"));
+        TWebReply reply;
+        reply.ContentType = "text/javascript; charset=utf-8";
+        reply.Body = library.readAll();
+        return reply;
+    }
     if (!Files().contains(path))
         return TWebReply::Error(404, QStringLiteral("not found"));
     if (!loggedIn && !Public(path)) {

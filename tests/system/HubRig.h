@@ -50,11 +50,14 @@ public:
     TIniFile Ini() const { return FFolder->Ini(); }
 
     // Creates the hub on the folder; Start() then runs its start sequence.
-    THub &Create()
+    // programFilesDir: where the hub finds the programs installed beside it
+    // (default: the test's own folder).
+    THub &Create(const QString &programFilesDir = QString())
     {
         qputenv("TARVEX_PROGRAMDATA", FFolder->Root().toUtf8());
-        FContext = std::make_unique<TAppContext>(
-            FLogger, FManager, TDataPaths::Compute(QCoreApplication::applicationDirPath(), FFolder->ProgramData()));
+        FContext = std::make_unique<TAppContext>(FLogger, FManager,
+            TDataPaths::Compute(programFilesDir.isEmpty() ? QCoreApplication::applicationDirPath() : programFilesDir,
+                FFolder->ProgramData()));
         FHub = std::make_unique<THub>(*FContext);
         return *FHub;
     }

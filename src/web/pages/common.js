@@ -12,6 +12,8 @@ const Tarvex = (() => {
     { name: 'transactions', text: 7400, label: 'Transactions', role: 'viewer' },
     { name: 'orders', text: 7401, label: 'Orders', role: 'viewer' },
     { name: 'settings', text: 7002, label: 'Settings', role: 'manager' },
+    { name: 'reports', text: 7600, label: 'Reports', role: 'viewer' },
+    { name: 'stock', text: 7601, label: 'Stock', role: 'viewer' },
   ];
   const RANK = { viewer: 0, manager: 1, administrator: 2 };
   const LANGUAGE_NAMES = { english: 'English', german: 'Deutsch', spanish: 'Español', custom: 'Custom' };
