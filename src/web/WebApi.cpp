@@ -8,11 +8,16 @@
 #include "Hub.h"
 #include "SettingsFacade.h"
 #include "WebAuditTable.h"
+#include "WebBackup.h"
 #include "WebEvents.h"
+#include "WebHealth.h"
 #include "WebLogin.h"
 #include "WebOverview.h"
 #include "WebPages.h"
+#include "WebSerialPort.h"
 #include "WebSettings.h"
+#include "WebUnits.h"
+#include "WebUsers.h"
 
 namespace {
 
@@ -40,7 +45,24 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     connect(&settings, &TSettingsFacade::DeleteAfterDispensingChanged, this, settingsChanged);
     connect(&settings, &TSettingsFacade::Tarvex1000Changed, this, settingsChanged);
     connect(&settings, &TSettingsFacade::AutoRestartChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::SoftwareChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::WebServiceConnectionChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::ImportFolderChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::UdpActiveChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::UdpPortChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::BackupFolderChanged, this, settingsChanged);
     AddRoutes();
+    FUsers = new TWebUsers(hub, FSessions, this);
+    FUsers->AddRoutes(*this);
+    FUnits = new TWebUnits(hub, this);
+    FUnits->AddRoutes(*this);
+    FHealth = new TWebHealth(hub, this);
+    FHealth->AddRoutes(*this);
+    FBackup = new TWebBackup(hub, *FEvents, this);
+    FBackup->AddRoutes(*this);
+    FSerialPort = new TWebSerialPort(hub, this);
+    FSerialPort->AddRoutes(*this);
+    connect(FSerialPort, &TWebSerialPort::Changed, this, settingsChanged);
     FOverview->Refresh();
 }
 
@@ -103,7 +125,9 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
     const TRoute *route = nullptr;
     bool pathKnown = false;
     for (const TRoute &candidate : std::as_const(FRoutes)) {
-        if (candidate.Path != request.Path)
+        const bool prefix = candidate.Path.endsWith(QLatin1Char('/'));
+        if (prefix ? !request.Path.startsWith(candidate.Path) || request.Path.size() == candidate.Path.size()
+                   : candidate.Path != request.Path)
             continue;
         pathKnown = true;
         if (candidate.Method == request.Method)

@@ -15,6 +15,11 @@ class TWebEvents;
 class TWebLogin;
 class TWebOverview;
 class TWebSettings;
+class TWebUsers;
+class TWebUnits;
+class TWebHealth;
+class TWebBackup;
+class TWebSerialPort;
 
 // The routes of the web interface and the rules every request passes: a
 // session for everything but the login page, its files and POST /api/session;
@@ -35,10 +40,15 @@ public:
 
     TWebSessions &Sessions() { return FSessions; }
     TWebLogin &Login() { return *FLogin; }
+    TWebEvents &Events() { return *FEvents; }
 
-private:
     using THandler = std::function<void(
         const TWebRequest &request, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &reply)>;
+    // A path ending in "/" takes every path below it (the rest is an id the
+    // handler checks).
+    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
+
+private:
     struct TRoute
     {
         QByteArray Method;
@@ -48,7 +58,6 @@ private:
     };
 
     void AddRoutes();
-    void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
     void PutSettings(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply);
     void GetAudit(const TWebRequest &request, const TReplyFunction &reply);
 
@@ -58,5 +67,10 @@ private:
     TWebOverview *FOverview = nullptr;
     TWebEvents *FEvents = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
+    TWebUsers *FUsers = nullptr;
+    TWebUnits *FUnits = nullptr;
+    TWebHealth *FHealth = nullptr;
+    TWebBackup *FBackup = nullptr;
+    TWebSerialPort *FSerialPort = nullptr;
     QList<TRoute> FRoutes;
 };

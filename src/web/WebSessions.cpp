@@ -54,6 +54,19 @@ bool TWebSessions::Alive(const QByteArray &id) const
 
 void TWebSessions::Remove(const QByteArray &id) { FSessions.remove(id); }
 
+void TWebSessions::RemoveUser(const QString &user)
+{
+    FSessions.removeIf([&user](const auto &entry) { return entry.value().User == user; });
+}
+
+void TWebSessions::SetRole(const QString &user, TWebRole role)
+{
+    for (TWebSession &session : FSessions) {
+        if (session.User == user)
+            session.Role = role;
+    }
+}
+
 void TWebSessions::DropOldest()
 {
     auto oldest = FSessions.begin();

@@ -39,6 +39,11 @@ public:
     // Without touching it (a live stream checks its session on every push).
     bool Alive(const QByteArray &id) const;
     void Remove(const QByteArray &id);
+    // A user was removed: every session of that name ends.
+    void RemoveUser(const QString &user);
+    // A user's role changed: their open sessions carry the new one from their
+    // next request on.
+    void SetRole(const QString &user, TWebRole role);
 
     // Compares in constant time.
     static bool SameToken(const QByteArray &a, const QByteArray &b);

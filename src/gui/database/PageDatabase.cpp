@@ -94,10 +94,23 @@ void TPageDatabase::LoadSettings()
 void TPageDatabase::FolderChanged(const QString &text)
 {
     const bool exists = !text.isEmpty() && QFileInfo(text).isDir();
-    if (exists && !FLoading)
-        FBackup.SetBackupDirectory(text);
+    if (exists && !FLoading) {
+        if (FSetFolder)
+            FSetFolder(text);
+        else
+            FBackup.SetBackupDirectory(text);
+    }
     FBackupNow->setEnabled(exists);
     FDaily->setEnabled(exists);
+}
+
+void TPageDatabase::ShowFolder(const QString &folder)
+{
+    if (FFolder->text() == folder)
+        return;
+    FLoading = true;
+    FFolder->setText(folder);
+    FLoading = false;
 }
 
 void TPageDatabase::ChooseFolder()
