@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "AppContext.h"
 #include "Database.h"
 #include "Hub.h"
 #include "SettingsFacade.h"
@@ -16,12 +17,15 @@
 #include "WebPages.h"
 #include "WebSerialPort.h"
 #include "WebSettings.h"
+#include "WebTexts.h"
 #include "WebUnits.h"
 #include "WebUsers.h"
 
 namespace {
 
 const QString SESSION_PATH = QStringLiteral("/api/session");
+// The login page needs its texts before anybody has logged in.
+const QString TEXTS_PATH = QStringLiteral("/api/texts");
 
 QByteArray Compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
@@ -73,6 +77,18 @@ void TWebApi::Route(const QByteArray &method, const QString &path, TWebRole role
     FRoutes.append({ method, path, role, std::move(handler) });
 }
 
+bool TWebApi::TRoute::Matches(const QString &path) const
+{
+    if (Path.endsWith(QLatin1Char('/')))
+        return path.size() > Path.size() && path.startsWith(Path);
+    return path == Path;
+}
+
+QString TWebApi::PathRest(const TWebRequest &request, const QString &prefix)
+{
+    return request.Path.startsWith(prefix) ? request.Path.mid(prefix.size()) : QString();
+}
+
 void TWebApi::AddRoutes()
 {
     Route("GET", SESSION_PATH, wrViewer,
@@ -112,6 +128,10 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
         FLogin->Login(request, reply);
         return;
     }
+    if (api && request.Method == "GET" && request.Path == TEXTS_PATH) {
+        GetTexts(request, reply);
+        return;
+    }
     const TWebSession *session = FSessions.Find(request.Cookie(TWebLogin::COOKIE));
     if (!api) {
         if (request.Method != "GET") {
@@ -125,9 +145,7 @@ void TWebApi::Handle(const TWebRequest &request, QTcpSocket *socket, const TRepl
     const TRoute *route = nullptr;
     bool pathKnown = false;
     for (const TRoute &candidate : std::as_const(FRoutes)) {
-        const bool prefix = candidate.Path.endsWith(QLatin1Char('/'));
-        if (prefix ? !request.Path.startsWith(candidate.Path) || request.Path.size() == candidate.Path.size()
-                   : candidate.Path != request.Path)
+        if (!candidate.Matches(request.Path))
             continue;
         pathKnown = true;
         if (candidate.Method == request.Method)
@@ -200,4 +218,16 @@ void TWebApi::GetAudit(const TWebRequest &request, const TReplyFunction &reply)
             { QStringLiteral("old"), entry.OldValue }, { QStringLiteral("new"), entry.NewValue } });
     }
     reply(TWebReply::Json(QJsonDocument(QJsonObject { { QStringLiteral("entries"), rows } })));
+}
+
+void TWebApi::GetTexts(const TWebRequest &request, const TReplyFunction &reply)
+{
+    const QString language = request.Query.hasQueryItem(QStringLiteral("lang"))
+        ? request.Query.queryItemValue(QStringLiteral("lang"))
+        : QStringLiteral("english");
+    if (!TWebTexts::KnownLanguage(language)) {
+        reply(TWebReply::Error(400, QStringLiteral("lang must be english, german, spanish or custom")));
+        return;
+    }
+    reply(TWebReply::Json(QJsonDocument(TWebTexts::Json(FHub.Context().Paths().DirUserSpeechFiles, language))));
 }

@@ -44,9 +44,12 @@ public:
 
     using THandler = std::function<void(
         const TWebRequest &request, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &reply)>;
-    // A path ending in "/" takes every path below it (the rest is an id the
-    // handler checks).
+    // Each feature class adds its routes here. A path ending in "/" takes
+    // every longer path below it (an id: "/api/units/" answers
+    // "/api/units/17"); the handler checks the rest.
     void Route(const QByteArray &method, const QString &path, TWebRole role, THandler handler);
+    // What follows the route's prefix ("17" for "/api/units/17").
+    static QString PathRest(const TWebRequest &request, const QString &prefix);
 
 private:
     struct TRoute
@@ -55,11 +58,14 @@ private:
         QString Path;
         TWebRole Role;
         THandler Handler;
+
+        bool Matches(const QString &path) const;
     };
 
     void AddRoutes();
     void PutSettings(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply);
     void GetAudit(const TWebRequest &request, const TReplyFunction &reply);
+    void GetTexts(const TWebRequest &request, const TReplyFunction &reply);
 
     THub &FHub;
     TWebSessions FSessions;

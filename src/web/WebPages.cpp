@@ -1,5 +1,6 @@
 #include "WebPages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -18,13 +19,16 @@ QByteArray ContentType(const QString &path)
     return "application/octet-stream";
 }
 
-// Only names of this list are looked up: a path from outside never reaches
-// the resource system as it came.
+// Only the names the resource folder lists are looked up: a path from
+// outside never reaches the resource system as it came.
 const QSet<QString> &Files()
 {
-    static const QSet<QString> files { QStringLiteral("/login.html"), QStringLiteral("/login.js"),
-        QStringLiteral("/app.css"), QStringLiteral("/common.js"), QStringLiteral("/overview.html"),
-        QStringLiteral("/overview.js"), QStringLiteral("/settings.html"), QStringLiteral("/settings.js") };
+    static const QSet<QString> files = [] {
+        QSet<QString> names;
+        for (const QString &name : QDir(ROOT).entryList(QDir::Files))
+            names.insert(QLatin1Char('/') + name);
+        return names;
+    }();
     return files;
 }
 
@@ -35,7 +39,7 @@ bool TWebPages::Exists(const QString &path) { return path == QLatin1String("/") 
 bool TWebPages::Public(const QString &path)
 {
     return path == QLatin1String("/login.html") || path == QLatin1String("/login.js")
-        || path == QLatin1String("/app.css");
+        || path == QLatin1String("/texts.js") || path == QLatin1String("/app.css");
 }
 
 TWebReply TWebPages::Serve(const QString &path, bool loggedIn)

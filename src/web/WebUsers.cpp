@@ -79,7 +79,7 @@ void TWebUsers::AddRoutes(TWebApi &api)
 
 QString TWebUsers::NameOf(const TWebRequest &request)
 {
-    const QString name = QUrl::fromPercentEncoding(request.Path.mid(USERS_PATH.size() + 1).toUtf8());
+    const QString name = QUrl::fromPercentEncoding(TWebApi::PathRest(request, USERS_PATH + QLatin1Char('/')).toUtf8());
     return TWebUserTable::ValidName(name) ? name : QString();
 }
 

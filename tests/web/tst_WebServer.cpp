@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppContext.h"
+#include "Hub.h"
 #include "HubRig.h"
 #include "IniFile.h"
 #include "OverviewState.h"
@@ -47,6 +49,8 @@ private slots:
     void refusedConfigurationServesNothing_data();
     void refusedConfigurationServesNothing();
     void httpsWithCertificateAndKey();
+    void pageTextsComeFromTheLanguageFiles_data();
+    void pageTextsComeFromTheLanguageFiles();
 
 private:
     bool AddUser(const QString &name, TWebRole role, const QString &password);
@@ -126,6 +130,10 @@ void TestWebServer::withoutSessionNothingButTheLogin_data()
     QTest::newRow("login script") << QByteArray("GET") << "/login.js" << 200;
     QTest::newRow("style") << QByteArray("GET") << "/app.css" << 200;
     QTest::newRow("unknown api") << QByteArray("GET") << "/api/nothing" << 404;
+    QTest::newRow("texts script") << QByteArray("GET") << "/texts.js" << 200;
+    QTest::newRow("texts") << QByteArray("GET") << "/api/texts" << 200;
+    QTest::newRow("shared script") << QByteArray("GET") << "/common.js" << 401;
+    QTest::newRow("not a page") << QByteArray("GET") << "/web.qrc" << 404;
 }
 
 void TestWebServer::withoutSessionNothingButTheLogin()
@@ -492,3 +500,36 @@ void TestWebServer::httpsWithCertificateAndKey()
 
 QTEST_GUILESS_MAIN(TestWebServer)
 #include "tst_WebServer.moc"
+
+void TestWebServer::pageTextsComeFromTheLanguageFiles_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("overview"); // text 7001
+    QTest::newRow("default") << QString() << 200 << "Overview";
+    QTest::newRow("german") << "?lang=german" << 200 << QStringLiteral("Übersicht");
+    QTest::newRow("spanish") << "?lang=spanish" << 200 << "Resumen";
+    QTest::newRow("custom, edited by the workshop") << "?lang=custom" << 200 << "Start page";
+    QTest::newRow("a path") << "?lang=../TarvexFile" << 400 << QString();
+    QTest::newRow("unknown") << "?lang=french" << 400 << QString();
+}
+
+void TestWebServer::pageTextsComeFromTheLanguageFiles()
+{
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    QFETCH(QString, overview);
+    const QString custom = FRig->Hub().Context().Paths().DirUserSpeechFiles + QStringLiteral("custom.ini");
+    QVERIFY(WriteIniString(custom, QStringLiteral("INDEX"), QStringLiteral("7001"), QStringLiteral("Start page")));
+
+    const TWebClient::TAnswer answer = FClient->Send("GET", QStringLiteral("/api/texts") + query);
+    QCOMPARE(answer.Status, status);
+    if (status != 200) {
+        QVERIFY(!answer.Json.value(QStringLiteral("error")).toString().isEmpty());
+        return;
+    }
+    const QJsonObject texts = answer.Json.value(QStringLiteral("texts")).toObject();
+    QCOMPARE(texts.value(QStringLiteral("7001")).toString(), overview);
+    // Only the pages' numbers: the window's captions stay out.
+    QVERIFY(!texts.contains(QStringLiteral("2004")));
+}

@@ -1,7 +1,9 @@
 'use strict';
 
 // Logs in with POST /api/session and goes on to the overview.
-document.addEventListener('DOMContentLoaded', () => {
+document.addEventListener('DOMContentLoaded', async () => {
+  await TarvexText.ready;
+  TarvexText.apply(document);
   const form = document.getElementById('login-form');
   const error = document.getElementById('login-error');
   form.addEventListener('submit', async (event) => {

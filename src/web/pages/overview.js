@@ -2,19 +2,28 @@
 
 // The overview, kept live by the event stream GET /api/events.
 (() => {
-  const { element, time } = Tarvex;
+  const { element, time, text } = Tarvex;
+
+  // The point's phase as the stream names it, in the page's language.
+  const PHASES = { idle: [7044, 'idle'], asking: [7045, 'asking'], released: [7046, 'released'],
+    dispensing: [7047, 'dispensing'], finished: [7048, 'finished'] };
+
+  function phaseText(phase) {
+    const known = PHASES[phase];
+    return known ? text(known[0], known[1]) : phase;
+  }
 
   function renderControllers(controllers) {
     const box = document.getElementById('overview-controllers');
     box.replaceChildren();
-    if (controllers.length === 0) box.append(element('p', 'empty', 'No controller online yet.'));
+    if (controllers.length === 0) box.append(element('p', 'empty', text(7037, 'No controller online yet.')));
     for (const c of controllers) {
       const tile = element('div', 'tile ' + (c.online ? 'online' : 'offline'));
       tile.id = 'controller-' + c.adr;
       tile.append(element('h3', '', 'KMX ' + c.address + (c.generation ? ' (' + (c.generation === 3 ? 'III' : 'II') + ')' : '')));
-      tile.append(element('p', 'since', (c.online ? 'online since ' : 'offline since ') + time(c.since)));
+      tile.append(element('p', 'since', (c.online ? text(7038, 'online since') : text(7039, 'offline since')) + ' ' + time(c.since)));
       for (const p of c.points) {
-        const line = element('p', 'point ' + p.phase, 'Point ' + p.point + ': ' + p.phase
+        const line = element('p', 'point ' + p.phase, text(7040, 'Point') + ' ' + p.point + ': ' + phaseText(p.phase)
           + (p.order ? ' – ' + p.order : '') + (p.litres ? ' – ' + p.litres.toFixed(2) + ' l' : ''));
         line.id = 'point-' + c.adr + '-' + p.point;
         tile.append(line);
@@ -26,13 +35,13 @@
   function renderUnits(units) {
     const box = document.getElementById('overview-units');
     box.replaceChildren();
-    if (units.length === 0) box.append(element('p', 'empty', 'No LAN unit known.'));
+    if (units.length === 0) box.append(element('p', 'empty', text(7041, 'No LAN unit known.')));
     for (const u of units) {
       const tile = element('div', 'tile ' + (u.online ? 'online' : 'offline'));
       tile.id = 'unit-' + u.serial;
       tile.append(element('h3', '', 'L' + u.unitNumber + ' – ' + u.serial));
       tile.append(element('p', '', u.ip + ' – ' + time(u.lastPacket)));
-      if (u.order) tile.append(element('p', '', 'Order ' + u.order + ' (' + u.requestState + ')'));
+      if (u.order) tile.append(element('p', '', text(7033, 'Order') + ' ' + u.order + ' (' + u.requestState + ')'));
       box.append(tile);
     }
   }
@@ -86,11 +95,11 @@
   function connect(status) {
     const events = new EventSource('/api/events');
     events.addEventListener('overview', (event) => {
-      status.textContent = 'Live';
+      status.textContent = text(7042, 'Live');
       render(JSON.parse(event.data));
     });
     events.onerror = () => {
-      status.textContent = 'Connection lost, reconnecting…';
+      status.textContent = text(7043, 'Connection lost, reconnecting…');
       if (events.readyState === EventSource.CLOSED) reconnectLater(status);
     };
   }

@@ -30,7 +30,7 @@
         const value = input.type === 'checkbox' ? input.checked : input.value;
         try {
           show(await Tarvex.request('PUT', '/api/settings', { [name]: value }));
-          message.textContent = 'Stored.';
+          message.textContent = Tarvex.text(7058, 'Stored.');
         } catch (e) {
           message.textContent = e.message;
           show(await Tarvex.request('GET', '/api/settings'));
