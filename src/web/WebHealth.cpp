@@ -65,6 +65,8 @@ QStringList TWebHealth::LastLines(const QString &fileName, int count, qint64 max
             return {};
         tail.prepend(file.read(length));
     }
+    if (tail.isEmpty())
+        return {};
     if (tail.endsWith('\n'))
         tail.chop(1);
     if (tail.endsWith('\r'))

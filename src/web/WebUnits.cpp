@@ -58,7 +58,8 @@ QJsonObject TWebUnits::Json() const
 
 void TWebUnits::Remove(const TWebRequest &request, const TWebSession &session, const TReplyFunction &reply)
 {
-    const QString serial = QUrl::fromPercentEncoding(TWebApi::PathRest(request, UNITS_PATH + QLatin1Char('/')).toUtf8());
+    const QString serial =
+        QUrl::fromPercentEncoding(TWebApi::PathRest(request, UNITS_PATH + QLatin1Char('/')).toUtf8());
     if (serial.isEmpty() || serial.size() > MAX_ID_LENGTH || serial.contains(QLatin1Char('/'))) {
         reply(TWebReply::Error(400, QStringLiteral("no valid serial number in the path")));
         return;
