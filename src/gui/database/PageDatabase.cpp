@@ -106,7 +106,9 @@ void TPageDatabase::FolderChanged(const QString &text)
 
 void TPageDatabase::ShowFolder(const QString &folder)
 {
-    if (FFolder->text() == folder)
+    // The edit's own text, stored with its slash added, is the same folder:
+    // left as typed.
+    if (QDir::cleanPath(FFolder->text()) == QDir::cleanPath(folder))
         return;
     FLoading = true;
     FFolder->setText(folder);
