@@ -10,6 +10,9 @@ const Tarvex = (() => {
   const PAGES = [
     { name: 'overview', text: 7001, label: 'Overview', role: 'viewer' },
     { name: 'settings', text: 7002, label: 'Settings', role: 'manager' },
+    { name: 'users', text: 7540, label: 'Users', role: 'administrator' },
+    { name: 'units', text: 7560, label: 'Units', role: 'viewer' },
+    { name: 'health', text: 7580, label: 'Health', role: 'viewer' },
   ];
   const RANK = { viewer: 0, manager: 1, administrator: 2 };
   const LANGUAGE_NAMES = { english: 'English', german: 'Deutsch', spanish: 'Español', custom: 'Custom' };
@@ -31,7 +34,11 @@ const Tarvex = (() => {
       throw new Error('login required');
     }
     const answer = await response.json().catch(() => ({}));
-    if (!response.ok) throw new Error(answer.error || ('HTTP ' + response.status));
+    if (!response.ok) {
+      const error = new Error(answer.error || ('HTTP ' + response.status));
+      error.status = response.status;
+      throw error;
+    }
     return answer;
   }
 
