@@ -1,6 +1,5 @@
 #include "WebHealth.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,7 @@
 #include "DataPaths.h"
 #include "Hub.h"
 #include "Logger.h"
+#include "Version.h"
 #include "WebApi.h"
 #include "WebAudit.h"
 
@@ -111,7 +111,7 @@ void TWebHealth::Get(const TWebRequest &request, const TWebSession &session, con
         }
     }
     const qint64 uptime = FHub.UptimeMs() / 1000;
-    QJsonObject answer { { QStringLiteral("version"), QCoreApplication::applicationVersion() },
+    QJsonObject answer { { QStringLiteral("version"), QString::fromLatin1(TARVEX_RELEASE_TEXT) },
         { QStringLiteral("uptimeSeconds"), uptime },
         { QStringLiteral("since"), QDateTime::currentDateTimeUtc().addSecs(-uptime).toString(Qt::ISODate) } };
     // The log and error.ini tell the workshop's internals: not for a viewer.

@@ -16,6 +16,7 @@
 #include "SettingsFacade.h"
 #include "UnitLink.h"
 #include "UnitRegistry.h"
+#include "Version.h"
 #include "WebClient.h"
 #include "WebHealth.h"
 #include "WebServer.h"
@@ -666,7 +667,7 @@ void TestWebAdmin::healthShowsLogTailsToManagersOnly()
     const QJsonArray errorLines = answer.Json.value(QStringLiteral("errors")).toArray();
     QCOMPARE(errorLines.last().toString(), QStringLiteral("E2=second error"));
     QVERIFY(answer.Json.value(QStringLiteral("uptimeSeconds")).isDouble());
-    QVERIFY(answer.Json.contains(QStringLiteral("version")));
+    QCOMPARE(answer.Json.value(QStringLiteral("version")).toString(), QString::fromLatin1(TARVEX_RELEASE_TEXT));
 
     std::unique_ptr<TWebClient> viewer = LoggedIn(QStringLiteral("viewer"), QStringLiteral("viewer secret"));
     QVERIFY(viewer);
