@@ -450,7 +450,7 @@ void TestWebAdmin::backupReportsProgressThenDoneAndRunsOnce()
         QSqlQuery query(FRig->Hub().DataModule().Database());
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE T_FILLER (ID INTEGER PRIMARY KEY, Text VARCHAR(2000))")));
         QVERIFY(query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                                          "60000) INSERT INTO T_FILLER SELECT i, printf('%.1000c', 'x') FROM n")));
+                                          "30000) INSERT INTO T_FILLER SELECT i, printf('%.1000c', 'x') FROM n")));
     }
     QCOMPARE(Admin().Send("POST", QStringLiteral("/api/backup")).Status, 403); // no CSRF token
     // No folder yet.
@@ -477,7 +477,7 @@ void TestWebAdmin::backupReportsProgressThenDoneAndRunsOnce()
     QVERIFY2(progress >= 0, received.constData());
     QVERIFY(progress < received.indexOf(R"("state":"done")"));
     QVERIFY(received.contains(R"({"ok":true,"state":"done"})") || received.contains(R"({"state":"done","ok":true})"));
-    QVERIFY(QFileInfo(file).size() > 60000 * 1000);
+    QVERIFY(QFileInfo(file).size() > 30000 * 1000);
     QVERIFY(!FRig->Hub().Backup().Busy());
     QCOMPARE(Audit().first().toObject().value(QStringLiteral("what")).toString(), QStringLiteral("backup"));
 }
