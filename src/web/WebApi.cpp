@@ -43,7 +43,7 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
     // A change from the window or from another browser reaches every page.
     TSettingsFacade &settings = hub.Settings();
-    const auto settingsChanged = [this] { FEvents->Publish("settings", Compact(FSettings->Json())); };
+    const auto settingsChanged = [this] { FEvents->Publish("settings", Compact(FSettings->Json()), wrManager); };
     connect(&settings, &TSettingsFacade::ReleaseModeChanged, this, settingsChanged);
     connect(&settings, &TSettingsFacade::TransferChanged, this, settingsChanged);
     connect(&settings, &TSettingsFacade::DeleteAfterDispensingChanged, this, settingsChanged);

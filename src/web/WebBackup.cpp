@@ -26,15 +26,18 @@ TWebBackup::TWebBackup(THub &hub, TWebEvents &events, QObject *parent)
     TDatabaseBackup &backup = hub.Backup();
     connect(&backup, &TDatabaseBackup::BackupProgress, this, [this](const QString &text) {
         FEvents.Publish("backup",
-            EventData({ { QStringLiteral("state"), QStringLiteral("progress") }, { QStringLiteral("text"), text } }));
+            EventData({ { QStringLiteral("state"), QStringLiteral("progress") }, { QStringLiteral("text"), text } }),
+            wrManager);
     });
     connect(&backup, &TDatabaseBackup::BackupFinished, this, [this](bool ok) {
-        FEvents.Publish(
-            "backup", EventData({ { QStringLiteral("state"), QStringLiteral("done") }, { QStringLiteral("ok"), ok } }));
+        FEvents.Publish("backup",
+            EventData({ { QStringLiteral("state"), QStringLiteral("done") }, { QStringLiteral("ok"), ok } }),
+            wrManager);
     });
     connect(&backup, &TDatabaseBackup::BackupInfo, this, [this](const QString &text) {
         FEvents.Publish("backup",
-            EventData({ { QStringLiteral("state"), QStringLiteral("info") }, { QStringLiteral("text"), text } }));
+            EventData({ { QStringLiteral("state"), QStringLiteral("info") }, { QStringLiteral("text"), text } }),
+            wrManager);
     });
 }
 

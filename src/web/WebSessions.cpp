@@ -52,6 +52,12 @@ bool TWebSessions::Alive(const QByteArray &id) const
     return it != FSessions.cend() && !Expired(*it);
 }
 
+TWebRole TWebSessions::RoleOf(const QByteArray &id) const
+{
+    const auto it = FSessions.constFind(id);
+    return it != FSessions.cend() && !Expired(*it) ? it->Role : wrViewer;
+}
+
 void TWebSessions::Remove(const QByteArray &id) { FSessions.remove(id); }
 
 void TWebSessions::RemoveUser(const QString &user)

@@ -38,6 +38,9 @@ public:
     const TWebSession *Find(const QByteArray &id);
     // Without touching it (a live stream checks its session on every push).
     bool Alive(const QByteArray &id) const;
+    // The role of a living session (it may have changed since the login);
+    // the viewer's for none.
+    TWebRole RoleOf(const QByteArray &id) const;
     void Remove(const QByteArray &id);
     // A user was removed: every session of that name ends.
     void RemoveUser(const QString &user);

@@ -42,6 +42,7 @@ private slots:
     void rolesGuardEveryRoute_data();
     void rolesGuardEveryRoute();
     void secretsNeverLeaveTheProgram();
+    void settingsEventsReachManagersOnly();
     void systemSwitchWithListedOrdersNeedsConfirmation();
     void serialPortTakesOnlyListedPortsAndRates_data();
     void serialPortTakesOnlyListedPortsAndRates();
@@ -383,6 +384,40 @@ void TestWebAdmin::secretsNeverLeaveTheProgram()
     QCOMPARE(users.Status, 200);
     QVERIFY(!users.Body.contains("pbkdf2"));
     QVERIFY(!users.Body.toLower().contains("hash"));
+}
+
+// A viewer may not read the settings: their live stream does not carry them
+// either, nor a backup's progress.
+void TestWebAdmin::settingsEventsReachManagersOnly()
+{
+    std::unique_ptr<TWebClient> viewer = LoggedIn(QStringLiteral("viewer"), QStringLiteral("viewer secret"));
+    std::unique_ptr<TWebClient> boss = LoggedIn(QStringLiteral("boss"), QStringLiteral("boss secret"));
+    QVERIFY(viewer && boss);
+    QByteArray seenByViewer;
+    QByteArray seenByBoss;
+    std::unique_ptr<QNetworkReply> viewerStream(
+        viewer->Manager().get(QNetworkRequest(QUrl(viewer->Url(QStringLiteral("/api/events"))))));
+    std::unique_ptr<QNetworkReply> bossStream(
+        boss->Manager().get(QNetworkRequest(QUrl(boss->Url(QStringLiteral("/api/events"))))));
+    connect(viewerStream.get(), &QNetworkReply::readyRead, this, [&] { seenByViewer += viewerStream->readAll(); });
+    connect(bossStream.get(), &QNetworkReply::readyRead, this, [&] { seenByBoss += bossStream->readAll(); });
+    QVERIFY(QTest::qWaitFor(
+        [&] { return seenByViewer.contains("event: overview") && seenByBoss.contains("event: overview"); }, 10000));
+
+    QCOMPARE(Admin().Change("PUT", QStringLiteral("/api/settings"), R"({"udpPort":40125})").Status, 200);
+    QVERIFY(QTest::qWaitFor([&] { return seenByBoss.contains("event: settings"); }, 10000));
+    // Written to both streams in the same turn: a request of the viewer's
+    // later, whatever was written to them has arrived.
+    QCOMPARE(viewer->Send("GET", QStringLiteral("/api/overview")).Status, 200);
+    QVERIFY2(!seenByViewer.contains("event: settings"), seenByViewer.constData());
+    QVERIFY(!seenByViewer.contains("40125"));
+
+    // Demoted, the manager's open stream stops carrying them too.
+    QCOMPARE(Admin().Change("PUT", QStringLiteral("/api/users/boss"), R"({"role":"viewer"})").Status, 200);
+    seenByBoss.clear();
+    QCOMPARE(Admin().Change("PUT", QStringLiteral("/api/settings"), R"({"udpPort":40126})").Status, 200);
+    QCOMPARE(boss->Send("GET", QStringLiteral("/api/overview")).Status, 200);
+    QVERIFY(!seenByBoss.contains("40126"));
 }
 
 void TestWebAdmin::systemSwitchWithListedOrdersNeedsConfirmation()
