@@ -101,13 +101,14 @@ def take_screenshots(folder):
     os.makedirs(folder, exist_ok=True)
     rig = base.Rig()
     try:
-        # Two units in the registry, as the hub reads it at its start.
+        # Two units in the registry, as the hub reads it at its start (it
+        # writes its own at the end: the file is laid down in between).
+        rig.hub.stop()
         for root, _, files in os.walk(rig.data):
             if 'TarvexFile.ini' in files:
                 with open(os.path.join(root, 'Mobidos.stm'), 'w', encoding='utf-8') as registry:
                     registry.write('4711001\tMobidos\t1\t011\t2.07\t127.0.0.21\tWorkshop\t02.03.26 10:15:00\n'
                                    '4711002\tVTQ\t2\t011\t1.4\t127.0.0.22\tWorkshop\t02.03.26 10:16:30\n')
-        rig.hub.stop()
         rig.hub.start()
         api = base.Api(rig.url).login(*base.ADMIN)
         api.call('PUT', '/api/settings', {'releaseMode': 'allowAll', 'importFolder': rig.exchange,
