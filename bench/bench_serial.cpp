@@ -10,19 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <mutex>
-#include <set>
 #include <unistd.h>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 
 #include "BenchCommon.h"
@@ -31,13 +26,13 @@
 #include "BusRecordCapture.h"
 #include "Database.h"
 #include "IniFile.h"
-#include "KmxBus.h"
 #include "KmxCodec.h"
 #include "OrderFileImport.h"
 #include "OrderList.h"
 #include "OrderLookup.h"
 #include "RecordDelivery.h"
 #include "RecordWriter.h"
+#include "WorkshopBus.h"
 
 using namespace Bench;
 
@@ -70,146 +65,6 @@ public:
     bool DeleteOrdernumberPosition(const QString &, const QString &) override { return true; }
 };
 
-qint64 NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now().time_since_epoch()).count();
-}
-
-QString OrderFor(int address, int cycle)
-{
-    return QStringLiteral("%1").arg(20000000 + address * 100000 + cycle, 11, 10, QLatin1Char('0'));
-}
-
-TKmxPoint Requesting(int address, int cycle)
-{
-    TKmxPoint p;
-    p.State = 1;
-    p.Order = OrderFor(address, cycle);
-    p.Quantity = 4000;
-    return p;
-}
-
-// What the bus sees, recorded on the bus thread (telegrams from the master)
-// and the writer thread (lines finished on the wire).
-class TWireRecorder
-{
-public:
-    void LineWritten(const QByteArray &line, qint64 ns)
-    {
-        std::lock_guard lock(FMutex);
-        FLastLineEnd = ns;
-        // A status answer ">Xt..." (an echo of the master's poll is ">XT").
-        const qsizetype gt = line.indexOf('>');
-        if (gt >= 0 && gt + 2 < line.size() && line.at(gt + 2) == 't')
-            FStatusEnd[line.at(gt + 1)] = ns;
-    }
-
-    // A telegram of the master: how late its tick came after the last line
-    // on the wire and, for the first release of an order, how long after
-    // the status answer that asked for it.
-    void Telegram(const QString &payload, qint64 ns)
-    {
-        std::lock_guard lock(FMutex);
-        if (FLastLineEnd > 0) {
-            const double sinceUs = (ns - FLastLineEnd) / 1000.0;
-            // Sent before half the interval passed: not a tick but the send
-            // after an answer timeout; counted apart.
-            if (sinceUs < FPollingMs * 500.0)
-                ++FEarly;
-            else
-                (FMeasureImport         ? FImportTickLateUs
-                        : FMeasureTicks ? FTickLateUs
-                                        : FIdleTickLateUs)
-                    .push_back(sinceUs - FPollingMs * 1000.0);
-        }
-        if (payload == QStringLiteral("0T"))
-            FFirstPolls.push_back(ns);
-        if (payload.size() >= 14 && payload.at(1) == QLatin1Char('F')) {
-            const QString order = payload.mid(2, 11);
-            if (payload.at(13) != QLatin1Char('1'))
-                ++FRefused;
-            // Counted in the store phase only, as the ticks are: the order
-            // files' phase after it has bounds of its own (B7b).
-            else if (FReleased.insert(order).second && FMeasureTicks && FStatusEnd.count(payload.at(0).toLatin1()))
-                FReleaseBeyondPollUs.push_back(
-                    (ns - FStatusEnd[payload.at(0).toLatin1()]) / 1000.0 - FPollingMs * 1000.0);
-        }
-    }
-
-    // The interval the engine really uses.
-    void SetPollingMs(int ms)
-    {
-        std::lock_guard lock(FMutex);
-        FPollingMs = ms;
-    }
-    int Early()
-    {
-        std::lock_guard lock(FMutex);
-        return FEarly;
-    }
-    void MeasureTicks(bool on)
-    {
-        std::lock_guard lock(FMutex);
-        FMeasureTicks = on;
-    }
-    void MeasureImport(bool on)
-    {
-        std::lock_guard lock(FMutex);
-        FMeasureImport = on;
-    }
-    std::vector<double> ImportTickLateUs()
-    {
-        std::lock_guard lock(FMutex);
-        return FImportTickLateUs;
-    }
-    void ClearImportTicks()
-    {
-        std::lock_guard lock(FMutex);
-        FImportTickLateUs.clear();
-    }
-    std::vector<qint64> FirstPolls()
-    {
-        std::lock_guard lock(FMutex);
-        return FFirstPolls;
-    }
-    std::vector<double> TickLateUs()
-    {
-        std::lock_guard lock(FMutex);
-        return FTickLateUs;
-    }
-    std::vector<double> IdleTickLateUs()
-    {
-        std::lock_guard lock(FMutex);
-        return FIdleTickLateUs;
-    }
-    std::vector<double> ReleaseBeyondPollUs()
-    {
-        std::lock_guard lock(FMutex);
-        return FReleaseBeyondPollUs;
-    }
-    int Refused()
-    {
-        std::lock_guard lock(FMutex);
-        return FRefused;
-    }
-
-private:
-    std::mutex FMutex;
-    qint64 FLastLineEnd = 0;
-    std::map<char, qint64> FStatusEnd;
-    std::set<QString> FReleased;
-    std::vector<qint64> FFirstPolls;
-    std::vector<double> FTickLateUs;
-    std::vector<double> FIdleTickLateUs; // before the store phase
-    std::vector<double> FReleaseBeyondPollUs;
-    std::vector<double> FImportTickLateUs;
-    bool FMeasureTicks = false;
-    bool FMeasureImport = false;
-    int FPollingMs = POLLING_MS;
-    int FEarly = 0;
-    int FRefused = 0;
-};
-
 // A file of that size without data blocks: only its size is looked at.
 bool WriteBytes(const QString &path, qint64 size)
 {
@@ -226,23 +81,6 @@ double ResidentMb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0.0;
-}
-
-// Runs the event loop until done() holds or the limit passes; true when done.
-// Checks every 20 ms instead of spinning, which would take the CPU the
-// engine needs.
-template <typename TDone> bool RunUntil(TDone done, std::chrono::milliseconds limit)
-{
-    const auto end = TClock::now() + limit;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || TClock::now() >= end)
-            loop.quit();
-    });
-    check.start(20);
-    loop.exec();
-    return done();
 }
 
 } // namespace
@@ -280,67 +118,13 @@ int main(int argc, char **argv)
     for (int a = 1; a <= CONTROLLERS; ++a)
         ini.WriteString(QStringLiteral("ONLINE"), QString::number(a), QStringLiteral("0"));
 
-    // The bus runs on its own thread so its time stamps do not wait for the
-    // engine's work; its writer thread puts the characters on the line.
-    QThread busThread;
-    auto *bus = new TKmxBus;
-    bus->moveToThread(&busThread);
-    busThread.start();
-    TWireRecorder recorder;
-    std::map<int, int> cycles;
-    bool opened = false;
-    int lineBytes = 0;
-    QMetaObject::invokeMethod(
-        bus,
-        [&] {
-            opened = bus->Open();
-            bus->SetLineTime(BAUD);
-            for (int a = 1; a <= CONTROLLERS; ++a)
-                bus->AddController(AddressChar(a), kgKmx2);
-            // Poll echo and idle status answer of one controller, with CR LF.
-            lineBytes = static_cast<int>(BuildFrame(QStringLiteral("0T")).size() + 2
-                + BuildFrame(bus->Controller(AddressChar(1))->StatusPayload()).size() + 2);
-            QObject::connect(
-                bus, &TKmxBus::LineWritten, bus,
-                [&](const QByteArray &line, qint64 ns) { recorder.LineWritten(line, ns); }, Qt::DirectConnection);
-            QObject::connect(
-                bus, &TKmxBus::TelegramReceived, bus,
-                [&, bus](const QString &payload) {
-                    recorder.Telegram(payload, NowNs());
-                    if (payload.size() < 2)
-                        return;
-                    const QChar address = payload.at(0);
-                    const int number = AddressNumber(address);
-                    // After the bus handled the telegram: a released point
-                    // ends its dispensing, an acknowledged end asks again.
-                    if (payload.at(1) == QLatin1Char('F'))
-                        QMetaObject::invokeMethod(
-                            bus,
-                            [bus, address, payload] {
-                                TKmxPoint p;
-                                p.State = 3;
-                                p.Order = payload.mid(2, 11);
-                                p.Quantity = 3990;
-                                bus->SetPoint(address, 1, p);
-                            },
-                            Qt::QueuedConnection);
-                    else if (payload.at(1) == QLatin1Char('L'))
-                        QMetaObject::invokeMethod(
-                            bus,
-                            [bus, address, number, &cycles] {
-                                bus->SetPoint(address, 1, Requesting(number, ++cycles[number]));
-                            },
-                            Qt::QueuedConnection);
-                },
-                Qt::DirectConnection);
-        },
-        Qt::BlockingQueuedConnection);
-    if (!opened) {
+    TWireRecorder recorder(POLLING_MS);
+    TWorkshopBus bus(recorder, CONTROLLERS, BAUD);
+    if (!bus.Open()) {
         std::fprintf(stderr, "cannot open the pseudo-terminal\n");
-        busThread.quit();
-        busThread.wait();
         return 1;
     }
+    const int lineBytes = bus.LineBytes();
 
     TEveryOrder orders;
     TBusMaster engine(env.Context(), module.ConnectionName());
@@ -357,7 +141,7 @@ int main(int argc, char **argv)
     recorder.SetPollingMs(pollingMs);
     int stored = 0;
     QObject::connect(&engine, &TBusMaster::RecordStored, &engine, [&stored] { ++stored; });
-    if (!engine.ConnectByUser(bus->SlavePath(), QString::number(BAUD))) {
+    if (!engine.ConnectByUser(bus.SlavePath(), QString::number(BAUD))) {
         std::fprintf(stderr, "cannot open the bus\n");
         return 1;
     }
@@ -382,13 +166,7 @@ int main(int argc, char **argv)
 
     // Every controller requests, is released, finishes and requests again;
     // every finished dispensing is stored.
-    QMetaObject::invokeMethod(
-        bus,
-        [&, bus] {
-            for (int a = 1; a <= CONTROLLERS; ++a)
-                bus->SetPoint(AddressChar(a), 1, Requesting(a, cycles[a] = 1));
-        },
-        Qt::BlockingQueuedConnection);
+    bus.StartDispensing();
     recorder.MeasureTicks(true);
     RunUntil([] { return false; }, STORE_PHASE);
     recorder.MeasureTicks(false);
@@ -455,10 +233,6 @@ int main(int argc, char **argv)
     sampler.stop();
     orderImport.Stop();
     engine.DisconnectByUser();
-    QMetaObject::invokeMethod(
-        bus, [bus] { delete bus; }, Qt::BlockingQueuedConnection);
-    busThread.quit();
-    busThread.wait();
 
     const std::vector<double> late = recorder.TickLateUs();
     const std::vector<double> release = recorder.ReleaseBeyondPollUs();

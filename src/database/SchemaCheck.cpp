@@ -7,6 +7,7 @@
 
 #include "SqlScript.h"
 #include "WebAuditTable.h"
+#include "WebSessionTable.h"
 #include "WebUserTable.h"
 
 namespace {
@@ -317,5 +318,7 @@ void TSchemaCheck::EnsureWebTables()
     if (!TWebUserTable::EnsureTable(FDatabase, &error))
         FErrorSink(PREFIX + error);
     if (!TWebAuditTable::EnsureTable(FDatabase, &error))
+        FErrorSink(PREFIX + error);
+    if (!TWebSessionTable::EnsureTable(FDatabase, &error))
         FErrorSink(PREFIX + error);
 }

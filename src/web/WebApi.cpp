@@ -39,6 +39,7 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FEvents(new TWebEvents(FSessions, this))
     , FSettings(std::make_unique<TWebSettings>(hub))
 {
+    FSessions.SetDatabase([&hub] { return hub.DataModule().Database(); });
     connect(
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
     // A change from the window or from another browser reaches every page.

@@ -1,5 +1,7 @@
 #include "WebOverview.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 #include "DmsHealth.h"
@@ -69,8 +71,10 @@ TWebOverview::TWebOverview(THub &hub, QObject *parent)
     , FHub(hub)
 {
     FCoalesce.setSingleShot(true);
-    FCoalesce.setInterval(COALESCE);
-    connect(&FCoalesce, &QTimer::timeout, this, &TWebOverview::Changed);
+    connect(&FCoalesce, &QTimer::timeout, this, [this] {
+        FSinceChanged.start();
+        emit Changed();
+    });
     TOverviewState &overview = hub.Overview();
     connect(&overview, &TOverviewState::ControllerChanged, this, &TWebOverview::Touch);
     connect(&overview, &TOverviewState::UnitsChanged, this, &TWebOverview::Touch);
@@ -87,8 +91,10 @@ TWebOverview::TWebOverview(THub &hub, QObject *parent)
 
 void TWebOverview::Touch()
 {
-    if (!FCoalesce.isActive())
-        FCoalesce.start();
+    if (FCoalesce.isActive())
+        return;
+    const qint64 since = FSinceChanged.isValid() ? FSinceChanged.elapsed() : MIN_SPACING.count();
+    FCoalesce.start(std::chrono::milliseconds(std::max<qint64>(0, MIN_SPACING.count() - since)));
 }
 
 void TWebOverview::Refresh() { FHub.Reports().RefreshOverview(); }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
@@ -15,14 +16,16 @@ class THub;
 // points, LAN units, the DMS exchange's health, today's litres and last
 // dispensings, and the stock. The live parts are read from the hub's
 // overview state when asked; the database parts are the reports engine's
-// latest answers, which it computes on its worker. Changed() is coalesced, so
-// that a busy bus pushes at most a few updates a second.
+// latest answers, which it computes on its worker. Changed() follows the
+// first change at once (in the next pass of the event loop, which gathers a
+// burst) and then at most once per MIN_SPACING, so that a busy bus pushes a
+// bounded number of updates and a single change still shows without delay.
 class TWebOverview : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds COALESCE { 300 };
+    static constexpr std::chrono::milliseconds MIN_SPACING { 50 };
 
     explicit TWebOverview(THub &hub, QObject *parent = nullptr);
 
@@ -40,4 +43,5 @@ private:
     TTodaySummary FToday;
     TStockResult FStock;
     QTimer FCoalesce;
+    QElapsedTimer FSinceChanged;
 };

@@ -128,6 +128,12 @@ bool TWebServer::Start()
     if (server == nullptr)
         return refuse(error);
     const QHostAddress address(config.Address);
+    // Connections accepted by the kernel but not yet taken over by the HTTP
+    // server count as pending; beyond this number the listener stops
+    // accepting, and a burst of browsers would wait instead of getting an
+    // answer (or the 503 the guard gives beyond the bound).
+    server->setMaxPendingConnections(MAX_CONNECTIONS + 1);
+    server->setListenBacklogSize(MAX_CONNECTIONS + 1);
     if (!server->listen(address, config.Port)) {
         const QString why = QStringLiteral("cannot listen on %1:%2: %3")
                                 .arg(config.Address)

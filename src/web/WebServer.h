@@ -21,7 +21,9 @@ class TWebServer : public QAbstractHttpServer
 
 public:
     static constexpr qsizetype MAX_BODY = 64 * 1024;
-    static constexpr int MAX_CONNECTIONS = 32;
+    // Fifty browsers of a workshop, each holding its live stream and making
+    // a request beside it, with room to spare.
+    static constexpr int MAX_CONNECTIONS = 128;
 
     explicit TWebServer(THub &hub, QObject *parent = nullptr);
     ~TWebServer() override;

@@ -255,6 +255,8 @@ void TWebUsers::Change(const TWebRequest &request, const TWebSession &session, c
                         : TWebReply::Error(500, QStringLiteral("the password could not be stored")));
                 return;
             }
+            // Whoever was logged in with the old password is not any more.
+            FSessions.RemoveUser(name);
             WriteWebAudit(FHub, user, peer, QStringLiteral("user ") + name + QStringLiteral(" password"),
                 QStringLiteral("(set)"), QStringLiteral("(changed)"));
         }

@@ -14,7 +14,8 @@ class TWebApi;
 // the rule of the setup tool, passwords are kept as the same salted hash
 // (made on a thread of its own: it takes a tenth of a second). The last
 // administrator can neither be removed nor demoted. A removed user's
-// sessions end; a changed role holds from their next request on. Every change
+// sessions end, and so do they on a new password; a changed role holds from
+// their next request on. Every change
 // leaves an audit row; a password never reaches the audit or the log.
 class TWebUsers : public QObject
 {

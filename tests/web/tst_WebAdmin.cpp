@@ -545,11 +545,14 @@ void TestWebAdmin::usersAreManagedWithTheirSessions()
     QCOMPARE(anna->Send("GET", QStringLiteral("/api/session")).Json.value(QStringLiteral("role")).toString(),
         QStringLiteral("manager"));
 
-    // A new password: the old one no longer logs in.
+    // A new password: the old one no longer logs in, and the session opened
+    // with it ends.
     QCOMPARE(
         Admin().Change("PUT", QStringLiteral("/api/users/anna.k@shop"), R"({"password":"anna pass 2"})").Status, 200);
     QVERIFY(!LoggedIn(QStringLiteral("anna.k@shop"), QStringLiteral("anna pass 1")));
-    QVERIFY(LoggedIn(QStringLiteral("anna.k@shop"), QStringLiteral("anna pass 2")));
+    QCOMPARE(anna->Send("GET", QStringLiteral("/api/overview")).Status, 401);
+    anna = LoggedIn(QStringLiteral("anna.k@shop"), QStringLiteral("anna pass 2"));
+    QVERIFY(anna);
 
     // Removed: the open session ends with it.
     QCOMPARE(Admin().Change("DELETE", QStringLiteral("/api/users/anna.k@shop")).Status, 200);

@@ -1,6 +1,8 @@
 #include <QJsonArray>
+#include <QNetworkCookie>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpSocket>
@@ -51,8 +53,12 @@ private slots:
     void httpsWithCertificateAndKey();
     void pageTextsComeFromTheLanguageFiles_data();
     void pageTextsComeFromTheLanguageFiles();
+    void sessionOutlivesARestartOfTheProgram_data();
+    void sessionOutlivesARestartOfTheProgram();
 
 private:
+    bool StartWeb();
+    bool ExecOnFile(const QString &sql);
     bool AddUser(const QString &name, TWebRole role, const QString &password);
     int AuditRows();
 
@@ -84,6 +90,29 @@ int TestWebServer::AuditRows()
     return answer.Status == 200 ? answer.Json.value(QStringLiteral("entries")).toArray().size() : -1;
 }
 
+// Started as the programs start it: when the hub is ready.
+bool TestWebServer::StartWeb()
+{
+    THub &hub = FRig->Create();
+    FWeb = std::make_unique<TWebServer>(hub);
+    connect(&hub, &THub::Ready, FWeb.get(), &TWebServer::Start);
+    return FRig->Start() && FWeb->Serving();
+}
+
+// One statement on the folder's database while no hub has it open.
+bool TestWebServer::ExecOnFile(const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("web-file"));
+        db.setDatabaseName(FRig->Folder().DatabaseFile());
+        ok = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("web-file"));
+    return ok;
+}
+
 void TestWebServer::init()
 {
     FRig = std::make_unique<THubRig>();
@@ -94,12 +123,7 @@ void TestWebServer::init()
     QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Port"), QStringLiteral("0")));
     QVERIFY(AddUser(QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
     QVERIFY(AddUser(QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
-    // Started as the programs start it: when the hub is ready.
-    THub &hub = FRig->Create();
-    FWeb = std::make_unique<TWebServer>(hub);
-    connect(&hub, &THub::Ready, FWeb.get(), &TWebServer::Start);
-    QVERIFY(FRig->Start());
-    QVERIFY(FWeb->Serving());
+    QVERIFY(StartWeb());
     QVERIFY(FWeb->Port() != 0);
     QCOMPARE(FWeb->Url(), QStringLiteral("http://127.0.0.1:%1/").arg(FWeb->Port()));
     FClient = std::make_unique<TWebClient>(FWeb->Port());
@@ -401,8 +425,16 @@ void TestWebServer::connectionsBeyondTheBoundGet503()
     for (int i = 0; i < TWebServer::MAX_CONNECTIONS; ++i) {
         open.push_back(std::make_unique<QTcpSocket>());
         open.back()->connectToHost(QHostAddress::LocalHost, FWeb->Port());
-        QVERIFY(open.back()->waitForConnected(5000));
     }
+    // Waited for with the event loop running: the server accepts from it,
+    // and more connections than the listen backlog holds would not complete
+    // while this thread blocked.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return std::all_of(open.begin(), open.end(),
+                [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+        },
+        20000));
     // The server takes them over from its event loop; a request on the last
     // one shows that it has.
     QTcpSocket &last = *open.back();
@@ -532,4 +564,55 @@ void TestWebServer::pageTextsComeFromTheLanguageFiles()
     QCOMPARE(texts.value(QStringLiteral("7001")).toString(), overview);
     // Only the pages' numbers: the window's captions stay out.
     QVERIFY(!texts.contains(QStringLiteral("2004")));
+}
+
+void TestWebServer::sessionOutlivesARestartOfTheProgram_data()
+{
+    QTest::addColumn<QString>("whileDown"); // a statement on file.db while the program is down
+    QTest::addColumn<bool>("logoutFirst");
+    QTest::addColumn<int>("sessionStatus"); // GET /api/session afterwards
+    QTest::addColumn<int>("changeStatus"); // PUT /api/settings with the old token
+    QTest::newRow("logged in") << QString() << false << 200 << 200;
+    QTest::newRow("logged out before") << QString() << true << 401 << 401;
+    QTest::newRow("user deleted meanwhile") << "DELETE FROM T_WEB_USER WHERE Name = 'admin'" << false << 401 << 401;
+    QTest::newRow("user made viewer meanwhile")
+        << "UPDATE T_WEB_USER SET Role = 'viewer' WHERE Name = 'admin'" << false << 200 << 403;
+}
+
+void TestWebServer::sessionOutlivesARestartOfTheProgram()
+{
+    QFETCH(QString, whileDown);
+    QFETCH(bool, logoutFirst);
+    QFETCH(int, sessionStatus);
+    QFETCH(int, changeStatus);
+    QCOMPARE(FClient->Login(QStringLiteral("admin"), QStringLiteral("admin secret")).Status, 200);
+    QByteArray cookie;
+    for (const QNetworkCookie &c : FClient->Manager().cookieJar()->cookiesForUrl(QUrl(FClient->Url(QString())))) {
+        if (c.name() == "tvx_session")
+            cookie = c.name() + '=' + c.value();
+    }
+    QVERIFY(!cookie.isEmpty());
+    const QByteArray csrf = FClient->Csrf();
+    if (logoutFirst)
+        QCOMPARE(FClient->Change("DELETE", QStringLiteral("/api/session")).Status, 200);
+
+    // The daily restart: the program ends and starts again on the same folder.
+    FClient.reset();
+    FWeb.reset();
+    FRig->Hub().Stop();
+    FRig->Destroy();
+    if (!whileDown.isEmpty())
+        QVERIFY(ExecOnFile(whileDown));
+    QVERIFY(StartWeb());
+
+    TWebClient browser(FWeb->Port());
+    const TWebClient::TAnswer session =
+        browser.Send("GET", QStringLiteral("/api/session"), {}, { { "Cookie", cookie } });
+    QCOMPARE(session.Status, sessionStatus);
+    if (sessionStatus == 200)
+        QCOMPARE(session.Json.value(QStringLiteral("csrf")).toString().toLatin1(), csrf);
+    const TWebClient::TAnswer change = browser.Send("PUT", QStringLiteral("/api/settings"), R"({"tvx1000":true})",
+        { { "Cookie", cookie }, { "X-CSRF-Token", csrf } });
+    QCOMPARE(change.Status, changeStatus);
+    QCOMPARE(FRig->Hub().Settings().Tarvex1000(), changeStatus == 200);
 }

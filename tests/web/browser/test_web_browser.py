@@ -465,15 +465,14 @@ class WebBrowserTest(unittest.TestCase):
         wait(driver, lambda d: text_of(d, 'overview-status') == 'Connection lost, reconnecting…',
              'the page did not notice the lost stream')
         self.rig.hub.start()
-        # Sessions end with the program, so the page finds its way to the
-        # login by itself; after it the overview is live again.
-        wait(driver, lambda d: d.current_url.endswith('/login.html'), 'the page did not go to the login')
-        driver.find_element(By.ID, 'login-user').send_keys(ADMIN[0])
-        driver.find_element(By.ID, 'login-password').send_keys(ADMIN[1])
-        driver.find_element(By.ID, 'login-submit').click()
+        # The session outlives the program: the same page, never reloaded
+        # and never sent to the login, goes live again and shows what the
+        # bus does after the restart.
         wait(driver, lambda d: text_of(d, 'overview-status') == 'Live', 'the overview did not go live again')
         self.rig.bus.command('point A:3:2:00000004714:3300:0001')
         wait(driver, lambda d: 'dispensing' in point_class(d, 11, 3), 'a change after the restart is not shown')
+        self.assertTrue(driver.current_url.endswith('/overview.html'), driver.current_url)
+        self.assertTrue(driver.execute_script('return window.notReloaded === true;'), 'the page was reloaded')
         self.rig.bus.command('point A:3:0:00000000000:0')
 
     def test_7_sixth_wrong_password_is_locked_out(self):
