@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -288,14 +289,17 @@ TWebSettings::TResult TWebSettings::Apply(const QJsonObject &change, const QStri
         }
     }
     if (!importFolder.isEmpty()) {
+        // The same folder again is no change: the import is not started anew.
         const QString old = settings.ImportFolder();
-        const bool stored = settings.SetImportFolder(importFolder);
-        record(IMPORT_FOLDER, old, stored ? settings.ImportFolder() : importFolder, stored);
+        const bool same = QDir::cleanPath(old) == QDir::cleanPath(importFolder);
+        const bool stored = same || settings.SetImportFolder(importFolder);
+        record(IMPORT_FOLDER, old, same || stored ? settings.ImportFolder() : importFolder, stored);
     }
     if (!backupFolder.isEmpty()) {
         const QString old = settings.BackupFolder();
-        const bool stored = settings.SetBackupFolder(backupFolder);
-        record(BACKUP_FOLDER, old, stored ? settings.BackupFolder() : backupFolder, stored);
+        const bool same = QDir::cleanPath(old) == QDir::cleanPath(backupFolder);
+        const bool stored = same || settings.SetBackupFolder(backupFolder);
+        record(BACKUP_FOLDER, old, same || stored ? settings.BackupFolder() : backupFolder, stored);
     }
     if (udpPort) {
         const int old = settings.UdpPort();

@@ -227,9 +227,10 @@ void TestWebAdmin::settingReachesHubFileSignalAndAudit()
     QCOMPARE(row.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
     QVERIFY(row.value(QStringLiteral("old")).toString() != row.value(QStringLiteral("new")).toString());
 
-    // The same value again changes nothing and writes no row.
+    // The same value again changes nothing, announces nothing, writes no row.
     QCOMPARE(
         Admin().Change("PUT", QStringLiteral("/api/settings"), Placed(QString::fromUtf8(body)).toUtf8()).Status, 200);
+    QCOMPARE(changed.size(), 1);
     QCOMPARE(Audit().size(), auditBefore + 1);
 }
 
