@@ -48,6 +48,20 @@ QList<int> TDataExport::ExportedColumns(bool costCentre)
     return columns;
 }
 
+QByteArray TDataExport::Line(const QVariantList &values, const QString &separator)
+{
+    QString line;
+    for (const QVariant &value : values)
+        line += TDataViewModel::DisplayText(value) + separator;
+    QStringEncoder encoder(QStringConverter::Latin1);
+    return QByteArray(encoder.encode(line)) + QByteArrayLiteral("\r\n");
+}
+
+QByteArray TDataExport::Headline(const QStringList &titles, const QString &separator)
+{
+    return Line(QVariantList(titles.cbegin(), titles.cend()), separator) + QByteArrayLiteral("\r\n");
+}
+
 bool TDataExport::Start(const QString &path, int separatorIndex, bool headline, bool costCentre, int totalRows)
 {
     if (FRunning)
@@ -55,15 +69,15 @@ bool TDataExport::Start(const QString &path, int separatorIndex, bool headline, 
     FPath = path;
     FSeparator = SeparatorText(separatorIndex);
     FColumns = ExportedColumns(costCentre);
-    FLines.clear();
+    FContent.clear();
     FRow = 0;
     FTotal = qMax(totalRows, FModel.rowCount());
     FRunning = true;
     if (headline) {
-        QString line;
+        QStringList titles;
         for (int column : FColumns)
-            line += FModel.Title(column) + FSeparator;
-        FLines << line << QString();
+            titles << FModel.Title(column);
+        FContent = Headline(titles, FSeparator);
     }
     emit Progress(0, FTotal);
     QTimer::singleShot(0, this, &TDataExport::Step);
@@ -82,10 +96,10 @@ void TDataExport::Step()
             if (FRow >= FModel.rowCount())
                 break;
         }
-        QString line;
+        QVariantList values;
         for (int column : FColumns)
-            line += FModel.data(FModel.index(FRow, column)).toString() + FSeparator;
-        FLines << line;
+            values << FModel.Value(FRow, column);
+        FContent += Line(values, FSeparator);
         ++FRow;
     }
     FTotal = qMax(FTotal, FRow);
@@ -94,12 +108,8 @@ void TDataExport::Step()
         QTimer::singleShot(0, this, &TDataExport::Step);
         return;
     }
-    QStringEncoder encoder(QStringConverter::Latin1);
-    QByteArray content;
-    for (const QString &line : FLines)
-        content += encoder.encode(line) + QByteArrayLiteral("\r\n");
     QString error;
-    if (!SaveWholeFile(FPath, content, &error)) {
+    if (!SaveWholeFile(FPath, FContent, &error)) {
         Finish(false, QStringLiteral("Export to ") + FPath + QStringLiteral(" failed: ") + error);
         return;
     }
@@ -109,6 +119,6 @@ void TDataExport::Step()
 void TDataExport::Finish(bool ok, const QString &error)
 {
     FRunning = false;
-    FLines.clear();
+    FContent.clear();
     emit Finished(ok, error);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 
 class TDataViewModel;
 
@@ -16,6 +17,10 @@ class TDataExport : public QObject
 
 public:
     static constexpr int CHUNK_ROWS = 500;
+    // Where the window keeps the chosen separator (an item index).
+    static constexpr const char *SEPARATOR_SECTION = "ORDER";
+    static constexpr const char *SEPARATOR_KEY = "Separator";
+    static constexpr int DEFAULT_SEPARATOR = 3;
 
     TDataExport(TDataViewModel &model, QObject *parent = nullptr);
 
@@ -25,6 +30,13 @@ public:
     static QString ProposedName(const QDateTime &now);
     // Grid columns written: 0 to 9, the cost centre only when shown.
     static QList<int> ExportedColumns(bool costCentre);
+    // One line of the file as stored, CR LF included: each value as the grid
+    // shows it and followed by the separator, the Windows-1252 range as
+    // Latin-1. The window's export and the web interface's download write
+    // their lines here.
+    static QByteArray Line(const QVariantList &values, const QString &separator);
+    // The headline and the empty line after it, from the columns' titles.
+    static QByteArray Headline(const QStringList &titles, const QString &separator);
 
     // Starts the export; Finished reports the end. False when one is running.
     bool Start(const QString &path, int separatorIndex, bool headline, bool costCentre, int totalRows);
@@ -42,7 +54,7 @@ private:
     QString FPath;
     QString FSeparator;
     QList<int> FColumns;
-    QStringList FLines;
+    QByteArray FContent;
     int FRow = 0;
     int FTotal = 0;
     bool FRunning = false;

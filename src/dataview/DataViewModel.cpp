@@ -119,10 +119,17 @@ QVariant TDataViewModel::data(const QModelIndex &item, int role) const
     if (role != Qt::DisplayRole)
         return {};
     const QVariant value = Value(item.row(), item.column());
+    if (value.typeId() == QMetaType::Double)
+        return DisplayText(value);
+    return value;
+}
+
+QString TDataViewModel::DisplayText(const QVariant &value)
+{
     // Numbers follow the regional settings, as everywhere the user reads them.
     if (value.typeId() == QMetaType::Double)
         return QLocale().toString(value.toDouble(), 'g', 15);
-    return value;
+    return value.toString();
 }
 
 QVariant TDataViewModel::headerData(int section, Qt::Orientation orientation, int role) const

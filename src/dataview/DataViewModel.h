@@ -49,6 +49,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // A value as the grid shows it: numbers in the regional form.
+    static QString DisplayText(const QVariant &value);
+
     // Raw value of a grid column, independent of the display form.
     QVariant Value(int row, int column) const;
     // All fields of a row, hidden ones included.

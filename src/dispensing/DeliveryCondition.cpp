@@ -68,3 +68,23 @@ QString DeliveryCondition(TSoftware software, TDeliveryState state)
     }
     return QString();
 }
+
+QString DeliveryStateExpression(TSoftware software)
+{
+    switch (DeliveryPathOf(software)) {
+    case dpWebService:
+        return WebStateExpression();
+    case dpExportFile:
+        // The marker is one of three fixed letters of our own.
+        return QStringLiteral("CASE WHEN Xml = '%1' THEN %2 WHEN Xml IS NULL OR Xml = '' THEN %3 ELSE -1 END")
+            .arg(ExportMarker(software))
+            .arg(static_cast<int>(dsLineWritten))
+            .arg(static_cast<int>(dsLinePending));
+    case dpDataFile:
+        // The outbox marks a record whose line still waits.
+        return QStringLiteral("CASE WHEN Xml = 'p' THEN %1 ELSE %2 END")
+            .arg(static_cast<int>(dsLinePending))
+            .arg(static_cast<int>(dsLineWritten));
+    }
+    return QStringLiteral("-1");
+}

@@ -37,5 +37,9 @@ QString DeliveryCondition(TSoftware software, TDeliveryState state);
 // A web-service record's state (TDeliveryState 0..3, -1 for another
 // system's mark) as an SQL expression on the row.
 QLatin1String WebStateExpression();
+// A record's state under the connected system as an SQL expression on the
+// row: a TDeliveryState, -1 for a mark another system left. Built from our
+// own constants only.
+QString DeliveryStateExpression(TSoftware software);
 // The mark an export file leaves in Xml: "e", "c", "k"; empty for others.
 QString ExportMarker(TSoftware software);

@@ -14,25 +14,7 @@ TDeliveryCounts CountDeliveries(
     counts.Path = DeliveryPathOf(software);
     counts.Day = today;
     const bool todayOnly = earlier != nullptr && earlier->Ok && earlier->Software == software && earlier->Day == today;
-    QString stateExpr;
-    switch (counts.Path) {
-    case dpWebService:
-        stateExpr = WebStateExpression();
-        break;
-    case dpExportFile:
-        // The marker is one of three fixed letters of our own.
-        stateExpr = QStringLiteral("CASE WHEN Xml = '%1' THEN %2 WHEN Xml IS NULL OR Xml = '' THEN %3 ELSE -1 END")
-                        .arg(ExportMarker(software))
-                        .arg(static_cast<int>(dsLineWritten))
-                        .arg(static_cast<int>(dsLinePending));
-        break;
-    case dpDataFile:
-        // The outbox marks a record whose line still waits.
-        stateExpr = QStringLiteral("CASE WHEN Xml = 'p' THEN %1 ELSE %2 END")
-                        .arg(static_cast<int>(dsLinePending))
-                        .arg(static_cast<int>(dsLineWritten));
-        break;
-    }
+    const QString stateExpr = DeliveryStateExpression(software);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const QString where =

@@ -13,9 +13,11 @@
 #include "WebEvents.h"
 #include "WebHealth.h"
 #include "WebLogin.h"
+#include "WebOrders.h"
 #include "WebOverview.h"
 #include "WebPages.h"
 #include "WebSerialPort.h"
+#include "WebRecords.h"
 #include "WebSettings.h"
 #include "WebTexts.h"
 #include "WebUnits.h"
@@ -37,6 +39,7 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FLogin(new TWebLogin(hub, FSessions, https, this))
     , FOverview(new TWebOverview(hub, this))
     , FEvents(new TWebEvents(FSessions, this))
+    , FRecords(new TWebRecords(hub, this))
     , FSettings(std::make_unique<TWebSettings>(hub))
 {
     FSessions.SetDatabase([&hub] { return hub.DataModule().Database(); });
@@ -68,6 +71,8 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     FSerialPort = new TWebSerialPort(hub, this);
     FSerialPort->AddRoutes(*this);
     connect(FSerialPort, &TWebSerialPort::Changed, this, settingsChanged);
+    FRecords->AddRoutes(*this);
+    (new TWebOrders(hub, this))->AddRoutes(*this);
     FOverview->Refresh();
 }
 

@@ -14,6 +14,7 @@ class THub;
 class TWebEvents;
 class TWebLogin;
 class TWebOverview;
+class TWebRecords;
 class TWebSettings;
 class TWebUsers;
 class TWebUnits;
@@ -40,6 +41,7 @@ public:
 
     TWebSessions &Sessions() { return FSessions; }
     TWebLogin &Login() { return *FLogin; }
+    TWebRecords &Records() { return *FRecords; }
     TWebEvents &Events() { return *FEvents; }
 
     using THandler = std::function<void(
@@ -72,6 +74,7 @@ private:
     TWebLogin *FLogin = nullptr;
     TWebOverview *FOverview = nullptr;
     TWebEvents *FEvents = nullptr;
+    TWebRecords *FRecords = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
     TWebUsers *FUsers = nullptr;
     TWebUnits *FUnits = nullptr;

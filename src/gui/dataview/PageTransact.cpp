@@ -25,9 +25,9 @@
 
 namespace {
 
-const QLatin1String SECTION_ORDER("ORDER");
-const QLatin1String KEY_SEPARATOR("Separator");
-constexpr int DEFAULT_SEPARATOR = 3;
+const QLatin1String SECTION_ORDER(TDataExport::SEPARATOR_SECTION);
+const QLatin1String KEY_SEPARATOR(TDataExport::SEPARATOR_KEY);
+constexpr int DEFAULT_SEPARATOR = TDataExport::DEFAULT_SEPARATOR;
 
 } // namespace
 

@@ -9,6 +9,8 @@ const Tarvex = (() => {
   // The navigation: every page once, shown to the roles that may open it.
   const PAGES = [
     { name: 'overview', text: 7001, label: 'Overview', role: 'viewer' },
+    { name: 'transactions', text: 7400, label: 'Transactions', role: 'viewer' },
+    { name: 'orders', text: 7401, label: 'Orders', role: 'viewer' },
     { name: 'settings', text: 7002, label: 'Settings', role: 'manager' },
     { name: 'users', text: 7540, label: 'Users', role: 'administrator' },
     { name: 'units', text: 7560, label: 'Units', role: 'viewer' },

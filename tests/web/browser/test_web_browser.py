@@ -398,6 +398,34 @@ class WebBrowserTest(unittest.TestCase):
         self.assertLessEqual(overflow, 0, 'the overview scrolls sideways at %d px' % PHONE[0])
         self.rig.bus.command('point B:1:0:00000000000:0')
 
+    def test_2a_transactions_page_shows_a_new_record_without_reload(self):
+        self.set_release_mode('allowAll')
+        driver = self.browser(TABLET)
+        log_in(driver, self.rig.url, *VIEWER)
+        driver.get(self.rig.url + '/transactions.html')
+        wait(driver, lambda d: ' of ' in (text_of(d, 'records-summary') or ''), 'the records are not shown')
+        driver.execute_script('window.notReloaded = true;')
+        self.assertNotIn('4720', text_of(driver, 'records-table'))
+
+        # A dispensing on the bus: asked, released, dispensed, finished.
+        since = self.rig.bus.watch.mark()
+        self.rig.bus.command('point A:2:1:00000004720:2500:0001')
+        self.assertEqual(self.rig.bus.release_verdict('A', '00000004720', since), '1')
+        self.rig.bus.command('point A:2:2:00000004720:0800:0001')
+        self.rig.bus.command('point A:2:3:00000004720:1330:0001')
+        wait(driver, lambda d: '4720' in text_of(d, 'records-table'), 'the stored record did not appear')
+        row = [r.text for r in driver.find_elements(By.CSS_SELECTOR, '#records-table tbody tr') if '4720' in r.text]
+        self.assertEqual(len(row), 1, row)
+        self.assertIn('1.33', row[0])
+        self.assertTrue(driver.execute_script('return window.notReloaded === true;'), 'the page was reloaded')
+        overflow = driver.execute_script(
+            'return document.documentElement.scrollWidth - document.documentElement.clientWidth;')
+        self.assertLessEqual(overflow, 0, 'the transactions page scrolls sideways at %d px' % TABLET[0])
+        # The download link carries the filter shown.
+        driver.find_element(By.ID, 'records-order').send_keys('4720')
+        self.assertIn('order=4720', driver.find_element(By.ID, 'records-download').get_attribute('href'))
+        self.rig.bus.command('point A:2:0:00000000000:0')
+
     def test_3_release_mode_changed_on_the_settings_page_decides_the_next_request(self):
         self.set_release_mode('refuseAll')
         since = self.rig.bus.watch.mark()
@@ -515,6 +543,13 @@ def take_screenshots(folder):
         bus.command('point A:2:3:00000004712:2150:0001')
         bus.command('acknowledge-releases B off')
         bus.command('point B:1:1:00000004715:2500:0001')
+        # A few open order positions for the Orders page, taken in by the import.
+        with open(os.path.join(rig.exchange, 'Orders.txt'), 'w', newline='') as orders:
+            for order, position, product, millilitres in (
+                    ('00000004711', '0001', '01', 2500), ('00000004711', '0002', '03', 1000),
+                    ('00000004712', '0001', '01', 5000), ('00000004715', '0001', '02', 4500),
+                    ('00000004716', '0001', '04', 800)):
+                orders.write('010000%s%s%s%07d\r\n' % (order, position, product, millilitres))
         for name, size in (('desk', DESK), ('tablet', TABLET), ('phone', PHONE)):
             driver = new_browser(size)
             try:
@@ -529,6 +564,14 @@ def take_screenshots(folder):
                 driver.get(rig.url + '/settings.html')
                 wait(driver, lambda d: d.find_element(By.ID, 'setting-releaseMode').is_enabled(), 'settings not shown')
                 driver.save_screenshot(os.path.join(folder, 'settings-%s.png' % name))
+                driver.get(rig.url + '/transactions.html')
+                wait(driver, lambda d: len(d.find_elements(By.CSS_SELECTOR, '#records-table tbody tr[id]')) > 0,
+                     'no record shown')
+                driver.save_screenshot(os.path.join(folder, 'transactions-%s.png' % name))
+                driver.get(rig.url + '/orders.html')
+                wait(driver, lambda d: len(d.find_elements(By.CSS_SELECTOR, '#orders-table tbody tr td:not(.empty)')) > 0,
+                     'no order shown')
+                driver.save_screenshot(os.path.join(folder, 'orders-%s.png' % name))
             finally:
                 driver.quit()
     finally:
