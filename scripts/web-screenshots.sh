@@ -9,4 +9,5 @@ cd "$(dirname "$0")/.."
 export TARVEX_TEST_BIN_DIR="$PWD/build/bin"
 /usr/bin/python3 tests/web/browser/test_web_browser.py --screenshots "$PWD/docs/web"
 /usr/bin/python3 tests/web/browser/test_web_reports.py --screenshots "$PWD/docs/web"
+/usr/bin/python3 tests/web/browser/test_web_admin_browser.py --screenshots "$PWD/docs/web"
 ls docs/web/*.png

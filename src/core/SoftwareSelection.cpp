@@ -20,12 +20,13 @@ TSoftware TSoftwareSelection::Load()
     return FSoftware;
 }
 
-TSoftwareSelection::TRequestResult TSoftwareSelection::Request(TSoftware software)
+TSoftwareSelection::TRequestResult TSoftwareSelection::Request(TSoftware software, const std::function<bool()> &confirm)
 {
     if (FProgrammstart)
         return srIgnored;
     if (software != FSoftware && FOrderCount && FOrderCount() > 0) {
-        if (!FConfirmSwitch || !FConfirmSwitch())
+        const std::function<bool()> &question = confirm ? confirm : FConfirmSwitch;
+        if (!question || !question())
             return srRefused;
         emit ClearOrdersRequested();
     }

@@ -37,7 +37,8 @@ public:
     void SetOrderCount(std::function<int()> count) { FOrderCount = std::move(count); }
     void SetConfirmSwitch(std::function<bool()> confirm) { FConfirmSwitch = std::move(confirm); }
 
-    TRequestResult Request(TSoftware software);
+    // confirm, when given, answers the question instead of the seam.
+    TRequestResult Request(TSoftware software, const std::function<bool()> &confirm = {});
 
     // Starts or stops the network timer and decides the transfer flag; the
     // flag is written to [Administration] EDV unless the program is starting.

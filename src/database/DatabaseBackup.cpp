@@ -122,12 +122,12 @@ void TDatabaseBackup::SetDailyBackup(bool on, const QString &folder)
     DatabaseBackup(QString(), false);
 }
 
-void TDatabaseBackup::SetBackupDirectory(const QString &folder)
+bool TDatabaseBackup::SetBackupDirectory(const QString &folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
+        return false;
     FDatabaseBackupDirectory = WithSlash(folder);
-    FContext.Ini().WriteString(SECTION, QStringLiteral("Path"), FDatabaseBackupDirectory);
+    return FContext.Ini().WriteString(SECTION, QStringLiteral("Path"), FDatabaseBackupDirectory);
 }
 
 void TDatabaseBackup::TimerBackupTimer()

@@ -53,8 +53,9 @@ public:
     // The daily check box: stores Active and Path, runs the timer exactly
     // while on and, when switched on, backs up at once.
     void SetDailyBackup(bool on, const QString &folder);
-    // The folder edit: stored only when it names an existing folder.
-    void SetBackupDirectory(const QString &folder);
+    // The folder edit: stored only when it names an existing folder; false
+    // when it does not or [Backup] Path could not be written.
+    bool SetBackupDirectory(const QString &folder);
 
     // Starts a backup; false if another backup or restore is running or the
     // folder is missing (BackupFolderMissing).

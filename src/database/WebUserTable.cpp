@@ -126,3 +126,80 @@ std::optional<TWebRole> TWebUserTable::Verify(const QString &name, const QString
 {
     return Check(Find(name), password);
 }
+
+TWebUserTable::TChange TWebUserTable::AddUser(
+    const QString &name, TWebRole role, const QString &passwordHash, QString *error)
+{
+    if (!ValidName(name) || !TAdminLock::IsHashed(passwordHash)) {
+        *error = QStringLiteral("invalid user name or password hash");
+        return ucFailed;
+    }
+    if (!EnsureTable(FDatabase, error))
+        return ucFailed;
+    if (Find(name))
+        return ucExists;
+    QSqlQuery query(FDatabase);
+    query.prepare(QStringLiteral("INSERT INTO T_WEB_USER (Name, Role, PasswordHash, Created) "
+                                 "VALUES (:name, :role, :hash, datetime('now'))"));
+    query.bindValue(QStringLiteral(":name"), name);
+    query.bindValue(QStringLiteral(":role"), WebRoleText(role));
+    query.bindValue(QStringLiteral(":hash"), passwordHash);
+    if (query.exec())
+        return ucDone;
+    *error = query.lastError().text();
+    return ucFailed;
+}
+
+namespace {
+
+TWebUserTable::TChange UpdateOne(QSqlQuery &query, QString *error)
+{
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return TWebUserTable::ucFailed;
+    }
+    return query.numRowsAffected() == 1 ? TWebUserTable::ucDone : TWebUserTable::ucMissing;
+}
+
+} // namespace
+
+TWebUserTable::TChange TWebUserTable::SetRole(const QString &name, TWebRole role, QString *error)
+{
+    QSqlQuery query(FDatabase);
+    query.prepare(QStringLiteral("UPDATE T_WEB_USER SET Role = :role WHERE Name = :name"));
+    query.bindValue(QStringLiteral(":role"), WebRoleText(role));
+    query.bindValue(QStringLiteral(":name"), name);
+    return UpdateOne(query, error);
+}
+
+TWebUserTable::TChange TWebUserTable::SetPasswordHash(const QString &name, const QString &passwordHash, QString *error)
+{
+    if (!TAdminLock::IsHashed(passwordHash)) {
+        *error = QStringLiteral("invalid password hash");
+        return ucFailed;
+    }
+    QSqlQuery query(FDatabase);
+    query.prepare(QStringLiteral("UPDATE T_WEB_USER SET PasswordHash = :hash WHERE Name = :name"));
+    query.bindValue(QStringLiteral(":hash"), passwordHash);
+    query.bindValue(QStringLiteral(":name"), name);
+    return UpdateOne(query, error);
+}
+
+TWebUserTable::TChange TWebUserTable::RemoveUser(const QString &name, QString *error)
+{
+    QSqlQuery query(FDatabase);
+    query.prepare(QStringLiteral("DELETE FROM T_WEB_USER WHERE Name = :name"));
+    query.bindValue(QStringLiteral(":name"), name);
+    return UpdateOne(query, error);
+}
+
+QList<TWebUserTable::TListedUser> TWebUserTable::Users(bool *ok) const
+{
+    QList<TListedUser> users;
+    QSqlQuery query(FDatabase);
+    *ok = query.exec(QStringLiteral("SELECT Name, Role, Created FROM T_WEB_USER ORDER BY Name"));
+    while (*ok && query.next())
+        users.append(
+            { query.value(0).toString(), WebRoleFromText(query.value(1).toString()), query.value(2).toString() });
+    return users;
+}

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -37,8 +38,30 @@ public:
 
     explicit TWebUserTable(QSqlDatabase db);
 
+    struct TListedUser
+    {
+        QString Name;
+        std::optional<TWebRole> Role;
+        QString Created;
+    };
+    enum TChange
+    {
+        ucDone,
+        ucMissing, // no such user
+        ucExists, // a user of that name exists already
+        ucFailed // the database refused it (error)
+    };
+
     // Adds the user, or gives an existing one the new role and password.
     bool StoreUser(const QString &name, TWebRole role, const QString &password, QString *error);
+    // The hash is made off the database's thread (it takes a while):
+    // TAdminLock::HashPassword.
+    TChange AddUser(const QString &name, TWebRole role, const QString &passwordHash, QString *error);
+    TChange SetRole(const QString &name, TWebRole role, QString *error);
+    TChange SetPasswordHash(const QString &name, const QString &passwordHash, QString *error);
+    TChange RemoveUser(const QString &name, QString *error);
+    // Sorted by name; nothing on a read error (ok false).
+    QList<TListedUser> Users(bool *ok) const;
     // The user's role when name and password match; nothing otherwise. Takes
     // as long for an unknown name as for a wrong password.
     std::optional<TWebRole> Verify(const QString &name, const QString &password) const;

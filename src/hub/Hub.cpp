@@ -264,7 +264,7 @@ void THub::CreateSettings()
 {
     FSettings = new TSettingsFacade(FContext,
         { *FSelection, *FBus, *FUnits, *FOrders, *FOrderImport, *FReporting, *FHealth, FLifecycle->DailyRestart(),
-            *FXml, *FVaudisX, FConnectors, FDataModule->ConnectionName() },
+            *FXml, *FVaudisX, FConnectors, FDataModule->ConnectionName(), *FBackup },
         this);
     // Connected before any window: the program follows a change before the
     // window shows it.

@@ -79,6 +79,8 @@ public:
     bool Starting() const { return FSelection->Programmstart(); }
     bool Started() const { return FStarted; }
     bool NoDatabase() const { return FNoDatabase; }
+    // How long the hub has run since its start; 0 before.
+    qint64 UptimeMs() const { return FSinceStart.isValid() ? FSinceStart.elapsed() : 0; }
 
     void SetQuestion(TQuestion question) { FQuestion = std::move(question); }
     bool Ask(int messageNumber) const;

@@ -7,6 +7,7 @@
 #include "AppManager.h"
 #include "BusMaster.h"
 #include "DailyRestart.h"
+#include "DatabaseBackup.h"
 #include "DispensingReporting.h"
 #include "DmsConnector.h"
 #include "DmsHealth.h"
@@ -17,6 +18,7 @@
 #include "Settings.h"
 #include "SettingsKeys.h"
 #include "SoftwareProfile.h"
+#include "UnitLink.h"
 #include "VaudisXConnector.h"
 #include "XmlConnector.h"
 
@@ -130,11 +132,12 @@ bool TSettingsFacade::StoreFlag(const QString &section, const QString &key, bool
 
 TSoftware TSettingsFacade::Software() const { return FEngines.Selection.TarvexSoftware(); }
 
-TSoftwareSelection::TRequestResult TSettingsFacade::SetSoftware(TSoftware software)
+TSoftwareSelection::TRequestResult TSettingsFacade::SetSoftware(
+    TSoftware software, const std::function<bool()> &confirm)
 {
     // The selection asks about listed orders, stores the choice and announces
     // it; ApplySoftware follows.
-    return FEngines.Selection.Request(software);
+    return FEngines.Selection.Request(software, confirm);
 }
 
 TReleaseMode TSettingsFacade::ReleaseMode() const { return ReadReleaseMode(FContext.Ini()); }
@@ -247,4 +250,58 @@ void TSettingsFacade::SetWebServiceConnection(const TXmlConnection &connection)
     FEngines.Xml.SetConnection(connection);
     FEngines.VaudisX.SetConnection(connection);
     emit WebServiceConnectionChanged(connection);
+}
+
+bool TSettingsFacade::StoreWebServiceConnection(const TXmlConnection &connection)
+{
+    QString error;
+    if (!connection.Store(FEngines.ConnectionName, &error)) {
+        FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
+        emit WriteFailed(QStringLiteral("T_SETTING: ") + error);
+        return false;
+    }
+    SetWebServiceConnection(connection);
+    return true;
+}
+
+TXmlConnection TSettingsFacade::WebServiceConnection() const { return FEngines.Xml.Connection(); }
+
+bool TSettingsFacade::UdpActive() const { return FEngines.Units.Connected(); }
+
+bool TSettingsFacade::SetUdpActive(bool on)
+{
+    if (!FEngines.Units.SetUdpActive(on)) {
+        ReportWriteFailed(QStringLiteral("TarvexFile.ini: [NETWORK] Connect"));
+        return false;
+    }
+    emit UdpActiveChanged(on);
+    return true;
+}
+
+int TSettingsFacade::UdpPort() const { return FEngines.Units.Link().Port(); }
+
+bool TSettingsFacade::SetUdpPort(int port)
+{
+    if (port <= 0 || port > 65535)
+        return false;
+    if (!FEngines.Units.ButtonSaveUdpPortClick(QString::number(port))) {
+        ReportWriteFailed(QStringLiteral("TarvexFile.ini: [NETWORK] UDP"));
+        return false;
+    }
+    emit UdpPortChanged(port);
+    return true;
+}
+
+QString TSettingsFacade::BackupFolder() const { return FEngines.Backup.DatabaseBackupDirectory(); }
+
+bool TSettingsFacade::SetBackupFolder(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder.trimmed()).isDir())
+        return false;
+    if (!FEngines.Backup.SetBackupDirectory(folder.trimmed())) {
+        ReportWriteFailed(QStringLiteral("TarvexFile.ini: [Backup] Path"));
+        return false;
+    }
+    emit BackupFolderChanged(FEngines.Backup.DatabaseBackupDirectory());
+    return true;
 }

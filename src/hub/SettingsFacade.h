@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,6 +13,7 @@
 
 class TAppContext;
 class TDailyRestart;
+class TDatabaseBackup;
 class TDispensingReporting;
 class TDmsConnector;
 class TDmsHealth;
@@ -48,6 +51,7 @@ public:
         const QList<TDmsConnector *> &Connectors;
         // The database connection that holds the T_SETTING row.
         QString ConnectionName;
+        TDatabaseBackup &Backup;
     };
 
     TSettingsFacade(TAppContext &context, const TEngines &engines, QObject *parent = nullptr);
@@ -65,8 +69,9 @@ public:
 
     TSoftware Software() const;
     // The question about listed orders is asked through the selection's
-    // confirmation (message 110).
-    TSoftwareSelection::TRequestResult SetSoftware(TSoftware software);
+    // confirmation (message 110), or through confirm when one is given (a
+    // browser has answered it already).
+    TSoftwareSelection::TRequestResult SetSoftware(TSoftware software, const std::function<bool()> &confirm = {});
 
     TReleaseMode ReleaseMode() const;
     bool SetReleaseMode(TReleaseMode mode);
@@ -95,6 +100,24 @@ public:
     // The web-service access values (T_SETTING row 1) as stored by a settings
     // view: in effect at once for every web-service connector.
     void SetWebServiceConnection(const TXmlConnection &connection);
+    // Stores them in T_SETTING row 1 first; false (nothing applied) when the
+    // row could not be written.
+    bool StoreWebServiceConnection(const TXmlConnection &connection);
+    TXmlConnection WebServiceConnection() const;
+
+    // The listener of the network units ([NETWORK] Connect) and its port
+    // ([NETWORK] UDP); a new port takes effect at once, the listener is bound
+    // again when it runs.
+    bool UdpActive() const;
+    bool SetUdpActive(bool on);
+    int UdpPort() const;
+    // False (nothing stored) outside 1..65535.
+    bool SetUdpPort(int port);
+
+    // The folder of the backups ([Backup] Path); false (nothing stored) for
+    // a folder that does not exist or a key that could not be written.
+    QString BackupFolder() const;
+    bool SetBackupFolder(const QString &folder);
 
 signals:
     void SoftwareChanged(TSoftware software);
@@ -107,6 +130,9 @@ signals:
     void ImportFolderChanged(const QString &folder);
     void AutoRestartChanged(bool on);
     void WebServiceConnectionChanged(const TXmlConnection &connection);
+    void UdpActiveChanged(bool on);
+    void UdpPortChanged(int port);
+    void BackupFolderChanged(const QString &folder);
     // A setting could not be stored; the text names the file and the key.
     void WriteFailed(const QString &message);
 

@@ -117,16 +117,16 @@ void TNetworkUnits::ReadConfiguration()
             + QStringLiteral("); ") + file + QStringLiteral(" is kept as it is"));
 }
 
-void TNetworkUnits::SetUdpActive(bool on, bool startup)
+bool TNetworkUnits::SetUdpActive(bool on, bool startup)
 {
     FConnected = on;
-    if (!startup)
-        FContext.Ini().WriteBool(NETWORK, QStringLiteral("Connect"), on);
+    const bool stored = startup || FContext.Ini().WriteBool(NETWORK, QStringLiteral("Connect"), on);
     FLink->SetActive(on);
     if (on)
         TimerDeleteMobidosRequest->start();
     else
         TimerDeleteMobidosRequest->stop();
+    return stored;
 }
 
 bool TNetworkUnits::ButtonSaveUdpPortClick(const QString &text)
@@ -136,9 +136,9 @@ bool TNetworkUnits::ButtonSaveUdpPortClick(const QString &text)
     if (!ok || port <= 0 || port > 65535)
         return false;
     FLink->SetPort(static_cast<quint16>(port));
-    FContext.Ini().WriteString(NETWORK, QStringLiteral("UDP"), QString::number(port));
+    const bool stored = FContext.Ini().WriteString(NETWORK, QStringLiteral("UDP"), QString::number(port));
     SetUdpActive(FConnected, true);
-    return true;
+    return stored;
 }
 
 bool TNetworkUnits::DeleteTimerActive() const { return TimerDeleteMobidosRequest->isActive(); }

@@ -47,9 +47,11 @@ public:
     // [NETWORK] UDP, Connect and Broadcast; the registry file.
     void ReadConfiguration();
     bool Connected() const { return FConnected; }
-    // Applies the listener switch; outside start-up it is stored as well.
-    void SetUdpActive(bool on, bool startup = false);
-    // False (nothing changed) for 0 or a non-number.
+    // Applies the listener switch; outside start-up it is stored as well
+    // (false: it could not be).
+    bool SetUdpActive(bool on, bool startup = false);
+    // False for 0 or a non-number (nothing changed), or when the port could
+    // not be stored.
     bool ButtonSaveUdpPortClick(const QString &text);
 
     void SetSoftware(TSoftware software);

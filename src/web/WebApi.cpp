@@ -9,16 +9,21 @@
 #include "Hub.h"
 #include "SettingsFacade.h"
 #include "WebAuditTable.h"
+#include "WebBackup.h"
 #include "WebEvents.h"
+#include "WebHealth.h"
 #include "WebLogin.h"
 #include "WebOrders.h"
 #include "WebOverview.h"
 #include "WebPages.h"
+#include "WebSerialPort.h"
 #include "WebRecords.h"
 #include "WebReports.h"
 #include "WebSettings.h"
 #include "WebStock.h"
 #include "WebTexts.h"
+#include "WebUnits.h"
+#include "WebUsers.h"
 
 namespace {
 
@@ -44,13 +49,30 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
         FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
     // A change from the window or from another browser reaches every page.
     TSettingsFacade &settings = hub.Settings();
-    const auto settingsChanged = [this] { FEvents->Publish("settings", Compact(FSettings->Json())); };
+    const auto settingsChanged = [this] { FEvents->Publish("settings", Compact(FSettings->Json()), wrManager); };
     connect(&settings, &TSettingsFacade::ReleaseModeChanged, this, settingsChanged);
     connect(&settings, &TSettingsFacade::TransferChanged, this, settingsChanged);
     connect(&settings, &TSettingsFacade::DeleteAfterDispensingChanged, this, settingsChanged);
     connect(&settings, &TSettingsFacade::Tarvex1000Changed, this, settingsChanged);
     connect(&settings, &TSettingsFacade::AutoRestartChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::SoftwareChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::WebServiceConnectionChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::ImportFolderChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::UdpActiveChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::UdpPortChanged, this, settingsChanged);
+    connect(&settings, &TSettingsFacade::BackupFolderChanged, this, settingsChanged);
     AddRoutes();
+    FUsers = new TWebUsers(hub, FSessions, this);
+    FUsers->AddRoutes(*this);
+    FUnits = new TWebUnits(hub, this);
+    FUnits->AddRoutes(*this);
+    FHealth = new TWebHealth(hub, this);
+    FHealth->AddRoutes(*this);
+    FBackup = new TWebBackup(hub, *FEvents, this);
+    FBackup->AddRoutes(*this);
+    FSerialPort = new TWebSerialPort(hub, this);
+    FSerialPort->AddRoutes(*this);
+    connect(FSerialPort, &TWebSerialPort::Changed, this, settingsChanged);
     FRecords->AddRoutes(*this);
     (new TWebOrders(hub, this))->AddRoutes(*this);
     (new TWebReports(hub, this))->AddRoutes(*this);

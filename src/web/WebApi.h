@@ -16,6 +16,11 @@ class TWebLogin;
 class TWebOverview;
 class TWebRecords;
 class TWebSettings;
+class TWebUsers;
+class TWebUnits;
+class TWebHealth;
+class TWebBackup;
+class TWebSerialPort;
 
 // The routes of the web interface and the rules every request passes: a
 // session for everything but the login page, its files and POST /api/session;
@@ -71,5 +76,10 @@ private:
     TWebEvents *FEvents = nullptr;
     TWebRecords *FRecords = nullptr;
     std::unique_ptr<TWebSettings> FSettings;
+    TWebUsers *FUsers = nullptr;
+    TWebUnits *FUnits = nullptr;
+    TWebHealth *FHealth = nullptr;
+    TWebBackup *FBackup = nullptr;
+    TWebSerialPort *FSerialPort = nullptr;
     QList<TRoute> FRoutes;
 };

@@ -36,9 +36,12 @@ void TWebEvents::Add(QTcpSocket *socket, const QByteArray &sessionId, const QByt
         FKeepAlive.start();
 }
 
-void TWebEvents::Publish(const QByteArray &event, const QByteArray &data) { Send(EventText(event, data)); }
+void TWebEvents::Publish(const QByteArray &event, const QByteArray &data, TWebRole minimum)
+{
+    Send(EventText(event, data), minimum);
+}
 
-void TWebEvents::Send(const QByteArray &text)
+void TWebEvents::Send(const QByteArray &text, TWebRole minimum)
 {
     for (auto it = FClients.begin(); it != FClients.end();) {
         QTcpSocket *socket = it->Socket;
@@ -49,7 +52,8 @@ void TWebEvents::Send(const QByteArray &text)
             it = FClients.erase(it);
             continue;
         }
-        socket->write(text);
+        if (FSessions.RoleOf(it->SessionId) >= minimum)
+            socket->write(text);
         ++it;
     }
     if (FClients.isEmpty())

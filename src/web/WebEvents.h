@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "WebUserTable.h"
+
 class TWebSessions;
 
 // The live stream (Server-Sent Events): each browser that opened
@@ -28,7 +30,9 @@ public:
 
     // Takes over the connection: the answer's head and a first event.
     void Add(QTcpSocket *socket, const QByteArray &sessionId, const QByteArray &event, const QByteArray &data);
-    void Publish(const QByteArray &event, const QByteArray &data);
+    // Only to the streams whose session has at least that role: the
+    // settings are no viewer's business.
+    void Publish(const QByteArray &event, const QByteArray &data, TWebRole minimum = wrViewer);
     int Count() const { return FClients.size(); }
 
 private:
@@ -37,7 +41,7 @@ private:
         QPointer<QTcpSocket> Socket;
         QByteArray SessionId;
     };
-    void Send(const QByteArray &text);
+    void Send(const QByteArray &text, TWebRole minimum = wrViewer);
 
     TWebSessions &FSessions;
     QList<TClient> FClients;

@@ -129,6 +129,12 @@ bool TWebSessions::Alive(const QByteArray &id) const
     return it != FSessions.cend() && !Expired(*it);
 }
 
+TWebRole TWebSessions::RoleOf(const QByteArray &id) const
+{
+    const auto it = FSessions.constFind(id);
+    return it != FSessions.cend() && !Expired(*it) ? it->Role : wrViewer;
+}
+
 void TWebSessions::Remove(const QByteArray &id)
 {
     FSessions.remove(id);
@@ -146,6 +152,14 @@ void TWebSessions::RemoveUser(const QString &user)
     }
     if (const std::optional<QSqlDatabase> db = OpenDatabase())
         TWebSessionTable(*db).RemoveUser(user);
+}
+
+void TWebSessions::SetRole(const QString &user, TWebRole role)
+{
+    for (TWebSession &session : FSessions) {
+        if (session.User == user)
+            session.Role = role;
+    }
 }
 
 void TWebSessions::DropOldest()

@@ -51,10 +51,16 @@ public:
     const TWebSession *Find(const QByteArray &id);
     // Without touching it (a live stream checks its session on every push).
     bool Alive(const QByteArray &id) const;
+    // The role of a living session (it may have changed since the login);
+    // the viewer's for none.
+    TWebRole RoleOf(const QByteArray &id) const;
     void Remove(const QByteArray &id);
-    // Every session of the user ends (the user was deleted, or given a new
-    // role or password).
+    // Every session of the user ends (the user was deleted or given a new
+    // password).
     void RemoveUser(const QString &user);
+    // A user's role changed: their open sessions carry the new one from their
+    // next request on.
+    void SetRole(const QString &user, TWebRole role);
 
     // Compares in constant time.
     static bool SameToken(const QByteArray &a, const QByteArray &b);

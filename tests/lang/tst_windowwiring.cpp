@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +27,7 @@
 #include "PageProtocol.h"
 #include "PageSettings.h"
 #include "PageTransact.h"
+#include "PageUnitAdmin.h"
 #include "ProgramLifecycle.h"
 #include "SettingsFacade.h"
 #include "SoftwareSelection.h"
@@ -51,6 +54,7 @@ private slots:
     void OverviewCountOpensTransactFiltered_data();
     void OverviewCountOpensTransactFiltered();
     void DailyRestartBoxFollowsTheHub();
+    void UdpPortAndBackupFolderFollowTheHub();
 
 private:
     std::unique_ptr<TFormFixture> FFixture;
@@ -237,6 +241,40 @@ void TestWindowWiring::DailyRestartBoxFollowsTheHub()
     QCOMPARE(restart.Active(), before);
     // Showing the hub's value is no change of its own.
     QCOMPARE(changes.count(), 2);
+}
+
+// The units' port and the backup folder: the window's controls store
+// through the hub, and show a change made elsewhere (the web interface)
+// without taking it for a new one.
+void TestWindowWiring::UdpPortAndBackupFolderFollowTheHub()
+{
+    auto *admin = FForm->findChild<TPageUnitAdmin *>();
+    auto *database = FForm->findChild<TPageDatabase *>();
+    QVERIFY(admin && database);
+    TSettingsFacade &settings = FForm->Hub().Settings();
+    QVERIFY(!settings.UdpActive());
+    QSignalSpy ports(&settings, &TSettingsFacade::UdpPortChanged);
+    admin->EditUDP()->setText(QStringLiteral("40555"));
+    admin->ButtonSaveUdpPort()->click();
+    QCOMPARE(ports.count(), 1);
+    QCOMPARE(settings.UdpPort(), 40555);
+    QVERIFY(settings.SetUdpPort(40556));
+    QCOMPARE(admin->EditUDP()->text(), QStringLiteral("40556"));
+    QCOMPARE(ports.count(), 2);
+
+    QTemporaryDir elsewhere;
+    QTemporaryDir typed;
+    QVERIFY(elsewhere.isValid() && typed.isValid());
+    QSignalSpy folders(&settings, &TSettingsFacade::BackupFolderChanged);
+    QVERIFY(settings.SetBackupFolder(elsewhere.path()));
+    QCOMPARE(database->FolderEdit()->text(), elsewhere.path() + QLatin1Char('/'));
+    QCOMPARE(folders.count(), 1);
+    database->FolderEdit()->setText(typed.path());
+    QCOMPARE(folders.count(), 2);
+    QCOMPARE(settings.BackupFolder(), typed.path() + QLatin1Char('/'));
+    QCOMPARE(FForm->Hub().Backup().DatabaseBackupDirectory(), typed.path() + QLatin1Char('/'));
+    // Left as typed: no slash pushed into the edit while the user types.
+    QCOMPARE(database->FolderEdit()->text(), typed.path());
 }
 
 QTEST_MAIN(TestWindowWiring)

@@ -20,3 +20,8 @@ void TXmlConnection::ToRow(TSettingRow &row) const
     row.SubSystemName = SubSystemName;
     row.APIservice = APIservice;
 }
+
+bool TXmlConnection::Store(const QString &connectionName, QString *error) const
+{
+    return TSettingStore(connectionName).Update([this](TSettingRow &row) { ToRow(row); }, error);
+}

@@ -20,6 +20,9 @@ struct TXmlConnection
     static TXmlConnection FromRow(const TSettingRow &row);
     // Puts the five connection columns into the row; the others stay.
     void ToRow(TSettingRow &row) const;
+    // Stores the five columns in row 1 of T_SETTING on that connection; the
+    // other columns keep what they hold.
+    bool Store(const QString &connectionName, QString *error) const;
 };
 
 // What an order-request job needs: the question and where to ask it.

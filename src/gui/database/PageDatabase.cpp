@@ -94,10 +94,25 @@ void TPageDatabase::LoadSettings()
 void TPageDatabase::FolderChanged(const QString &text)
 {
     const bool exists = !text.isEmpty() && QFileInfo(text).isDir();
-    if (exists && !FLoading)
-        FBackup.SetBackupDirectory(text);
+    if (exists && !FLoading) {
+        if (FSetFolder)
+            FSetFolder(text);
+        else
+            FBackup.SetBackupDirectory(text);
+    }
     FBackupNow->setEnabled(exists);
     FDaily->setEnabled(exists);
+}
+
+void TPageDatabase::ShowFolder(const QString &folder)
+{
+    // The edit's own text, stored with its slash added, is the same folder:
+    // left as typed.
+    if (QDir::cleanPath(FFolder->text()) == QDir::cleanPath(folder))
+        return;
+    FLoading = true;
+    FFolder->setText(folder);
+    FLoading = false;
 }
 
 void TPageDatabase::ChooseFolder()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 class QCheckBox;
@@ -22,6 +24,11 @@ public:
     void LoadSettings();
     // Texts 9040 and 9070 of the current language (dialog title, overwrite question).
     void SetDialogTexts(const QString &title, const QString &overwriteQuestion);
+    // The program stores the folder through its settings, which announce it
+    // to every view (ShowFolder); a page on its own hands it to the backup.
+    void SetFolderSetter(std::function<bool(const QString &)> setter) { FSetFolder = std::move(setter); }
+    // A folder stored elsewhere (the web interface): shown, not stored again.
+    void ShowFolder(const QString &folder);
 
     QLineEdit *FolderEdit() const { return FFolder; }
     QCheckBox *DailyBackup() const { return FDaily; }
@@ -37,6 +44,7 @@ private:
     void RestoreNow();
 
     TDatabaseBackup &FBackup;
+    std::function<bool(const QString &)> FSetFolder;
     QString FDatabaseFolder;
     QString FDialogTitle = QStringLiteral("Datenbank sichern");
     QString FOverwriteQuestion = QStringLiteral("Die Datei existiert bereits. Überschreiben?");

@@ -10,6 +10,7 @@
 #include "PageDebugSettings.h"
 #include "PagePassword.h"
 #include "PageSoftware.h"
+#include "SettingsFacade.h"
 #include "SystemPage.h"
 
 TAdministrationPages::TAdministrationPages(THub &hub, TPageConnection *connection, QWidget *parent)
@@ -22,6 +23,9 @@ TAdministrationPages::TAdministrationPages(THub &hub, TPageConnection *connectio
     , FDatabase(new TPageDatabase(hub.Backup(), hub.Context().Paths().DirUserDataDatabase, this))
 {
     connect(FSystem, &TSystemPage::WriteFailed, this, &TAdministrationPages::WriteFailed);
+    TSettingsFacade &settings = hub.Settings();
+    FDatabase->SetFolderSetter([&settings](const QString &folder) { return settings.SetBackupFolder(folder); });
+    connect(&settings, &TSettingsFacade::BackupFolderChanged, FDatabase, &TPageDatabase::ShowFolder);
     addTab(FPassword, QStringLiteral("Passwort"));
     addTab(FSoftware, QStringLiteral("Software"));
     addTab(FDebugSettings, QStringLiteral("Debug Settings"));

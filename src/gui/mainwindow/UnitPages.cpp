@@ -62,6 +62,13 @@ void TUnitPages::CreateAdministration(TAdminLockView &lock)
     FView = new TNetworkUnitsView(
         FHub.Units(), FHub.Context().Output(), { FWidgets.Pages, FAdmin, FMobidos, FNetwork }, this);
     connect(FView, &TNetworkUnitsView::LayoutChanged, this, &TUnitPages::LayoutChanged);
+    // Switch and port go through the hub's settings; a change made elsewhere
+    // (the web interface) shows here at once.
+    TSettingsFacade &settings = FHub.Settings();
+    FView->SetSetters([&settings](bool on) { return settings.SetUdpActive(on); },
+        [&settings](int port) { return settings.SetUdpPort(port); });
+    connect(&settings, &TSettingsFacade::UdpActiveChanged, FView, &TNetworkUnitsView::ShowStoredSwitch);
+    connect(&settings, &TSettingsFacade::UdpPortChanged, FView, &TNetworkUnitsView::ShowStoredSwitch);
     connect(FAdmin->ButtonConfigWLAN(), &QPushButton::clicked, this, &TUnitPages::OpenWlanDialog);
     lock.AddProtectedControl(FMobidos->UnitControls());
     lock.AddProtectedControl(FAdmin->GroupBoxUDP());

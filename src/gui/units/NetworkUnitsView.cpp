@@ -52,16 +52,28 @@ void TNetworkUnitsView::ShowStoredSwitch()
     ShowSwitch();
 }
 
+void TNetworkUnitsView::SetSetters(std::function<bool(bool)> setActive, std::function<bool(int)> setPort)
+{
+    FSetActive = std::move(setActive);
+    FSetPort = std::move(setPort);
+}
+
 void TNetworkUnitsView::SetUdpActive(bool on)
 {
-    FUnits.SetUdpActive(on);
-    ShowSwitch();
+    if (FSetActive)
+        FSetActive(on);
+    else
+        FUnits.SetUdpActive(on);
+    ShowStoredSwitch();
 }
 
 void TNetworkUnitsView::ButtonSaveUdpPortClick()
 {
     QLineEdit *edit = FWidgets.Admin->EditUDP();
-    if (!FUnits.ButtonSaveUdpPortClick(edit->text())) {
+    bool number = false;
+    const int port = edit->text().left(6).trimmed().toInt(&number);
+    const bool saved = FSetPort ? number && FSetPort(port) : FUnits.ButtonSaveUdpPortClick(edit->text());
+    if (!saved) {
         edit->setFocus();
         return;
     }

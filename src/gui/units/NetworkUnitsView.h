@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 
 class QTabWidget;
@@ -34,6 +36,10 @@ public:
     void ShowStoredSwitch();
     void SetUdpActive(bool on);
     void ButtonSaveUdpPortClick();
+    // The program stores the switch and the port through its settings, which
+    // announce the change to every view; a view on its own hands them to the
+    // engine.
+    void SetSetters(std::function<bool(bool)> setActive, std::function<bool(int)> setPort);
 
 signals:
     void LayoutChanged();
@@ -45,4 +51,6 @@ private:
     TNetworkUnits &FUnits;
     TMonitorOutput &FOutput;
     TWidgets FWidgets;
+    std::function<bool(bool)> FSetActive;
+    std::function<bool(int)> FSetPort;
 };

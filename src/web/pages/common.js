@@ -11,9 +11,12 @@ const Tarvex = (() => {
     { name: 'overview', text: 7001, label: 'Overview', role: 'viewer' },
     { name: 'transactions', text: 7400, label: 'Transactions', role: 'viewer' },
     { name: 'orders', text: 7401, label: 'Orders', role: 'viewer' },
-    { name: 'settings', text: 7002, label: 'Settings', role: 'manager' },
     { name: 'reports', text: 7600, label: 'Reports', role: 'viewer' },
     { name: 'stock', text: 7601, label: 'Stock', role: 'viewer' },
+    { name: 'units', text: 7560, label: 'Units', role: 'viewer' },
+    { name: 'health', text: 7580, label: 'Health', role: 'viewer' },
+    { name: 'settings', text: 7002, label: 'Settings', role: 'manager' },
+    { name: 'users', text: 7540, label: 'Users', role: 'administrator' },
   ];
   const RANK = { viewer: 0, manager: 1, administrator: 2 };
   const LANGUAGE_NAMES = { english: 'English', german: 'Deutsch', spanish: 'Español', custom: 'Custom' };
@@ -35,7 +38,11 @@ const Tarvex = (() => {
       throw new Error('login required');
     }
     const answer = await response.json().catch(() => ({}));
-    if (!response.ok) throw new Error(answer.error || ('HTTP ' + response.status));
+    if (!response.ok) {
+      const error = new Error(answer.error || ('HTTP ' + response.status));
+      error.status = response.status;
+      throw error;
+    }
     return answer;
   }
 

@@ -8,7 +8,6 @@
 #include "AppContext.h"
 #include "MaximoConnector.h"
 #include "SaveButtonCaption.h"
-#include "SettingStore.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void TMaximoSettingsView::ButtonSaveQntSettingsClick()
         FWidgets.Username->text().trimmed().left(FIELD_MAX), FWidgets.Password->text().trimmed().left(FIELD_MAX),
         FCurrent ? FCurrent().SubSystemName : QString(), FWidgets.APIservice->text().trimmed() };
     QString error;
-    if (!TSettingStore(FConnectionName).Update([&connection](TSettingRow &row) { connection.ToRow(row); }, &error)) {
+    if (!connection.Store(FConnectionName, &error)) {
         FContext.WriteErrorMessageToIniFile(QStringLiteral("SQL EXCEPTION: ") + error);
         return;
     }
