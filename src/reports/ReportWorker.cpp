@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include "ThreadPriority.h"
+
 // Lives on the worker thread and owns its connection there.
 class TReportConnection : public QObject
 {
@@ -52,6 +54,7 @@ TReportWorker::TReportWorker(const QString &connectionName, QObject *parent)
     , FConnection(new TReportConnection(connectionName))
 {
     FThread->setObjectName(QStringLiteral("reports"));
+    connect(FThread, &QThread::started, FThread, &LowerCurrentThreadPriority, Qt::DirectConnection);
     FConnection->moveToThread(FThread);
     FThread->start();
 }

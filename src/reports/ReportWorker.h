@@ -13,7 +13,8 @@ class TReportConnection;
 
 // Runs blocking database work away from the window: one thread with a
 // connection of its own, cloned from the main connection (WAL lets it read
-// while the main thread stores records). Jobs run one after the other in
+// while the main thread stores records), at a lower scheduling priority so
+// that a long report or download never takes the CPU the bus needs. Jobs run one after the other in
 // the order given; each job's done part runs afterwards on the thread that
 // owns the worker. A done part whose worker is gone is dropped.
 class TReportWorker : public QObject

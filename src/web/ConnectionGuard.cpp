@@ -42,6 +42,10 @@ QTcpSocket *TConnectionGuard::Track(QTcpSocket *socket)
     if (socket == nullptr)
         return nullptr;
     FLive.insert(socket);
+    // Answers and live events are small and go out at once: without this, an
+    // answer on a kept-alive connection waits for the acknowledgement of the
+    // one before it, which the browser delays by up to 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const auto release = [this, socket] { FLive.remove(socket); };
     connect(socket, &QTcpSocket::disconnected, this, release);
     connect(socket, &QObject::destroyed, this, release);

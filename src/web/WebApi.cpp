@@ -16,9 +16,9 @@
 #include "WebOrders.h"
 #include "WebOverview.h"
 #include "WebPages.h"
-#include "WebSerialPort.h"
 #include "WebRecords.h"
 #include "WebReports.h"
+#include "WebSerialPort.h"
 #include "WebSettings.h"
 #include "WebStock.h"
 #include "WebTexts.h"
@@ -45,8 +45,7 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FSettings(std::make_unique<TWebSettings>(hub))
 {
     FSessions.SetDatabase([&hub] { return hub.DataModule().Database(); });
-    connect(
-        FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", Compact(FOverview->Json())); });
+    connect(FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", FOverview->Compact()); });
     // A change from the window or from another browser reaches every page.
     TSettingsFacade &settings = hub.Settings();
     const auto settingsChanged = [this] { FEvents->Publish("settings", Compact(FSettings->Json()), wrManager); };
@@ -111,11 +110,13 @@ void TWebApi::AddRoutes()
         });
     Route("GET", QStringLiteral("/api/overview"), wrViewer,
         [this](const TWebRequest &, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {
-            reply(TWebReply::Json(QJsonDocument(FOverview->Json())));
+            TWebReply answer;
+            answer.Body = FOverview->Compact();
+            reply(answer);
         });
     Route("GET", QStringLiteral("/api/events"), wrViewer,
         [this](const TWebRequest &, const TWebSession &session, QTcpSocket *socket, const TReplyFunction &) {
-            FEvents->Add(socket, session.Id, "overview", Compact(FOverview->Json()));
+            FEvents->Add(socket, session.Id, "overview", FOverview->Compact());
         });
     Route("GET", QStringLiteral("/api/settings"), wrManager,
         [this](const TWebRequest &, const TWebSession &, QTcpSocket *, const TReplyFunction &reply) {

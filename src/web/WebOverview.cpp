@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "DmsHealth.h"
 #include "Hub.h"
@@ -89,8 +90,16 @@ TWebOverview::TWebOverview(THub &hub, QObject *parent)
     });
 }
 
+const QByteArray &TWebOverview::Compact()
+{
+    if (FCompact.isEmpty())
+        FCompact = QJsonDocument(Json()).toJson(QJsonDocument::Compact);
+    return FCompact;
+}
+
 void TWebOverview::Touch()
 {
+    FCompact.clear();
     if (FCoalesce.isActive())
         return;
     const qint64 since = FSinceChanged.isValid() ? FSinceChanged.elapsed() : MIN_SPACING.count();

@@ -30,6 +30,9 @@ public:
     explicit TWebOverview(THub &hub, QObject *parent = nullptr);
 
     QJsonObject Json() const;
+    // Json() as compact text, built once per change: fifty browsers reading
+    // the overview every second and the live stream share one build.
+    const QByteArray &Compact();
     // Asks the reports engine for fresh day and stock figures.
     void Refresh();
 
@@ -44,4 +47,5 @@ private:
     TStockResult FStock;
     QTimer FCoalesce;
     QElapsedTimer FSinceChanged;
+    QByteArray FCompact; // empty: to be built anew
 };
