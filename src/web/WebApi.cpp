@@ -45,7 +45,11 @@ TWebApi::TWebApi(THub &hub, bool https, QObject *parent)
     , FSettings(std::make_unique<TWebSettings>(hub))
 {
     FSessions.SetDatabase([&hub] { return hub.DataModule().Database(); });
-    connect(FOverview, &TWebOverview::Changed, this, [this] { FEvents->Publish("overview", FOverview->Compact()); });
+    connect(FOverview, &TWebOverview::Changed, this, [this] {
+        // Nobody listening: nothing to build.
+        if (FEvents->Count() > 0)
+            FEvents->Publish("overview", FOverview->Compact());
+    });
     // A change from the window or from another browser reaches every page.
     TSettingsFacade &settings = hub.Settings();
     const auto settingsChanged = [this] { FEvents->Publish("settings", Compact(FSettings->Json()), wrManager); };
