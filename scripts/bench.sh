@@ -44,6 +44,7 @@ run 120 "$BUILD/bench/bench_units"
 run 150 "$BUILD/bench/bench_startup"
 run 360 "$BUILD/bench/bench_serial"
 run 240 "$BUILD/bench/bench_reports"
+run 300 "$BUILD/bench/bench_web"
 echo "== google benchmark: per-call costs"
 timeout --signal=INT 120 "$BUILD/bench/bench_micro" --benchmark_min_time=0.2 2>&1 || failed=1
 
