@@ -19,6 +19,7 @@
 #include "Version.h"
 #include "WebClient.h"
 #include "WebHealth.h"
+#include "WebRig.h"
 #include "WebServer.h"
 #include "WebUserTable.h"
 #include "XmlConnector.h"
@@ -58,7 +59,6 @@ private slots:
     void lastLinesOfAFile();
 
 private:
-    bool AddUser(const QString &name, TWebRole role, const QString &password);
     QJsonArray Audit();
     QJsonObject Settings();
     TWebClient &Admin();
@@ -70,20 +70,6 @@ private:
     std::unique_ptr<TWebServer> FWeb;
     std::unique_ptr<TWebClient> FAdmin;
 };
-
-bool TestWebAdmin::AddUser(const QString &name, TWebRole role, const QString &password)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("web-users"));
-        db.setDatabaseName(FRig->Folder().DatabaseFile());
-        QString error;
-        ok = db.open() && TWebUserTable(db).StoreUser(name, role, password, &error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("web-users"));
-    return ok;
-}
 
 TWebClient &TestWebAdmin::Admin() { return *FAdmin; }
 
@@ -111,16 +97,12 @@ void TestWebAdmin::init()
     QVERIFY(FDir->isValid());
     FRig = std::make_unique<THubRig>();
     QVERIFY(FRig->Setup(QString(), 0));
-    const TIniFile ini = FRig->Ini();
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Enabled"), QStringLiteral("1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Address"), QStringLiteral("127.0.0.1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Port"), QStringLiteral("0")));
-    QVERIFY(AddUser(QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
-    QVERIFY(AddUser(QStringLiteral("boss"), wrManager, QStringLiteral("boss secret")));
-    QVERIFY(AddUser(QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
+    QVERIFY(WebRig::Enable(*FRig));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("boss"), wrManager, QStringLiteral("boss secret")));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
     THub &hub = FRig->Create();
-    FWeb = std::make_unique<TWebServer>(hub);
-    connect(&hub, &THub::Ready, FWeb.get(), &TWebServer::Start);
+    FWeb = WebRig::ServeWhenReady(hub);
     QVERIFY(FRig->Start());
     QVERIFY(FWeb->Serving());
     // The units' listener stays on this machine when a case switches it on.

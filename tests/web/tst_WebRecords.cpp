@@ -23,6 +23,7 @@
 #include "WebApi.h"
 #include "WebClient.h"
 #include "WebRecords.h"
+#include "WebRig.h"
 #include "WebServer.h"
 #include "WebUserTable.h"
 
@@ -148,10 +149,7 @@ void TestWebRecords::init()
 {
     FRig = std::make_unique<THubRig>();
     QVERIFY(FRig->Setup(QString(), 0));
-    const TIniFile ini = FRig->Ini();
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Enabled"), QStringLiteral("1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Address"), QStringLiteral("127.0.0.1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Port"), QStringLiteral("0")));
+    QVERIFY(WebRig::Enable(*FRig));
     QVERIFY(Prepare([](QSqlDatabase &db) {
         QString error;
         TWebUserTable users(db);
@@ -175,8 +173,7 @@ void TestWebRecords::init()
         return true;
     }));
     THub &hub = FRig->Create();
-    FWeb = std::make_unique<TWebServer>(hub);
-    connect(&hub, &THub::Ready, FWeb.get(), &TWebServer::Start);
+    FWeb = WebRig::ServeWhenReady(hub);
     QVERIFY(FRig->Start());
     QVERIFY(FWeb->Serving());
     FClient = std::make_unique<TWebClient>(FWeb->Port());

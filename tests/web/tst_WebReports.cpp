@@ -12,6 +12,7 @@
 #include "Reports.h"
 #include "WebClient.h"
 #include "WebPages.h"
+#include "WebRig.h"
 #include "WebServer.h"
 #include "WebUserTable.h"
 
@@ -44,7 +45,6 @@ private slots:
     void invalidStockInputStoresNothing();
 
 private:
-    bool AddUser(const QString &name, TWebRole role, const QString &password);
     bool Seed();
     QJsonArray Audit();
     QJsonObject Stock();
@@ -66,20 +66,6 @@ const QString TO = QStringLiteral("2026-04-30");
 QByteArray JsonBody(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
 } // namespace
-
-bool TestWebReports::AddUser(const QString &name, TWebRole role, const QString &password)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("web-users"));
-        db.setDatabaseName(FRig->Folder().DatabaseFile());
-        QString error;
-        ok = db.open() && TWebUserTable(db).StoreUser(name, role, password, &error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("web-users"));
-    return ok;
-}
 
 // Records over weeks, months, products, operators, points (a unit's
 // included) and orders; some outside the range; a name that the CSV must
@@ -123,20 +109,16 @@ void TestWebReports::init()
 {
     FRig = std::make_unique<THubRig>();
     QVERIFY(FRig->Setup(QString(), 0));
-    const TIniFile ini = FRig->Ini();
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Enabled"), QStringLiteral("1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Address"), QStringLiteral("127.0.0.1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Port"), QStringLiteral("0")));
-    QVERIFY(AddUser(QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
-    QVERIFY(AddUser(QStringLiteral("manager"), wrManager, QStringLiteral("manager secret")));
-    QVERIFY(AddUser(QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
+    QVERIFY(WebRig::Enable(*FRig));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("manager"), wrManager, QStringLiteral("manager secret")));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
     QVERIFY(Seed());
     // The programs installed beside the hub are the build's: the PDF comes
     // from the real tarvex-report.
     QVERIFY(!TestProcess::BinDir().isEmpty());
     THub &hub = FRig->Create(TestProcess::BinDir() + QLatin1Char('/'));
-    FWeb = std::make_unique<TWebServer>(hub);
-    connect(&hub, &THub::Ready, FWeb.get(), &TWebServer::Start);
+    FWeb = WebRig::ServeWhenReady(hub);
     QVERIFY(FRig->Start());
     QVERIFY(FWeb->Serving());
     FViewer = std::make_unique<TWebClient>(FWeb->Port());

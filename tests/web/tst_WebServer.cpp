@@ -17,6 +17,7 @@
 #include "ReleaseMode.h"
 #include "SettingsFacade.h"
 #include "WebClient.h"
+#include "WebRig.h"
 #include "WebServer.h"
 #include "WebUserTable.h"
 
@@ -59,27 +60,12 @@ private slots:
 private:
     bool StartWeb();
     bool ExecOnFile(const QString &sql);
-    bool AddUser(const QString &name, TWebRole role, const QString &password);
     int AuditRows();
 
     std::unique_ptr<THubRig> FRig;
     std::unique_ptr<TWebServer> FWeb;
     std::unique_ptr<TWebClient> FClient;
 };
-
-bool TestWebServer::AddUser(const QString &name, TWebRole role, const QString &password)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("web-users"));
-        db.setDatabaseName(FRig->Folder().DatabaseFile());
-        QString error;
-        ok = db.open() && TWebUserTable(db).StoreUser(name, role, password, &error);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("web-users"));
-    return ok;
-}
 
 int TestWebServer::AuditRows()
 {
@@ -94,8 +80,7 @@ int TestWebServer::AuditRows()
 bool TestWebServer::StartWeb()
 {
     THub &hub = FRig->Create();
-    FWeb = std::make_unique<TWebServer>(hub);
-    connect(&hub, &THub::Ready, FWeb.get(), &TWebServer::Start);
+    FWeb = WebRig::ServeWhenReady(hub);
     return FRig->Start() && FWeb->Serving();
 }
 
@@ -117,12 +102,9 @@ void TestWebServer::init()
 {
     FRig = std::make_unique<THubRig>();
     QVERIFY(FRig->Setup(QString(), 0));
-    const TIniFile ini = FRig->Ini();
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Enabled"), QStringLiteral("1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Address"), QStringLiteral("127.0.0.1")));
-    QVERIFY(ini.WriteString(QStringLiteral("WEB"), QStringLiteral("Port"), QStringLiteral("0")));
-    QVERIFY(AddUser(QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
-    QVERIFY(AddUser(QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
+    QVERIFY(WebRig::Enable(*FRig));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("admin"), wrAdministrator, QStringLiteral("admin secret")));
+    QVERIFY(WebRig::AddUser(*FRig, QStringLiteral("viewer"), wrViewer, QStringLiteral("viewer secret")));
     QVERIFY(StartWeb());
     QVERIFY(FWeb->Port() != 0);
     QCOMPARE(FWeb->Url(), QStringLiteral("http://127.0.0.1:%1/").arg(FWeb->Port()));
