@@ -62,8 +62,8 @@ def end_with_parent():
     ctypes.CDLL('libc.so.6', use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+def free_port(kind=socket.SOCK_STREAM):
+    with socket.socket(socket.AF_INET, kind) as s:
         s.bind(('127.0.0.1', 0))
         return s.getsockname()[1]
 
@@ -216,6 +216,7 @@ class Rig:
         self.exchange = os.path.join(self.dir.name, 'exchange') + '/'
         os.makedirs(self.exchange)
         self.port = free_port()
+        self.udp_port = free_port(socket.SOCK_DGRAM)
         self.url = 'http://127.0.0.1:%d' % self.port
         self.bus = None
         self.hub = None
@@ -240,7 +241,10 @@ class Rig:
             'FILE/Order': 'Orders.txt', 'FILE/Data': 'Data.txt',
             'COM/Port': self.bus.pty, 'COM/Baudrate': '9600', 'COM/Connect': '1',
             'COM/Timeout': '1000', 'COM/Polling': '150',
-            'NETWORK/Connect': '0', 'WATCHDOG/onStart': '0',
+            # LAN units on a free UDP port; the hub's alive packet goes to
+            # this machine only.
+            'NETWORK/UDP': str(self.udp_port), 'NETWORK/Connect': '-1', 'NETWORK/Broadcast': '127.0.0.1',
+            'WATCHDOG/onStart': '0',
             'WEB/Enabled': '1', 'WEB/Address': '127.0.0.1', 'WEB/Port': str(self.port),
         }
         # The bus has two addresses in this test: A (11) answers from the
@@ -425,6 +429,35 @@ class WebBrowserTest(unittest.TestCase):
         driver.find_element(By.ID, 'records-order').send_keys('4720')
         self.assertIn('order=4720', driver.find_element(By.ID, 'records-download').get_attribute('href'))
         self.rig.bus.command('point A:2:0:00000000000:0')
+
+    def test_2b_lan_unit_shows_on_the_overview_and_its_record_is_stored(self):
+        self.set_release_mode('allowAll')
+        driver = self.browser(DESK)
+        log_in(driver, self.rig.url, *VIEWER)
+        driver.execute_script('window.notReloaded = true;')
+        self.assertEqual(driver.find_elements(By.ID, 'unit-7002531'), [])
+        # The unit emulator reports itself, asks for order 4730, dispenses
+        # and reports the record; it ends by itself and is stopped by PID.
+        unit = subprocess.Popen([os.path.join(BIN, 'tarvex-unitemu'), '--port', str(self.rig.udp_port),
+                                 '--serial', '7002531', '--order', '4730', '--seconds', '30'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
+        try:
+            wait(driver, lambda d: 'online' in class_of(d, 'unit-7002531'), 'the unit did not show online')
+            api = self.api(VIEWER)
+
+            def stored(_):
+                status, answer, _ = api.call('GET', '/api/records?order=4730')
+                return status == 200 and len(answer['rows']) == 1
+
+            wait(driver, stored, 'the unit\'s record was not stored')
+            self.assertTrue(driver.execute_script('return window.notReloaded === true;'), 'the page was reloaded')
+        finally:
+            unit.terminate()
+            try:
+                unit.wait(timeout=WAIT_S)
+            except subprocess.TimeoutExpired:
+                unit.kill()
+                unit.wait()
 
     def test_3_release_mode_changed_on_the_settings_page_decides_the_next_request(self):
         self.set_release_mode('refuseAll')
