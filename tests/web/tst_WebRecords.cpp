@@ -18,6 +18,7 @@
 #include "LanguageText.h"
 #include "OrderList.h"
 #include "RecordDelivery.h"
+#include "SanitizerBuild.h"
 #include "SettingsFacade.h"
 #include "SoftwareProfile.h"
 #include "WebApi.h"
@@ -479,7 +480,9 @@ void TestWebRecords::downloadEqualsTheWindowsExport()
 
 void TestWebRecords::largeDownloadArrivesWhileTheLoopTurns()
 {
-    constexpr int ROWS = 200000;
+    // A hundred chunks; in a sanitizer build, where every row costs several
+    // times as much, still twenty-five.
+    constexpr int ROWS = 200000 / SANITIZER_SLOWDOWN;
     Fill(ROWS);
     const TWebRecords &records = FWeb->Api()->Records();
     // Sampled by a timer of the hub's own event loop: a download made in one
@@ -498,7 +501,7 @@ void TestWebRecords::largeDownloadArrivesWhileTheLoopTurns()
     QByteArray body;
     connect(reply.get(), &QNetworkReply::readyRead, this, [&] { body += reply->readAll(); });
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    QVERIFY(finished.wait(120000));
+    QVERIFY(finished.wait(120000 * SANITIZER_SLOWDOWN));
     sampler.stop();
     body += reply->readAll();
     QCOMPARE(reply->error(), QNetworkReply::NoError);
