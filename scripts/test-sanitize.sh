@@ -7,7 +7,8 @@
 # start the programs as processes (CTest label "process") and those that build
 # widgets (label "window") are left out, and so are the programs and window
 # libraries only they need; so are the tests that run a script of ours (label
-# "script"), which have nothing to build. Compiling the widgets and running
+# "script"), which have nothing to build, and the web routes' long runs over
+# HTTP (label "http", tests/web/CMakeLists.txt). Compiling the widgets and running
 # the programs under the sanitizers took about half of CI's time budget; the engines, where
 # outside input is parsed and stored, are what the sanitizers are for.
 # TARVEX_SANITIZE_ALL=1 builds and runs everything, as a run without CI does.
@@ -21,7 +22,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEX_SANITIZE=ON 
 select=()
 targets=()
 if [ "${CI:-}" = "true" ] && [ "${TARVEX_SANITIZE_ALL:-}" != "1" ]; then
-  select=(-LE 'process|window|script')
+  select=(-LE 'process|window|script|http')
   # Each test's executable is named after the test; what a test starts
   # besides (tarvex-report, say) is a dependency of its target.
   mapfile -t targets < <(ctest --test-dir build-asan -N "${select[@]}" | sed -n 's/^ *Test *#[0-9]*: //p')
